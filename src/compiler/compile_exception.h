@@ -1,0 +1,29 @@
+#ifndef COMPILE_COMPILER_COMPILE_EXCEPTION_H_
+#define COMPILE_COMPILER_COMPILE_EXCEPTION_H_
+
+#include <string>
+
+#include "errors/text_store.h"
+
+namespace syllabra {
+
+// What a compile of one rule reads and changes besides the rule itself.
+struct CompileContext {
+  // Zero-based number of the rule in the run, shown plus one in the report.
+  int current_exception_index = 0;
+  // Set once a character above 127 stands in a rule's pattern part up to its
+  // first "=" after the ")"; never cleared.
+  bool foreign_characters = false;
+};
+
+// Compiles one exception rule in place: upper-cases it, checks the bracket
+// syntax, marks the separator with "e", replaces the phoneme names of the
+// pronunciation by their codes and ends it with ";". The empty text stays
+// empty and "C" becomes "C;". Raises RuleSyntaxError for a malformed rule and
+// error 14 when `store` cannot hold the copy of the rule that the report
+// needs. The caller accounts for the rule text itself.
+void CompileException(std::string& rule, CompileContext& context, TextStore& store);
+
+}  // namespace syllabra
+
+#endif  // COMPILE_COMPILER_COMPILE_EXCEPTION_H_

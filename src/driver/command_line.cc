@@ -1,0 +1,59 @@
+#include "driver/command_line.h"
+
+#include "errors/fatal_error.h"
+
+namespace syllabra {
+namespace {
+
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+bool IsSeparator(char c) { return IsBlankOrTab(c) || c == ','; }
+
+}  // namespace
+
+std::string TrimCommandTail(std::string_view tail) {
+  std::size_t start = 0;
+  while (start < tail.size() && IsBlankOrTab(tail[start])) ++start;
+  return std::string(tail.substr(start));
+}
+
+ArgumentList::ArgumentList(TextStore& store)
+    : store_(store),
+      slots_{StoredText(store), StoredText(store), StoredText(store), StoredText(store)} {
+  store_.Take(TextStore::CostOfSlotList(kMaxArgs + 1));
+}
+
+ArgumentList::~ArgumentList() {
+  store_.Give(TextStore::CostOfSlotList(kMaxArgs + 1));
+}
+
+const std::string& ArgumentList::argument(int k) const { return slots_.at(k).value(); }
+
+bool ArgumentList::IsOption(int k) const {
+  const std::string& text = argument(k);
+  return !text.empty() && (text[0] == '/' || text[0] == '-') && !rooted_paths_.at(k);
+}
+
+void ArgumentList::Add(std::string argument, bool is_rooted_path) {
+  const int k = count_ + 1;
+  slots_.at(k).Assign(std::move(argument));
+  rooted_paths_.at(k) = is_rooted_path;
+  count_ = k;
+}
+
+void SplitCommandLine(std::string_view tail, ArgumentList& arguments,
+                      const RootedPathTest& is_rooted_path) {
+  std::size_t position = 0;
+  for (;;) {
+    while (position < tail.size() && IsSeparator(tail[position])) ++position;
+    if (position == tail.size()) return;
+    if (arguments.count() == ArgumentList::kMaxArgs) {
+      RaiseUserError("Too many options specified.");
+    }
+    const std::size_t start = position;
+    while (position < tail.size() && !IsSeparator(tail[position])) ++position;
+    const std::string_view argument = tail.substr(start, position - start);
+    arguments.Add(std::string(argument), is_rooted_path(argument));
+  }
+}
+
+}  // namespace syllabra

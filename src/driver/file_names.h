@@ -1,0 +1,28 @@
+#ifndef COMPILE_DRIVER_FILE_NAMES_H_
+#define COMPILE_DRIVER_FILE_NAMES_H_
+
+#include <string_view>
+
+#include "driver/command_line.h"
+#include "errors/text_store.h"
+#include "platform/console.h"
+
+namespace syllabra {
+
+// The two file names of a file-mode run.
+struct FileNames {
+  StoredText source;
+  StoredText object;
+};
+
+// Takes the source and object names from arguments 1 and 2, asking at the
+// keyboard for a missing one, and adds the default extensions to a name
+// without a dot. Names typed at a prompt are upper-cased; names from the
+// command line keep their case. Raises error 127 when no source name is
+// given, and error 14 when a name does not fit in `store`.
+FileNames SettleFileNames(const ArgumentList& arguments, std::string_view object_extension,
+                          Console& console, TextStore& store);
+
+}  // namespace syllabra
+
+#endif  // COMPILE_DRIVER_FILE_NAMES_H_

@@ -1,0 +1,111 @@
+#include "driver/run_program.h"
+
+#include <string>
+
+#include "compiler/compile_exception.h"
+#include "compiler/rule_syntax_error.h"
+#include "driver/banner.h"
+#include "driver/command_line.h"
+#include "driver/exit_status.h"
+#include "driver/file_names.h"
+#include "driver/options.h"
+#include "errors/fatal_error.h"
+#include "errors/text_store.h"
+#include "output/compile_all.h"
+#include "output/exception_table.h"
+#include "output/load_source.h"
+#include "output/object_layout.h"
+#include "output/write_object_file.h"
+
+namespace syllabra {
+namespace {
+
+int RunImmediateMode(std::string tail, TextStore& store, Console& console) {
+  console.Write("Immediate mode compiler output:\r\n");
+  // The whole tail is the rule: blanks, commas and options belong to it.
+  StoredText immediate_text(store, std::move(tail));
+  std::string compiled = immediate_text.value();
+  CompileContext context;
+  CompileException(compiled, context, store);
+  immediate_text.Assign(std::move(compiled));
+  console.Write(immediate_text.value() + "\r\n");
+  return kExitSuccess;
+}
+
+int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& arguments,
+                ExceptionTable& table, TextStore& store) {
+  Console& console = platform.console();
+  SplitCommandLine(tail, arguments,
+                   [&platform](std::string_view a) { return platform.IsRootedPath(a); });
+  RunModes modes;
+  switch (ReadOptions(arguments, modes, console)) {
+    case OptionPassEnd::kContinue:
+      break;
+    case OptionPassEnd::kUsageShown:
+    case OptionPassEnd::kVersionShown:
+      return kExitSuccess;
+    case OptionPassEnd::kOptionWithoutName:
+      return kExitFatalError;
+  }
+  const FileNames names = SettleFileNames(arguments, modes.object_extension, console, store);
+  const std::string& source_name = names.source.value();
+  const std::string& object_name = names.object.value();
+
+  LoadSource(platform.files(), source_name, table, store);
+  CompileContext context;
+  CompileAll(table, {source_name, object_name, modes.autoload_mode}, context, store, console);
+  // The report stands complete before the object file is touched.
+  console.Flush();
+  const std::string bytes =
+      ObjectFileBytes(table, {modes.chain_mode, modes.autoload_mode}, context.foreign_characters);
+  WriteObjectFile(platform.files(), object_name, source_name, bytes);
+  return kExitSuccess;
+}
+
+int Run(Platform& platform) {
+  TextStore store;
+  ArgumentList arguments(store);
+  ExceptionTable table(store);
+  platform.console().Write(kBanner);
+  std::string tail = TrimCommandTail(platform.CommandTail());
+  if (tail.find('(') != std::string::npos) {
+    return RunImmediateMode(std::move(tail), store, platform.console());
+  }
+  return RunFileMode(tail, platform, arguments, table, store);
+}
+
+// Prints a report where standard output still works, else on standard
+// error: a failing output must not swallow the reason the run ended.
+int Report(Console& console, const std::string& report, int status) {
+  try {
+    console.Write(report);
+    console.Flush();
+    return status;
+  } catch (const FatalError& output_failure) {
+    console.WriteDiagnostic(FatalErrorReport(output_failure));
+    return kExitFatalError;
+  }
+}
+
+int RunAndReport(Platform& platform) {
+  Console& console = platform.console();
+  try {
+    const int status = Run(platform);
+    console.Flush();
+    return status;
+  } catch (const RuleSyntaxError& error) {
+    return Report(console, SyntaxErrorReport(error), kExitSyntaxError);
+  } catch (const FatalError& error) {
+    return Report(console, FatalErrorReport(error), kExitFatalError);
+  }
+}
+
+}  // namespace
+
+int RunProgram(Platform& platform) {
+  const int status = RunAndReport(platform);
+  platform.console().RestoreCursor();
+  return status;
+}
+
+}  // namespace syllabra

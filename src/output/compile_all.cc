@@ -1,0 +1,74 @@
+#include "output/compile_all.h"
+
+#include <algorithm>
+
+#include "compiler/upper_case.h"
+
+namespace syllabra {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::size_t kProgressField = 7;
+
+// The memory a compiled rule takes in the synthesizer: its text less the
+// two bytes that the separator mark and the terminator stand for; the
+// untranslated "C;" counts whole.
+int RamCost(std::size_t compiled_length) {
+  const int length = static_cast<int>(compiled_length);
+  return length > 2 ? length - 2 : length;
+}
+
+}  // namespace
+
+std::string ProgressLine(int percent) {
+  const std::string digits = std::to_string(percent);
+  std::string line(kProgressField - std::min(digits.size(), kProgressField), ' ');
+  line += digits;
+  line += "% complete.";
+  return line;
+}
+
+void CompileAll(ExceptionTable& table, const CompileReportNames& names,
+                CompileContext& context, TextStore& store, Console& console) {
+  std::string heading(kLineEnd);
+  heading += "Compiling ";
+  heading += UpperCased(names.source_name);
+  heading += "...";
+  heading += kLineEnd;
+  console.Write(heading);
+
+  // The store holds fewer than 32,768 bytes of compiled text, so the total
+  // can never pass the 16-bit range that the synthesizer's figure has.
+  int ram_total = 0;
+  const std::size_t rule_count = table.count();
+  for (std::size_t i = 0; i < rule_count; ++i) {
+    context.current_exception_index = static_cast<int>(i);
+    StoredText& slot = table.slot(i);
+    const StoredText working_copy(store, slot.value());
+    std::string compiled = working_copy.value();
+    CompileException(compiled, context, store);
+    slot.Assign(std::move(compiled));
+    ram_total += RamCost(slot.value().size());
+
+    const auto percent = static_cast<int>((i + 1) * 100 / rule_count);
+    console.CursorToLineStart();
+    console.Write(ProgressLine(percent));  // one write, so a terminal shows it whole
+  }
+
+  std::string report(kLineEnd);
+  report += "    Total RAM used: ";
+  report += std::to_string(ram_total);
+  report += " bytes.";
+  report += kLineEnd;
+  if (context.foreign_characters && names.autoload_mode) {
+    report += "    Foreign character support enabled.";
+    report += kLineEnd;
+  }
+  report += "    Writing object file to ";
+  report += UpperCased(names.object_name);
+  report += ".";
+  report += kLineEnd;
+  console.Write(report);
+}
+
+}  // namespace syllabra

@@ -1,0 +1,33 @@
+#ifndef COMPILE_OUTPUT_COMPILE_ALL_H_
+#define COMPILE_OUTPUT_COMPILE_ALL_H_
+
+#include <string>
+
+#include "compiler/compile_exception.h"
+#include "errors/text_store.h"
+#include "output/exception_table.h"
+#include "platform/console.h"
+
+namespace syllabra {
+
+// What the compile report shows besides the rules.
+struct CompileReportNames {
+  const std::string& source_name;
+  const std::string& object_name;
+  bool autoload_mode = false;
+};
+
+// The progress figure: the percentage right-aligned in 7 characters and
+// "% complete.", 18 characters in all.
+std::string ProgressLine(int percent);
+
+// Compiles every rule of `table` in place, in table order, rewriting the
+// progress line after each, then reports the memory the compiled rules take
+// and the object file about to be written. Raises RuleSyntaxError for a
+// malformed rule and error 14 when the store runs out.
+void CompileAll(ExceptionTable& table, const CompileReportNames& names,
+                CompileContext& context, TextStore& store, Console& console);
+
+}  // namespace syllabra
+
+#endif  // COMPILE_OUTPUT_COMPILE_ALL_H_

@@ -1,0 +1,28 @@
+#include "output/load_source.h"
+
+#include "errors/error_numbers.h"
+#include "errors/fatal_error.h"
+#include "output/source_line_reader.h"
+
+namespace syllabra {
+
+void LoadSource(Files& files, const std::string& source_name, ExceptionTable& table,
+                TextStore& store) {
+  const auto file = files.OpenForReading(source_name);
+  SourceLineReader reader(*file);
+  std::string line;
+  while (!reader.AtEnd()) {
+    if (table.full()) RaiseError(kExceptionLimitExceeded);
+    // A comment or empty line left in the next slot gives its room back to
+    // the line that replaces it.
+    StoredText& slot = table.slot(table.count());
+    slot.Assign({});
+    reader.ReadLine(line, store.LongestFittingText());
+    const bool is_rule = !line.empty() && line.front() != ';';
+    slot.Assign(std::move(line));
+    if (is_rule) table.KeepNextSlot();
+  }
+  file->Close();
+}
+
+}  // namespace syllabra

@@ -1,0 +1,21 @@
+#ifndef COMPILE_OUTPUT_LOAD_SOURCE_H_
+#define COMPILE_OUTPUT_LOAD_SOURCE_H_
+
+#include <string>
+
+#include "errors/text_store.h"
+#include "output/exception_table.h"
+#include "platform/files.h"
+
+namespace syllabra {
+
+// Reads the source file `source_name` into `table`: every line that is not
+// empty and does not begin with ";" becomes the next rule. Raises error 9
+// when a further line follows 2001 rules, error 14 when a line does not fit
+// in `store`, and the errors of the file operations.
+void LoadSource(Files& files, const std::string& source_name, ExceptionTable& table,
+                TextStore& store);
+
+}  // namespace syllabra
+
+#endif  // COMPILE_OUTPUT_LOAD_SOURCE_H_

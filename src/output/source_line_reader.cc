@@ -1,0 +1,78 @@
+#include "output/source_line_reader.h"
+
+#include <algorithm>
+
+#include "errors/error_numbers.h"
+#include "errors/fatal_error.h"
+
+namespace syllabra {
+namespace {
+
+constexpr char kCtrlZ = 26;
+
+}  // namespace
+
+std::string_view LineEndBytes(LineEnd end) {
+  switch (end) {
+    case LineEnd::kCrLf:
+      return "\r\n";
+    case LineEnd::kCr:
+      return "\r";
+    case LineEnd::kLf:
+      return "\n";
+    case LineEnd::kCtrlZ:
+    case LineEnd::kEndOfFile:
+      return {};
+  }
+  return {};
+}
+
+int SourceLineReader::Peek() {
+  if (position_ == filled_) {
+    filled_ = file_.Read(buffer_);
+    position_ = 0;
+    if (filled_ == 0) return -1;
+  }
+  return static_cast<unsigned char>(buffer_[position_]);
+}
+
+bool SourceLineReader::AtEnd() {
+  if (stopped_) return true;
+  const int next = Peek();
+  if (next == kCtrlZ) stopped_ = true;
+  return next == -1 || stopped_;
+}
+
+LineEnd SourceLineReader::ReadLine(std::string& line, std::size_t max_length) {
+  line.clear();
+  if (stopped_) return LineEnd::kCtrlZ;
+  static constexpr char kStops[] = {'\r', '\n', kCtrlZ};
+  for (;;) {
+    if (Peek() == -1) return LineEnd::kEndOfFile;
+    const char* begin = buffer_.data() + position_;
+    const char* end = buffer_.data() + filled_;
+    const char* stop = std::find_first_of(begin, end, std::begin(kStops), std::end(kStops));
+    const auto length = static_cast<std::size_t>(stop - begin);
+    if (length > max_length - line.size()) RaiseError(kOutOfTextStore);
+    line.append(begin, length);
+    position_ += length;
+    if (stop == end) continue;
+
+    ++position_;
+    switch (*stop) {
+      case '\n':
+        return LineEnd::kLf;
+      case kCtrlZ:
+        stopped_ = true;
+        return LineEnd::kCtrlZ;
+      default:  // a CR, with or without the LF after it, maybe in the next block
+        if (Peek() == '\n') {
+          ++position_;
+          return LineEnd::kCrLf;
+        }
+        return LineEnd::kCr;
+    }
+  }
+}
+
+}  // namespace syllabra

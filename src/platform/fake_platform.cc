@@ -1,0 +1,233 @@
+#include "platform/fake_platform.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "errors/fatal_error.h"
+#include "errors/platform_codes.h"
+
+namespace syllabra {
+namespace {
+
+std::string UpperCased(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::string ParentOf(const std::string& name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : name.substr(0, slash);
+}
+
+}  // namespace
+
+class FakePlatform::QueuedKeyboard : public KeyboardBytes {
+ public:
+  explicit QueuedKeyboard(FakePlatform& platform) : platform_(platform) {}
+
+  std::size_t ReadSome(std::span<char> buffer) override {
+    // The keyboard has no failure of its own: a failed read ends the input.
+    try {
+      platform_.Perform(Operation::kKeyboardRead);
+    } catch (const FatalError&) {
+      return 0;
+    }
+    const std::string& bytes = platform_.keyboard_bytes_;
+    std::size_t& position = platform_.keyboard_position_;
+    const std::size_t count = std::min(buffer.size(), bytes.size() - position);
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(position), count, buffer.begin());
+    position += count;
+    return count;
+  }
+
+ private:
+  FakePlatform& platform_;
+};
+
+class FakePlatform::FakeInputFile : public InputFile {
+ public:
+  FakeInputFile(FakePlatform& platform, std::string content)
+      : platform_(platform), content_(std::move(content)) {}
+
+  std::size_t Read(std::span<char> buffer) override {
+    platform_.Perform(Operation::kRead);
+    const std::size_t count = std::min(buffer.size(), content_.size() - position_);
+    std::copy_n(content_.begin() + static_cast<std::ptrdiff_t>(position_), count, buffer.begin());
+    position_ += count;
+    return count;
+  }
+
+  void Close() override { platform_.Perform(Operation::kClose); }
+
+ private:
+  FakePlatform& platform_;
+  std::string content_;
+  std::size_t position_ = 0;
+};
+
+// Writes land in a temporary file beside the target, which Commit renames.
+class FakePlatform::FakeOutputFile : public OutputFile {
+ public:
+  FakeOutputFile(FakePlatform& platform, std::string temporary, std::string target)
+      : platform_(platform), temporary_(std::move(temporary)), target_(std::move(target)) {}
+
+  ~FakeOutputFile() override {
+    if (!committed_) platform_.files_.erase(temporary_);
+  }
+  FakeOutputFile(const FakeOutputFile&) = delete;
+  FakeOutputFile& operator=(const FakeOutputFile&) = delete;
+
+  std::size_t Write(std::string_view bytes) override {
+    platform_.Perform(Operation::kWrite);
+    const std::size_t stored = std::min(bytes.size(), platform_.free_space_);
+    platform_.free_space_ -= stored;
+    platform_.files_[temporary_] += bytes.substr(0, stored);
+    return stored;
+  }
+
+  void Commit() override {
+    platform_.Perform(Operation::kCommit);
+    std::string content = std::move(platform_.files_[temporary_]);
+    platform_.files_.erase(temporary_);
+    platform_.files_[target_] = std::move(content);
+    platform_.files_created_.push_back(target_);
+    committed_ = true;
+  }
+
+ private:
+  FakePlatform& platform_;
+  std::string temporary_;
+  std::string target_;
+  bool committed_ = false;
+};
+
+FakePlatform::FakePlatform(std::string command_tail)
+    : command_tail_(std::move(command_tail)),
+      keyboard_source_(std::make_unique<QueuedKeyboard>(*this)),
+      keyboard_(std::make_unique<KeyboardLineReader>(*keyboard_source_)) {}
+
+FakePlatform::~FakePlatform() = default;
+
+void FakePlatform::AddFile(const std::string& name, std::string content) {
+  for (std::string parent = ParentOf(name); !parent.empty(); parent = ParentOf(parent)) {
+    directories_.insert(parent);
+  }
+  files_[name] = std::move(content);
+}
+
+void FakePlatform::AddDirectory(const std::string& name) {
+  for (std::string path = name; !path.empty(); path = ParentOf(path)) directories_.insert(path);
+}
+
+void FakePlatform::SetReadOnly(const std::string& name) { read_only_.insert(name); }
+
+void FakePlatform::FailNext(Operation operation, int code) { fail_next_[operation] = code; }
+
+void FakePlatform::FailAt(std::size_t operation_number, int code) {
+  fail_at_ = {operation_number, code};
+}
+
+std::optional<std::string> FakePlatform::file(const std::string& name) const {
+  const auto found = files_.find(name);
+  if (found == files_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::vector<std::string> FakePlatform::file_names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, content] : files_) names.push_back(name);
+  return names;
+}
+
+std::size_t FakePlatform::operation_count(Operation operation) const {
+  const auto found = operation_counts_.find(operation);
+  return found == operation_counts_.end() ? 0 : found->second;
+}
+
+bool FakePlatform::IsRootedPath(std::string_view argument) const {
+  return slash_is_separator_ && argument.size() > 1 && argument[0] == '/' &&
+         argument.find('/', 1) != std::string_view::npos;
+}
+
+void FakePlatform::Perform(Operation operation) {
+  const std::size_t number = operation_count_++;
+  ++operation_counts_[operation];
+  if (hook_) hook_(number, operation);
+  if (fail_at_ && fail_at_->first == number) RaisePlatformFailure(fail_at_->second);
+  const auto next = fail_next_.find(operation);
+  if (next != fail_next_.end()) {
+    const int code = next->second;
+    fail_next_.erase(next);
+    RaisePlatformFailure(code);
+  }
+}
+
+// A name matches as spelled, or else an entry that differs only in the case
+// of a to z, as on the system's own file system.
+std::optional<std::string> FakePlatform::FindFile(const std::string& name) const {
+  if (files_.count(name) != 0) return name;
+  const std::string wanted = UpperCased(name);
+  for (const auto& [stored, content] : files_) {
+    if (UpperCased(stored) == wanted) return stored;
+  }
+  return std::nullopt;
+}
+
+bool FakePlatform::IsDirectory(const std::string& name) const {
+  const std::string wanted = UpperCased(name);
+  return std::any_of(directories_.begin(), directories_.end(),
+                     [&](const std::string& d) { return UpperCased(d) == wanted; });
+}
+
+int FakePlatform::MissingCode(const std::string& name) const {
+  const std::string parent = ParentOf(name);
+  return parent.empty() || IsDirectory(parent) ? kCodeFileNotFound : kCodePathNotFound;
+}
+
+void FakePlatform::Write(std::string_view bytes) {
+  Perform(Operation::kConsoleWrite);
+  console_bytes_ += bytes;
+}
+
+std::string FakePlatform::ReadKeyboardLine() {
+  std::string answer = keyboard_->ReadLine();
+  if (!keyboard_is_terminal_) Write("\r\n");
+  return answer;
+}
+
+void FakePlatform::CursorToLineStart() {
+  cursor_hidden_ = true;
+  ++cursor_moves_;
+}
+
+std::unique_ptr<InputFile> FakePlatform::OpenForReading(const std::string& name) {
+  Perform(Operation::kOpen);
+  if (IsDirectory(name)) RaisePlatformFailure(kCodeAccessDenied);
+  const auto found = FindFile(name);
+  if (!found) RaisePlatformFailure(MissingCode(name));
+  return std::make_unique<FakeInputFile>(*this, files_.at(*found));
+}
+
+std::unique_ptr<OutputFile> FakePlatform::CreateReplacement(const std::string& name) {
+  Perform(Operation::kCreate);
+  if (IsDirectory(name)) RaisePlatformFailure(kCodeAccessDenied);
+  const std::string parent = ParentOf(name);
+  if (!parent.empty() && !IsDirectory(parent)) RaisePlatformFailure(kCodePathNotFound);
+  const auto existing = FindFile(name);
+  if (existing && read_only_.count(*existing) != 0) RaisePlatformFailure(kCodeAccessDenied);
+  const std::string target = existing.value_or(name);
+  std::string temporary = (parent.empty() ? "" : parent + "/") + ".compile-" +
+                          std::to_string(temporaries_made_++);
+  files_[temporary];
+  return std::make_unique<FakeOutputFile>(*this, std::move(temporary), target);
+}
+
+bool FakePlatform::SameFile(const std::string& first, const std::string& second) {
+  const auto a = FindFile(first);
+  const auto b = FindFile(second);
+  return a && b && *a == *b;
+}
+
+}  // namespace syllabra

@@ -1,0 +1,45 @@
+#ifndef COMPILE_PLATFORM_KEYBOARD_LINE_H_
+#define COMPILE_PLATFORM_KEYBOARD_LINE_H_
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+
+namespace syllabra {
+
+// The most characters an answer keeps; the system's line input holds 128
+// characters with the Enter.
+inline constexpr std::size_t kMaxAnswerLength = 127;
+
+// Where the bytes typed at the keyboard come from.
+class KeyboardBytes {
+ public:
+  virtual ~KeyboardBytes() = default;
+  // Reads up to `buffer.size()` bytes; returns how many, 0 at the end of
+  // input. A failure to read counts as the end of input.
+  virtual std::size_t ReadSome(std::span<char> buffer) = 0;
+};
+
+// Cuts keyboard bytes into answers: an answer ends at LF, a CR right before
+// the LF is dropped, only the first 127 characters are kept, and the end of
+// input ends the answer (an empty one when nothing was typed).
+class KeyboardLineReader {
+ public:
+  explicit KeyboardLineReader(KeyboardBytes& source) : source_(source) {}
+
+  std::string ReadLine();
+
+ private:
+  // The next byte, or -1 at the end of input.
+  int NextByte();
+
+  KeyboardBytes& source_;
+  std::array<char, 512> buffer_{};
+  std::size_t position_ = 0;
+  std::size_t filled_ = 0;
+};
+
+}  // namespace syllabra
+
+#endif  // COMPILE_PLATFORM_KEYBOARD_LINE_H_
