@@ -1,0 +1,61 @@
+#include "errors/fatal_error.h"
+
+#include <gtest/gtest.h>
+
+#include "errors/platform_codes.h"
+
+namespace syllabra {
+namespace {
+
+struct ReportCase {
+  int number;
+  std::string message;
+  std::string expected;
+};
+
+TEST(FatalErrorReport, GivesTheExactBytesOfEachReport) {
+  const ReportCase cases[] = {
+      {9, "", "\r\n\a ** Fatal error 9: Exception limit exceeded.\r\n"},
+      {14, "", "\r\n\a ** Fatal error 14: "},
+      {53, "", "\r\n\a ** Fatal error 53: Source file not found.\r\n"},
+      {61, "", "\r\n\a ** Fatal error 61: Disk full.\r\n"},
+      {64, "", "\r\n\a ** Fatal error 64: Bad source or object file name.\r\n"},
+      {67, "", "\r\n\a ** Fatal error 67: "},
+      {68, "", "\r\n\a ** Fatal error 68: Disk device unavailable.\r\n"},
+      {71, "", "\r\n\a ** Fatal error 71: Disk drive not ready.\r\n"},
+      {72, "", "\r\n\a ** Fatal error 72: Bad disk media.\r\n"},
+      {75, "", "\r\n\a ** Fatal error 75: Could not create object file.\r\n"},
+      {76, "", "\r\n\a ** Fatal error 76: Source file not found.\r\n"},
+      {127, "Invalid option in command line.",
+       "\r\n\a ** Fatal error 127: Invalid option in command line.\r\n\r\n"
+       "Type COMPILE /? or COMPILE /H for help\r\n"},
+      {32, "", "\r\n\a ** Fatal error 32: "},
+  };
+  for (const ReportCase& c : cases) {
+    SCOPED_TRACE(c.number);
+    EXPECT_EQ(FatalErrorReport(FatalError(c.number, c.message)), c.expected);
+  }
+}
+
+TEST(RaiseUserError, CarriesNumber127AndTheMessage) {
+  try {
+    RaiseUserError("Too many options specified.");
+    FAIL() << "did not raise";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.number(), 127);
+    EXPECT_EQ(error.message(), "Too many options specified.");
+  }
+}
+
+TEST(ErrorNumberForPlatformCode, MapsTheDosCodesAndPassesOthersOn) {
+  const std::pair<int, int> cases[] = {{1, 54},  {2, 53},  {3, 76},  {4, 67},  {5, 75},
+                                       {6, 52},  {15, 68}, {61, 61}, {72, 72}, {0, 0},
+                                       {22, 22}, {-1, -1}};
+  for (const auto& [code, number] : cases) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(ErrorNumberForPlatformCode(code), number);
+  }
+}
+
+}  // namespace
+}  // namespace syllabra

@@ -1,0 +1,202 @@
+// The same cases run on the fake and on the real host in a temporary
+// directory, so that tests on the fake stay true of the host.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+
+#include "errors/fatal_error.h"
+#include "platform/fake_platform.h"
+#include "platform/host_posix.h"
+
+namespace syllabra {
+namespace {
+
+// A place holding files, on one platform or the other.
+class Place {
+ public:
+  virtual ~Place() = default;
+  virtual Files& files() = 0;
+  virtual std::string root() const = 0;
+  virtual void AddFile(const std::string& name, const std::string& content) = 0;
+  virtual void AddDirectory(const std::string& name) = 0;
+  virtual void SetReadOnly(const std::string& name) = 0;
+  // The names directly in the root, temporary files included.
+  virtual std::set<std::string> Listing() const = 0;
+  virtual std::string Content(const std::string& name) const = 0;
+  std::string Path(const std::string& name) const { return root() + "/" + name; }
+};
+
+class FakePlace : public Place {
+ public:
+  Files& files() override { return fake_.files(); }
+  std::string root() const override { return "/place"; }
+  void AddFile(const std::string& name, const std::string& content) override {
+    fake_.AddFile(Path(name), content);
+  }
+  void AddDirectory(const std::string& name) override { fake_.AddDirectory(Path(name)); }
+  void SetReadOnly(const std::string& name) override { fake_.SetReadOnly(Path(name)); }
+  std::set<std::string> Listing() const override {
+    std::set<std::string> names;
+    for (const std::string& name : fake_.file_names()) {
+      const std::string rest = name.substr(root().size() + 1);
+      names.insert(rest.substr(0, rest.find('/')));
+    }
+    return names;
+  }
+  std::string Content(const std::string& name) const override {
+    return fake_.file(Path(name)).value_or("<missing>");
+  }
+
+ private:
+  FakePlatform fake_;
+};
+
+class HostPlace : public Place {
+ public:
+  HostPlace() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "files-XXXXXX").string();
+    root_ = ::mkdtemp(pattern.data());
+    char name[] = "compile";
+    char* argv[] = {name, nullptr};
+    host_ = MakeHostPlatform(1, argv);
+  }
+  ~HostPlace() override {
+    std::filesystem::permissions(root_, std::filesystem::perms::owner_all);
+    std::filesystem::remove_all(root_);
+  }
+  Files& files() override { return host_->files(); }
+  std::string root() const override { return root_; }
+  void AddFile(const std::string& name, const std::string& content) override {
+    std::filesystem::create_directories(std::filesystem::path(Path(name)).parent_path());
+    std::ofstream(Path(name), std::ios::binary) << content;
+  }
+  void AddDirectory(const std::string& name) override {
+    std::filesystem::create_directories(Path(name));
+  }
+  void SetReadOnly(const std::string& name) override { ::chmod(Path(name).c_str(), 0444); }
+  std::set<std::string> Listing() const override {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root_)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+  std::string Content(const std::string& name) const override {
+    std::ifstream in(Path(name), std::ios::binary);
+    if (!in) return "<missing>";
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  std::string root_;
+  std::unique_ptr<Platform> host_;
+};
+
+int RaisedNumber(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const FatalError& error) {
+    return error.number();
+  }
+  return 0;
+}
+
+std::string ReadAll(Files& files, const std::string& name) {
+  const auto file = files.OpenForReading(name);
+  std::string content;
+  char buffer[7];
+  for (std::size_t got; (got = file->Read(buffer)) != 0;) content.append(buffer, got);
+  file->Close();
+  return content;
+}
+
+void Replace(Files& files, const std::string& name, const std::string& content) {
+  const auto file = files.CreateReplacement(name);
+  ASSERT_EQ(file->Write(content), content.size());
+  file->Commit();
+}
+
+class FilesContract : public testing::TestWithParam<bool> {
+ protected:
+  FilesContract() {
+    if (GetParam()) {
+      place_ = std::make_unique<HostPlace>();
+    } else {
+      place_ = std::make_unique<FakePlace>();
+    }
+  }
+  Place& place() { return *place_; }
+  Files& files() { return place_->files(); }
+  std::string Path(const std::string& name) { return place_->Path(name); }
+
+ private:
+  std::unique_ptr<Place> place_;
+};
+
+TEST_P(FilesContract, OpeningReportsWhatIsMissing) {
+  place().AddDirectory("sub");
+  EXPECT_EQ(RaisedNumber([&] { files().OpenForReading(Path("missing.exc")); }), 53);
+  EXPECT_EQ(RaisedNumber([&] { files().OpenForReading(Path("nodir/missing.exc")); }), 76);
+  EXPECT_EQ(RaisedNumber([&] { files().OpenForReading(Path("sub")); }), 75);
+}
+
+TEST_P(FilesContract, NamesMatchRegardlessOfTheCaseOfLetters) {
+  place().AddFile("Dict/medical.exc", "rules");
+  EXPECT_EQ(ReadAll(files(), Path("Dict/medical.exc")), "rules");
+  EXPECT_EQ(ReadAll(files(), Path("DICT/MEDICAL.EXC")), "rules");
+  EXPECT_EQ(ReadAll(files(), Path("dict/Medical.Exc")), "rules");
+}
+
+TEST_P(FilesContract, CommitReplacesTheWholeFileUnderItsExistingSpelling) {
+  place().AddFile("medical.exs", "a much longer old content");
+  Replace(files(), Path("MEDICAL.EXS"), "new");
+  EXPECT_EQ(place().Content("medical.exs"), "new");
+  EXPECT_EQ(place().Listing(), (std::set<std::string>{"medical.exs"}));
+
+  Replace(files(), Path("fresh.EXS"), "made");
+  EXPECT_EQ(place().Content("fresh.EXS"), "made");
+}
+
+TEST_P(FilesContract, UncommittedContentLeavesTheOldFileAndNoTemporary) {
+  place().AddFile("out.exs", "old");
+  {
+    const auto file = files().CreateReplacement(Path("out.exs"));
+    file->Write("partial");
+  }
+  EXPECT_EQ(place().Content("out.exs"), "old");
+  EXPECT_EQ(place().Listing(), (std::set<std::string>{"out.exs"}));
+}
+
+TEST_P(FilesContract, CreatingReportsWhatStandsInTheWay) {
+  place().AddDirectory("sub");
+  place().AddFile("locked.exs", "old");
+  place().SetReadOnly("locked.exs");
+  EXPECT_EQ(RaisedNumber([&] { files().CreateReplacement(Path("nodir/out.exs")); }), 76);
+  EXPECT_EQ(RaisedNumber([&] { files().CreateReplacement(Path("sub")); }), 75);
+  EXPECT_EQ(RaisedNumber([&] { files().CreateReplacement(Path("locked.exs")); }), 75);
+  EXPECT_EQ(place().Content("locked.exs"), "old");
+}
+
+TEST_P(FilesContract, SameFileSeesThroughSpellings) {
+  place().AddFile("medical.exc", "x");
+  place().AddFile("other.exc", "x");
+  EXPECT_TRUE(files().SameFile(Path("medical.exc"), Path("MEDICAL.EXC")));
+  EXPECT_FALSE(files().SameFile(Path("medical.exc"), Path("other.exc")));
+  EXPECT_FALSE(files().SameFile(Path("medical.exc"), Path("missing.exc")));
+}
+
+INSTANTIATE_TEST_SUITE_P(FakeAndHost, FilesContract, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Host" : "Fake";
+                         });
+
+}  // namespace
+}  // namespace syllabra
