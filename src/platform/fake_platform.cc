@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "errors/fatal_error.h"
 #include "errors/platform_codes.h"
 
 namespace syllabra {
@@ -29,11 +28,7 @@ class FakePlatform::QueuedKeyboard : public KeyboardBytes {
 
   std::size_t ReadSome(std::span<char> buffer) override {
     // The keyboard has no failure of its own: a failed read ends the input.
-    try {
-      platform_.Perform(Operation::kKeyboardRead);
-    } catch (const FatalError&) {
-      return 0;
-    }
+    if (platform_.Count(Operation::kKeyboardRead)) return 0;
     const std::string& bytes = platform_.keyboard_bytes_;
     std::size_t& position = platform_.keyboard_position_;
     const std::size_t count = std::min(buffer.size(), bytes.size() - position);
@@ -151,17 +146,20 @@ bool FakePlatform::IsRootedPath(std::string_view argument) const {
          argument.find('/', 1) != std::string_view::npos;
 }
 
-void FakePlatform::Perform(Operation operation) {
+std::optional<int> FakePlatform::Count(Operation operation) {
   const std::size_t number = operation_count_++;
   ++operation_counts_[operation];
   if (hook_) hook_(number, operation);
-  if (fail_at_ && fail_at_->first == number) RaisePlatformFailure(fail_at_->second);
+  if (fail_at_ && fail_at_->first == number) return fail_at_->second;
   const auto next = fail_next_.find(operation);
-  if (next != fail_next_.end()) {
-    const int code = next->second;
-    fail_next_.erase(next);
-    RaisePlatformFailure(code);
-  }
+  if (next == fail_next_.end()) return std::nullopt;
+  const int code = next->second;
+  fail_next_.erase(next);
+  return code;
+}
+
+void FakePlatform::Perform(Operation operation) {
+  if (const auto code = Count(operation)) RaisePlatformFailure(*code);
 }
 
 // A name matches as spelled, or else an entry that differs only in the case
@@ -187,7 +185,8 @@ int FakePlatform::MissingCode(const std::string& name) const {
 }
 
 void FakePlatform::Write(std::string_view bytes) {
-  Perform(Operation::kConsoleWrite);
+  if (!console_failure_) console_failure_ = Count(Operation::kConsoleWrite);
+  if (console_failure_) RaisePlatformFailure(*console_failure_);
   console_bytes_ += bytes;
 }
 

@@ -82,6 +82,8 @@ class FakePlatform : public Platform, private Console, private Files {
   class FakeOutputFile;
   class QueuedKeyboard;
 
+  // Counts an operation and gives the failure code injected for it, if any.
+  std::optional<int> Count(Operation operation);
   // Counts an operation and raises the failure injected for it, if any.
   void Perform(Operation operation);
   std::optional<std::string> FindFile(const std::string& name) const;
@@ -116,6 +118,7 @@ class FakePlatform : public Platform, private Console, private Files {
   std::optional<std::pair<std::size_t, int>> fail_at_;
   std::size_t free_space_ = std::numeric_limits<std::size_t>::max();
   std::function<void(std::size_t, Operation)> hook_;
+  std::optional<int> console_failure_;  // once output fails, it keeps failing
   std::string console_bytes_;
   std::string diagnostic_bytes_;
   std::vector<std::string> files_created_;

@@ -1,0 +1,167 @@
+// File-mode runs on the fake platform: the names and prompts, the whole
+// report, and the object file when the platform fails under the run.
+#include <gtest/gtest.h>
+
+#include "compiler/upper_case.h"
+#include "driver/run_helpers.h"
+
+namespace syllabra {
+namespace {
+
+const std::string kRules = "; medical words\r\n(A)NODE=AE\r\n(PH)ONE=F OW N\r\n";
+const std::string kPlainObject = std::string("(A)NODEey;\r(PH)ONEeFhN;\r\x1c\0", 26);
+
+std::string Report(const std::string& source, const std::string& object) {
+  return "\r\nCompiling " + source + "...\r\n     50% complete.    100% complete.\r\n" +
+         "    Total RAM used: 18 bytes.\r\n    Writing object file to " + object + ".\r\n";
+}
+
+struct NamesCase {
+  std::string tail;
+  std::string keyboard;
+  std::string source_file;  // where the fake holds the source
+  std::string prompts;      // what is printed before the compile report
+  std::string compiling;    // the name the report shows
+  std::string created;      // the object file created
+};
+
+TEST(FileMode, SettlesTheNamesFromArgumentsAndPrompts) {
+  const std::string src = "Source file [.EXC]: ";
+  const NamesCase cases[] = {
+      {"", "medical\n\n", "medical.exc", src + "\r\nObject file [MEDICAL.EXS]: \r\n",
+       "MEDICAL.EXC", "MEDICAL.EXS"},
+      {"", "medical.src\nout\n", "medical.src", src + "\r\nObject file [MEDICAL.EXS]: \r\n",
+       "MEDICAL.SRC", "OUT.EXS"},
+      {"medical", "\n", "medical.exc", "Object file [medical.EXS]: \r\n", "MEDICAL.EXC",
+       "medical.EXS"},
+      {"medical", "out.bin\n", "medical.exc", "Object file [medical.EXS]: \r\n", "MEDICAL.EXC",
+       "OUT.BIN"},
+      {"medical /C", "\n", "medical.exc", "Object file [medical.EXH]: \r\n", "MEDICAL.EXC",
+       "medical.EXH"},
+      {"medical out /A", "", "medical.exc", "", "MEDICAL.EXC", "out.EXA"},
+      {"medical.src out.obj", "", "medical.src", "", "MEDICAL.SRC", "out.obj"},
+      {"MEDICAL -A", "x\n", "MEDICAL.EXC", "Object file [MEDICAL.EXA]: \r\n", "MEDICAL.EXC",
+       "X.EXA"},
+      {"MEDICAL /C /A", "\n", "MEDICAL.EXC", "Object file [MEDICAL.EXA]: \r\n", "MEDICAL.EXC",
+       "MEDICAL.EXA"},
+      {"MEDICAL OUT /Chain", "", "MEDICAL.EXC", "", "MEDICAL.EXC", "OUT.EXH"},
+      {"/C medical", "", "/C.EXC", "", "/C.EXC", "medical.EXH"},
+      {"/home/me/medical.exc", "\n", "/home/me/medical.exc", "Object file [/home/me/medical.EXS]: \r\n",
+       "/HOME/ME/MEDICAL.EXC", "/home/me/medical.EXS"},
+      {"medical /home/me/out", "", "medical.exc", "", "MEDICAL.EXC", "/home/me/out.EXS"},
+      {"c:\\sub.dir\\medical out", "", "c:\\sub.dir\\medical", "", "C:\\SUB.DIR\\MEDICAL",
+       "out.EXS"},
+      {"c:\\sub.dir\\medical", "\n", "c:\\sub.dir\\medical", "Object file [c:\\sub.EXS]: \r\n",
+       "C:\\SUB.DIR\\MEDICAL", "c:\\sub.EXS"},
+      {"..\\medical.exc out", "", "..\\medical.exc", "", "..\\MEDICAL.EXC", "out.EXS"},
+      {"..\\medical.exc", "\n", "..\\medical.exc", "Object file [.EXS]: \r\n", "..\\MEDICAL.EXC",
+       ".EXS"},
+  };
+  for (const NamesCase& c : cases) {
+    SCOPED_TRACE(c.tail + " / " + c.keyboard);
+    FakePlatform fake(c.tail);
+    fake.AddFile(c.source_file, kRules);
+    fake.AddDirectory("/home/me");
+    fake.QueueKeyboardInput(c.keyboard);
+    EXPECT_EQ(RunProgram(fake), 0);
+    EXPECT_EQ(AfterBanner(fake), c.prompts + Report(c.compiling, UpperCased(c.created)));
+    EXPECT_EQ(fake.files_created(), std::vector<std::string>{c.created});
+  }
+}
+
+TEST(FileMode, EndsWhenNoSourceNameIsGiven) {
+  for (const std::string keyboard : {"\n", "", "\r\n"}) {
+    FakePlatform fake;
+    fake.QueueKeyboardInput(keyboard);
+    EXPECT_EQ(RunProgram(fake), 2);
+    EXPECT_EQ(AfterBanner(fake),
+              "Source file [.EXC]: \r\n" + UserErrorReport("Source file must be specified."));
+  }
+}
+
+TEST(FileMode, OnWindowsASlashAlwaysBeginsAnOption) {
+  FakePlatform fake("/dict/x.exc");
+  fake.SetSlashIsSeparator(false);
+  EXPECT_EQ(RunProgram(fake), 2);
+  EXPECT_EQ(AfterBanner(fake), UserErrorReport("Invalid option in command line."));
+}
+
+TEST(FileMode, WritesTheWorkedExample) {
+  FakePlatform fake("MEDICAL.EXC MEDICAL.EXS");
+  fake.AddFile("MEDICAL.EXC", kRules);
+  EXPECT_EQ(RunProgram(fake), 0);
+  EXPECT_EQ(AfterBanner(fake), Report("MEDICAL.EXC", "MEDICAL.EXS"));
+  EXPECT_EQ(fake.file("MEDICAL.EXS"), kPlainObject);
+}
+
+struct FaultCase {
+  const char* name;
+  std::function<void(FakePlatform&)> fault;
+  std::string report;  // printed after the "Writing object file to" line
+};
+
+TEST(FileMode, AFailingObjectFileLeavesTheOldOneIntact) {
+  const FaultCase cases[] = {
+      {"disk full", [](FakePlatform& f) { f.SetFreeSpace(10); }, FatalReport(61, "Disk full.")},
+      {"create denied", [](FakePlatform& f) { f.FailNext(Operation::kCreate, 5); },
+       FatalReport(75, "Could not create object file.")},
+      {"write fails", [](FakePlatform& f) { f.FailNext(Operation::kWrite, 72); },
+       FatalReport(72, "Bad disk media.")},
+      {"close fails", [](FakePlatform& f) { f.FailNext(Operation::kCommit, 6); },
+       FatalReport(52, "")},
+      {"read-only object", [](FakePlatform& f) { f.SetReadOnly("out.exs"); },
+       FatalReport(75, "Could not create object file.")},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fake("medical.exc out.exs");
+    fake.AddFile("medical.exc", kRules);
+    fake.AddFile("out.exs", "old object");
+    c.fault(fake);
+    EXPECT_EQ(RunProgram(fake), 2);
+    EXPECT_EQ(AfterBanner(fake), Report("MEDICAL.EXC", "OUT.EXS") + c.report);
+    EXPECT_EQ(fake.file("out.exs"), "old object");
+    EXPECT_EQ(fake.file_names(), (std::vector<std::string>{"medical.exc", "out.exs"}));
+  }
+}
+
+TEST(FileMode, NeverWritesTheObjectOverTheSource) {
+  FakePlatform fake("medical.exc MEDICAL.EXC");
+  fake.AddFile("medical.exc", kRules);
+  EXPECT_EQ(RunProgram(fake), 2);
+  EXPECT_EQ(AfterBanner(fake),
+            Report("MEDICAL.EXC", "MEDICAL.EXC") + FatalReport(75, "Could not create object file."));
+  EXPECT_EQ(fake.file("medical.exc"), kRules);
+}
+
+TEST(FileMode, ASyntaxErrorNamesTheStoredRuleAndWritesNothing) {
+  FakePlatform fake("medical.exc out.exs");
+  fake.AddFile("medical.exc", ";c\r\n(A)B=AE\r\n\r\n;c\r\n(A)B=AE\r\n(A)B=TA\r\n(A)B=AE\r\n");
+  EXPECT_EQ(RunProgram(fake), 1);
+  EXPECT_EQ(AfterBanner(fake),
+            "\r\nCompiling MEDICAL.EXC...\r\n     25% complete.     50% complete."
+            "\r\nINVALID SYNTAX\r\n\aException #3:  (A)B=TA\r\n");
+  EXPECT_TRUE(fake.files_created().empty());
+}
+
+TEST(FileMode, AFailingStandardOutputEndsTheRunBeforeTheObjectIsWritten) {
+  // The console writes of a run are the banner, the report heading, one
+  // progress line a rule and the report; each may be the one that fails.
+  for (std::size_t write = 0; write < 5; ++write) {
+    SCOPED_TRACE(write);
+    FakePlatform fake("medical.exc out.exs");
+    fake.AddFile("medical.exc", kRules);
+    fake.SetOperationHook([&fake, write](std::size_t, Operation operation) {
+      if (operation == Operation::kConsoleWrite &&
+          fake.operation_count(Operation::kConsoleWrite) == write + 1) {
+        fake.FailNext(Operation::kConsoleWrite, 61);
+      }
+    });
+    EXPECT_EQ(RunProgram(fake), 2);
+    EXPECT_EQ(fake.diagnostic_bytes(), FatalReport(61, "Disk full."));
+    EXPECT_TRUE(fake.files_created().empty());
+  }
+}
+
+}  // namespace
+}  // namespace syllabra

@@ -1,0 +1,30 @@
+#ifndef COMPILE_TESTS_DRIVER_RUN_HELPERS_H_
+#define COMPILE_TESTS_DRIVER_RUN_HELPERS_H_
+
+#include <string>
+
+#include "driver/banner.h"
+#include "driver/run_program.h"
+#include "platform/fake_platform.h"
+
+namespace syllabra {
+
+// What a run printed after the banner, which every run begins with.
+inline std::string AfterBanner(const FakePlatform& fake) {
+  const std::string& bytes = fake.console_bytes();
+  if (bytes.compare(0, kBanner.size(), kBanner) != 0) return "<no banner>" + bytes;
+  return bytes.substr(kBanner.size());
+}
+
+inline std::string FatalReport(int number, const std::string& text) {
+  return "\r\n\a ** Fatal error " + std::to_string(number) + ": " + text +
+         (text.empty() ? "" : "\r\n");
+}
+
+inline std::string UserErrorReport(const std::string& message) {
+  return FatalReport(127, message) + "\r\nType COMPILE /? or COMPILE /H for help\r\n";
+}
+
+}  // namespace syllabra
+
+#endif  // COMPILE_TESTS_DRIVER_RUN_HELPERS_H_

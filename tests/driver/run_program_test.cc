@@ -1,0 +1,97 @@
+// Whole runs on the fake platform: immediate mode, the options, and what a
+// run does when the platform fails under it.
+#include "driver/run_program.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/options.h"
+#include "driver/run_helpers.h"
+
+namespace syllabra {
+namespace {
+
+struct RunCase {
+  std::string tail;
+  std::string after_banner;
+  int status;
+};
+
+void ExpectRuns(const std::vector<RunCase>& cases) {
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.tail);
+    FakePlatform fake(c.tail);
+    EXPECT_EQ(RunProgram(fake), c.status);
+    EXPECT_EQ(AfterBanner(fake), c.after_banner);
+  }
+}
+
+const std::string kImmediate = "Immediate mode compiler output:\r\n";
+
+TEST(RunProgram, CompilesTheTailInImmediateMode) {
+  ExpectRuns({
+      {"(A)NODE=AE", kImmediate + "(A)NODEey;\r\n", 0},
+      {"  \t(a)node=ae", kImmediate + "(A)NODEey;\r\n", 0},
+      {"(PH)ONE=F OW N", kImmediate + "(PH)ONEeFhN;\r\n", 0},
+      {"(A)NODE=AE /C", kImmediate + "\r\nINVALID SYNTAX\r\n\aException #1:  (A)NODE=AE /C\r\n", 1},
+      {"MEDICAL(1)", kImmediate + "\r\nINVALID SYNTAX\r\n\aException #1:  MEDICAL(1)\r\n", 1},
+      {"(a)b=ta", kImmediate + "\r\nINVALID SYNTAX\r\n\aException #1:  (a)b=ta\r\n", 1},
+      {"(A)B=AE,X", kImmediate + "\r\nINVALID SYNTAX\r\n\aException #1:  (A)B=AE,X\r\n", 1},
+  });
+}
+
+TEST(RunProgram, ReadsTheOptions) {
+  const std::string usage(kUsageText);
+  const std::string lone = "Must specify filename(s) with options.\r\n";
+  const std::string invalid = UserErrorReport("Invalid option in command line.");
+  ExpectRuns({
+      {"/A", lone, 2},
+      {"/C", lone, 2},
+      {"-c", lone, 2},
+      {"/X", invalid, 2},
+      {"/", invalid, 2},
+      {"-", invalid, 2},
+      {"/H", usage, 0},
+      {"/h", usage, 0},
+      {"-?", usage, 0},
+      {"/Help", usage, 0},
+      {"/X /H", invalid, 2},
+      {"/H /X", usage, 0},
+      {"/A /H", usage, 0},
+      {"--help", usage, 0},
+      {"x --help", usage, 0},
+      {"--version", "", 0},
+      {"--versions", invalid, 2},
+      {"--", invalid, 2},
+      {"/C --help /X", usage, 0},
+      {"A B C D", UserErrorReport("Too many options specified."), 2},
+      {"A B /X", invalid, 2},
+  });
+}
+
+TEST(RunProgram, EndsWithError14WhenTheRuleDoesNotFitTheStore) {
+  ExpectRuns({{"(A)B=" + std::string(100 * 1024, 'A'), kImmediate + "\r\n\a ** Fatal error 14: ", 2}});
+}
+
+TEST(RunProgram, ReportsOnStandardErrorWhenStandardOutputFails) {
+  for (std::size_t failing_write = 0; failing_write < 3; ++failing_write) {
+    SCOPED_TRACE(failing_write);
+    FakePlatform fake("(A)NODE=AE");
+    fake.FailAt(failing_write, 61);
+    EXPECT_EQ(RunProgram(fake), 2);
+    EXPECT_EQ(fake.diagnostic_bytes(), FatalReport(61, "Disk full."));
+  }
+}
+
+TEST(RunProgram, ShowsTheCursorAgainHoweverTheRunEnds) {
+  for (const char* source : {"(A)B=AE\r\n", "(A)B=AE\r\n(A)B=TA\r\n"}) {
+    SCOPED_TRACE(source);
+    FakePlatform fake("src.exc out.exs");
+    fake.AddFile("src.exc", source);
+    RunProgram(fake);
+    EXPECT_GT(fake.cursor_moves(), 0u);
+    EXPECT_FALSE(fake.cursor_hidden());
+  }
+}
+
+}  // namespace
+}  // namespace syllabra
