@@ -22,9 +22,7 @@ ArgumentList::ArgumentList(TextStore& store)
   store_.Take(TextStore::CostOfSlotList(kMaxArgs + 1));
 }
 
-ArgumentList::~ArgumentList() {
-  store_.Give(TextStore::CostOfSlotList(kMaxArgs + 1));
-}
+ArgumentList::~ArgumentList() { store_.Give(TextStore::CostOfSlotList(kMaxArgs + 1)); }
 
 const std::string& ArgumentList::argument(int k) const { return slots_.at(k).value(); }
 

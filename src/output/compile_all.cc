@@ -28,8 +28,8 @@ std::string ProgressLine(int percent) {
   return line;
 }
 
-void CompileAll(ExceptionTable& table, const CompileReportNames& names,
-                CompileContext& context, TextStore& store, Console& console) {
+void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileContext& context,
+                TextStore& store, Console& console) {
   std::string heading(kLineEnd);
   heading += "Compiling ";
   heading += UpperCased(names.source_name);

@@ -25,8 +25,8 @@ std::string ProgressLine(int percent);
 // progress line after each, then reports the memory the compiled rules take
 // and the object file about to be written. Raises RuleSyntaxError for a
 // malformed rule and error 14 when the store runs out.
-void CompileAll(ExceptionTable& table, const CompileReportNames& names,
-                CompileContext& context, TextStore& store, Console& console);
+void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileContext& context,
+                TextStore& store, Console& console);
 
 }  // namespace syllabra
 

@@ -5,8 +5,8 @@
 
 namespace syllabra {
 
-void WriteObjectFile(Files& files, const std::string& object_name,
-                     const std::string& source_name, const std::string& bytes) {
+void WriteObjectFile(Files& files, const std::string& object_name, const std::string& source_name,
+                     const std::string& bytes) {
   // Compiled bytes must never take the place of the user's source.
   if (files.SameFile(object_name, source_name)) RaiseError(kAccessDenied);
   const auto file = files.CreateReplacement(object_name);

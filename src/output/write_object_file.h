@@ -11,8 +11,8 @@ namespace syllabra {
 // any failure a file already of that name keeps its old content. Raises
 // error 75 when the object name names the source file itself, error 61
 // when the disk is full, and the errors of the file operations.
-void WriteObjectFile(Files& files, const std::string& object_name,
-                     const std::string& source_name, const std::string& bytes);
+void WriteObjectFile(Files& files, const std::string& object_name, const std::string& source_name,
+                     const std::string& bytes);
 
 }  // namespace syllabra
 

@@ -217,8 +217,8 @@ std::unique_ptr<OutputFile> FakePlatform::CreateReplacement(const std::string& n
   const auto existing = FindFile(name);
   if (existing && read_only_.count(*existing) != 0) RaisePlatformFailure(kCodeAccessDenied);
   const std::string target = existing.value_or(name);
-  std::string temporary = (parent.empty() ? "" : parent + "/") + ".compile-" +
-                          std::to_string(temporaries_made_++);
+  std::string temporary =
+      (parent.empty() ? "" : parent + "/") + ".compile-" + std::to_string(temporaries_made_++);
   files_[temporary];
   return std::make_unique<FakeOutputFile>(*this, std::move(temporary), target);
 }

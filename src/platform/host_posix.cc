@@ -1,3 +1,5 @@
+#include "platform/host_posix.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +17,6 @@
 
 #include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
-#include "platform/host_posix.h"
 #include "platform/keyboard_line.h"
 
 namespace syllabra {

@@ -73,12 +73,10 @@ TEST(CompileException, ReportsMalformedRulesAsGivenWithTheirNumber) {
       "(A)B AE",    // no "=" after ")"
       "A=B",        // no brackets
       "(a)b=ta",    // TA is no phoneme name
-      "(A)B=C",     "(A)B=X", "(A)B=J", "(A)B=Q", "(A)B=QU", "(A)B=C H",
-      "(A)B=AEC",   // a lone C at the end
-      "C ",         // no longer the single "C"
-      " C",
-      "CC",
-      "(A)B=XA",
+      "(A)B=C",    "(A)B=X", "(A)B=J",  "(A)B=Q", "(A)B=QU", "(A)B=C H",
+      "(A)B=AEC",  // a lone C at the end
+      "C ",        // no longer the single "C"
+      " C",        "CC",     "(A)B=XA",
   };
   for (const std::string& rule : rules) {
     SCOPED_TRACE(rule);
@@ -101,9 +99,8 @@ TEST(CompileException, CharactersAfterTheScanEndAreNotChecked) {
 
 TEST(CompileException, SetsForeignCharactersOnlyUpToTheFirstEqualsAfterTheBracket) {
   const std::pair<std::string, bool> cases[] = {
-      {"(\xe9)B=AE", true},       {"\xe9(A)=AE", true},         {"(A)\xe9=AE", true},
-      {"(A)B=\xe9", false},       {"(A)B=\xe9=AE", false},      {"(A)B=AE", false},
-      {"", false},                {"C", false},
+      {"(\xe9)B=AE", true},    {"\xe9(A)=AE", true}, {"(A)\xe9=AE", true}, {"(A)B=\xe9", false},
+      {"(A)B=\xe9=AE", false}, {"(A)B=AE", false},   {"", false},          {"C", false},
   };
   for (const auto& [rule, foreign] : cases) {
     SCOPED_TRACE(rule);

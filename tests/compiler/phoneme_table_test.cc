@@ -30,13 +30,25 @@ TEST(PhonemeTable, IsFortyEntriesOfNameAndCode) {
 
 TEST(LookupPhoneme, FindsNamesAndOnlyNames) {
   const std::pair<std::string_view, std::optional<char>> cases[] = {
-      {"AA", 'z'}, {"AE", 'y'},          {"LN", '?'},          {"PX", '`'},
-      {"TX", '_'}, {"DX", '<'},          {"IX", '{'},          {"RR", '!'},
-      {"  ", ' '}, {"TA", std::nullopt}, {"XA", std::nullopt}, {"CA", std::nullopt},
+      {"AA", 'z'},
+      {"AE", 'y'},
+      {"LN", '?'},
+      {"PX", '`'},
+      {"TX", '_'},
+      {"DX", '<'},
+      {"IX", '{'},
+      {"RR", '!'},
+      {"  ", ' '},
+      {"TA", std::nullopt},
+      {"XA", std::nullopt},
+      {"CA", std::nullopt},
       {"QU", std::nullopt},
       {"aa", std::nullopt},  // case-sensitive: the compiler upper-cases first
       // A code and the next name's first letter are never read as a name.
-      {"zA", std::nullopt},  {"yA", std::nullopt}, {"A", std::nullopt}, {"AAA", std::nullopt},
+      {"zA", std::nullopt},
+      {"yA", std::nullopt},
+      {"A", std::nullopt},
+      {"AAA", std::nullopt},
   };
   for (const auto& [pair, code] : cases) {
     SCOPED_TRACE(pair);

@@ -28,8 +28,8 @@ struct NamesCase {
 TEST(FileMode, SettlesTheNamesFromArgumentsAndPrompts) {
   const std::string src = "Source file [.EXC]: ";
   const NamesCase cases[] = {
-      {"", "medical\n\n", "medical.exc", src + "\r\nObject file [MEDICAL.EXS]: \r\n",
-       "MEDICAL.EXC", "MEDICAL.EXS"},
+      {"", "medical\n\n", "medical.exc", src + "\r\nObject file [MEDICAL.EXS]: \r\n", "MEDICAL.EXC",
+       "MEDICAL.EXS"},
       {"", "medical.src\nout\n", "medical.src", src + "\r\nObject file [MEDICAL.EXS]: \r\n",
        "MEDICAL.SRC", "OUT.EXS"},
       {"medical", "\n", "medical.exc", "Object file [medical.EXS]: \r\n", "MEDICAL.EXC",
@@ -46,8 +46,8 @@ TEST(FileMode, SettlesTheNamesFromArgumentsAndPrompts) {
        "MEDICAL.EXA"},
       {"MEDICAL OUT /Chain", "", "MEDICAL.EXC", "", "MEDICAL.EXC", "OUT.EXH"},
       {"/C medical", "", "/C.EXC", "", "/C.EXC", "medical.EXH"},
-      {"/home/me/medical.exc", "\n", "/home/me/medical.exc", "Object file [/home/me/medical.EXS]: \r\n",
-       "/HOME/ME/MEDICAL.EXC", "/home/me/medical.EXS"},
+      {"/home/me/medical.exc", "\n", "/home/me/medical.exc",
+       "Object file [/home/me/medical.EXS]: \r\n", "/HOME/ME/MEDICAL.EXC", "/home/me/medical.EXS"},
       {"medical /home/me/out", "", "medical.exc", "", "MEDICAL.EXC", "/home/me/out.EXS"},
       {"c:\\sub.dir\\medical out", "", "c:\\sub.dir\\medical", "", "C:\\SUB.DIR\\MEDICAL",
        "out.EXS"},
@@ -129,8 +129,8 @@ TEST(FileMode, NeverWritesTheObjectOverTheSource) {
   FakePlatform fake("medical.exc MEDICAL.EXC");
   fake.AddFile("medical.exc", kRules);
   EXPECT_EQ(RunProgram(fake), 2);
-  EXPECT_EQ(AfterBanner(fake),
-            Report("MEDICAL.EXC", "MEDICAL.EXC") + FatalReport(75, "Could not create object file."));
+  EXPECT_EQ(AfterBanner(fake), Report("MEDICAL.EXC", "MEDICAL.EXC") +
+                                   FatalReport(75, "Could not create object file."));
   EXPECT_EQ(fake.file("medical.exc"), kRules);
 }
 

@@ -69,7 +69,8 @@ TEST(RunProgram, ReadsTheOptions) {
 }
 
 TEST(RunProgram, EndsWithError14WhenTheRuleDoesNotFitTheStore) {
-  ExpectRuns({{"(A)B=" + std::string(100 * 1024, 'A'), kImmediate + "\r\n\a ** Fatal error 14: ", 2}});
+  ExpectRuns(
+      {{"(A)B=" + std::string(100 * 1024, 'A'), kImmediate + "\r\n\a ** Fatal error 14: ", 2}});
 }
 
 TEST(RunProgram, ReportsOnStandardErrorWhenStandardOutputFails) {

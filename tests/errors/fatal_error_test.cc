@@ -48,9 +48,8 @@ TEST(RaiseUserError, CarriesNumber127AndTheMessage) {
 }
 
 TEST(ErrorNumberForPlatformCode, MapsTheDosCodesAndPassesOthersOn) {
-  const std::pair<int, int> cases[] = {{1, 54},  {2, 53},  {3, 76},  {4, 67},  {5, 75},
-                                       {6, 52},  {15, 68}, {61, 61}, {72, 72}, {0, 0},
-                                       {22, 22}, {-1, -1}};
+  const std::pair<int, int> cases[] = {{1, 54},  {2, 53},  {3, 76},  {4, 67}, {5, 75},  {6, 52},
+                                       {15, 68}, {61, 61}, {72, 72}, {0, 0},  {22, 22}, {-1, -1}};
   for (const auto& [code, number] : cases) {
     SCOPED_TRACE(code);
     EXPECT_EQ(ErrorNumberForPlatformCode(code), number);

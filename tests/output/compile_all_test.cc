@@ -41,8 +41,8 @@ std::string Progress(std::initializer_list<int> percents) {
 }
 
 std::string Report(const std::string& progress, int ram, const std::string& note = "") {
-  return "\r\nCompiling MEDICAL.EXC...\r\n" + progress + "\r\n    Total RAM used: " +
-         std::to_string(ram) + " bytes.\r\n" + note +
+  return "\r\nCompiling MEDICAL.EXC...\r\n" + progress +
+         "\r\n    Total RAM used: " + std::to_string(ram) + " bytes.\r\n" + note +
          "    Writing object file to MEDICAL.EXS.\r\n";
 }
 

@@ -49,8 +49,12 @@ TEST(SourceLineReader, EndsLinesAtEveryKindOfLineEndWithoutLosingBytes) {
       {"A\r\r\nB", {{"A", kCr}, {"", kCrLf}, {"B", kEndOfFile}}},
       {"\x1a", {}},
       {"A\r\n\x1a", {{"A", kCrLf}}},
-      {"A\r\n\x1a" "B\r\n", {{"A", kCrLf}}},
-      {"AB\x1a" "CD\r\n", {{"AB", kCtrlZ}}},
+      {"A\r\n\x1a"
+       "B\r\n",
+       {{"A", kCrLf}}},
+      {"AB\x1a"
+       "CD\r\n",
+       {{"AB", kCtrlZ}}},
       {"AB\x1a", {{"AB", kCtrlZ}}},
       {std::string("A\0B\r\n", 5), {{std::string("A\0B", 3), kCrLf}}},
       {"\xff\xfe\n", {{"\xff\xfe", kLf}}},

@@ -1,10 +1,9 @@
 // The same cases run on the fake and on the real host in a temporary
 // directory, so that tests on the fake stay true of the host.
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>

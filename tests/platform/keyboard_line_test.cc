@@ -36,11 +36,11 @@ TEST(KeyboardLineReader, CutsTypedBytesIntoAnswers) {
       {"medical\n", {"medical", ""}},
       {"medical\r\nout\r\n", {"medical", "out", ""}},
       {"\n\n", {"", "", ""}},
-      {"  \n", {"  "}},                // blanks are an answer, not trimmed
-      {"Med Ical\n", {"Med Ical"}},    // case and inner blanks as typed
-      {"last", {"last", ""}},          // the end of input ends the answer
-      {"", {"", ""}},                  // and then gives empty answers
-      {"a\rb\n", {"a\rb"}},            // only a CR right before the LF goes
+      {"  \n", {"  "}},              // blanks are an answer, not trimmed
+      {"Med Ical\n", {"Med Ical"}},  // case and inner blanks as typed
+      {"last", {"last", ""}},        // the end of input ends the answer
+      {"", {"", ""}},                // and then gives empty answers
+      {"a\rb\n", {"a\rb"}},          // only a CR right before the LF goes
       {long_line + "\nnext\n", {std::string(127, 'x'), "next"}},
       {std::string(126, 'x') + "\r\n", {std::string(126, 'x')}},
       {std::string(127, 'x') + "\r\n", {std::string(127, 'x')}},
