@@ -1,5 +1,5 @@
 #include "driver/run_program.h"
-#include "platform/host_posix.h"
+#include "platform/host.h"
 
 int main(int argc, char** argv) {
   const auto platform = syllabra::MakeHostPlatform(argc, argv);

@@ -1,5 +1,5 @@
-#ifndef COMPILE_PLATFORM_HOST_POSIX_H_
-#define COMPILE_PLATFORM_HOST_POSIX_H_
+#ifndef COMPILE_PLATFORM_HOST_H_
+#define COMPILE_PLATFORM_HOST_H_
 
 #include <memory>
 
@@ -14,4 +14,4 @@ std::unique_ptr<Platform> MakeHostPlatform(int argc, char** argv);
 
 }  // namespace syllabra
 
-#endif  // COMPILE_PLATFORM_HOST_POSIX_H_
+#endif  // COMPILE_PLATFORM_HOST_H_
