@@ -3,18 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "errors/fatal_error.h"
+#include "support/raised_error.h"
 
 namespace syllabra {
 namespace {
-
-int RaisedNumber(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FatalError& error) {
-    return error.number();
-  }
-  return 0;
-}
 
 TEST(TextStore, ChargesLengthPlusTwoAndNothingForAnEmptyText) {
   TextStore store;
@@ -42,15 +34,16 @@ TEST(TextStore, ATextThatFillsTheStoreExactlyFitsAndOneMoreByteRaises14) {
   StoredText full(store, std::string(TextStore::kCapacity - 2, 'x'));
   EXPECT_EQ(store.free(), 0u);
   full.Assign("");
-  EXPECT_EQ(RaisedNumber([&] { StoredText t(store, std::string(TextStore::kCapacity - 1, 'x')); }),
-            14);
+  EXPECT_EQ(
+      RaisedErrorNumber([&] { StoredText t(store, std::string(TextStore::kCapacity - 1, 'x')); }),
+      14);
   EXPECT_EQ(store.used(), 0u) << "a text that does not fit is not charged";
 }
 
 TEST(TextStore, AFailedReplacementKeepsTheOldText) {
   TextStore store;
   StoredText text(store, "old");
-  EXPECT_EQ(RaisedNumber([&] { text.Assign(std::string(TextStore::kCapacity, 'x')); }), 14);
+  EXPECT_EQ(RaisedErrorNumber([&] { text.Assign(std::string(TextStore::kCapacity, 'x')); }), 14);
   EXPECT_EQ(text.value(), "old");
   EXPECT_EQ(store.used(), 5u);
 }

@@ -6,6 +6,7 @@
 
 #include "errors/fatal_error.h"
 #include "platform/fake_platform.h"
+#include "support/raised_error.h"
 
 namespace syllabra {
 namespace {
@@ -22,12 +23,7 @@ std::vector<std::string> Loaded(const std::string& content) {
 }
 
 int LoadError(const std::string& content) {
-  try {
-    Loaded(content);
-  } catch (const FatalError& error) {
-    return error.number();
-  }
-  return 0;
+  return RaisedErrorNumber([&] { Loaded(content); });
 }
 
 std::string Rules(int count, const std::string& line_end = "\r\n") {

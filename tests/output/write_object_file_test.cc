@@ -2,19 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "errors/fatal_error.h"
 #include "platform/fake_platform.h"
+#include "support/raised_error.h"
 
 namespace syllabra {
 namespace {
 
 int WriteError(FakePlatform& fake, const std::string& object, const std::string& source) {
-  try {
-    WriteObjectFile(fake.files(), object, source, "new bytes");
-  } catch (const FatalError& error) {
-    return error.number();
-  }
-  return 0;
+  return RaisedErrorNumber([&] { WriteObjectFile(fake.files(), object, source, "new bytes"); });
 }
 
 TEST(WriteObjectFile, ReplacesTheObjectFileWhole) {

@@ -13,7 +13,8 @@
 
 #include "errors/fatal_error.h"
 #include "platform/fake_platform.h"
-#include "platform/host_posix.h"
+#include "platform/host.h"
+#include "support/raised_error.h"
 
 namespace syllabra {
 namespace {
@@ -99,15 +100,6 @@ class HostPlace : public Place {
   std::unique_ptr<Platform> host_;
 };
 
-int RaisedNumber(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FatalError& error) {
-    return error.number();
-  }
-  return 0;
-}
-
 std::string ReadAll(Files& files, const std::string& name) {
   const auto file = files.OpenForReading(name);
   std::string content;
@@ -142,9 +134,9 @@ class FilesContract : public testing::TestWithParam<bool> {
 
 TEST_P(FilesContract, OpeningReportsWhatIsMissing) {
   place().AddDirectory("sub");
-  EXPECT_EQ(RaisedNumber([&] { files().OpenForReading(Path("missing.exc")); }), 53);
-  EXPECT_EQ(RaisedNumber([&] { files().OpenForReading(Path("nodir/missing.exc")); }), 76);
-  EXPECT_EQ(RaisedNumber([&] { files().OpenForReading(Path("sub")); }), 75);
+  EXPECT_EQ(RaisedErrorNumber([&] { files().OpenForReading(Path("missing.exc")); }), 53);
+  EXPECT_EQ(RaisedErrorNumber([&] { files().OpenForReading(Path("nodir/missing.exc")); }), 76);
+  EXPECT_EQ(RaisedErrorNumber([&] { files().OpenForReading(Path("sub")); }), 75);
 }
 
 TEST_P(FilesContract, NamesMatchRegardlessOfTheCaseOfLetters) {
@@ -178,9 +170,9 @@ TEST_P(FilesContract, CreatingReportsWhatStandsInTheWay) {
   place().AddDirectory("sub");
   place().AddFile("locked.exs", "old");
   place().SetReadOnly("locked.exs");
-  EXPECT_EQ(RaisedNumber([&] { files().CreateReplacement(Path("nodir/out.exs")); }), 76);
-  EXPECT_EQ(RaisedNumber([&] { files().CreateReplacement(Path("sub")); }), 75);
-  EXPECT_EQ(RaisedNumber([&] { files().CreateReplacement(Path("locked.exs")); }), 75);
+  EXPECT_EQ(RaisedErrorNumber([&] { files().CreateReplacement(Path("nodir/out.exs")); }), 76);
+  EXPECT_EQ(RaisedErrorNumber([&] { files().CreateReplacement(Path("sub")); }), 75);
+  EXPECT_EQ(RaisedErrorNumber([&] { files().CreateReplacement(Path("locked.exs")); }), 75);
   EXPECT_EQ(place().Content("locked.exs"), "old");
 }
 
