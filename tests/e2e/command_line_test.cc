@@ -1,0 +1,149 @@
+// File mode's command line: how the tail is cut into at most three
+// arguments, which of them are options, the usage text and the exit status
+// of each way a run can end there.
+
+#include <string>
+#include <vector>
+
+#include "e2e/expected_output.h"
+#include "e2e/runner.h"
+
+namespace syllabra::e2e {
+namespace {
+
+const std::string kInvalidOption = UserErrorReport("Invalid option in command line.");
+const std::string kTooMany = UserErrorReport("Too many options specified.");
+const std::string kNoNames = "Must specify filename(s) with options.\r\n";
+
+Tree MedicalIn(const std::string& name) { return {{name, File(MedicalSource())}}; }
+
+// A run that ends before any file is looked at.
+Case EndsEarly(std::string name, std::vector<std::string> args, std::string after_banner,
+               int status) {
+  return Case(std::move(name)).Args(std::move(args)).Stdout(Banner() + after_banner).Status(status);
+}
+
+// A run that compiles MEDICAL.EXC, without a prompt, into `object` (a name
+// in capitals, so shown as it is spelled) holding `bytes`.
+Case CompilesMedical(std::string name, std::vector<std::string> args, std::string object,
+                     std::string bytes) {
+  const Tree source = MedicalIn("MEDICAL.EXC");
+  return Case(std::move(name))
+      .Args(std::move(args))
+      .Files(source)
+      .Stdout(Banner() + MedicalReport("MEDICAL.EXC", object))
+      .Status(0)
+      .FilesAfter(With(source, {{object, File(std::move(bytes))}}));
+}
+
+std::vector<Case> OptionRows() {
+  const std::string usage = UsageText();
+  const auto rules = MedicalRules();
+  return {
+      EndsEarly("autoload_alone", {"/A"}, kNoNames, 2),
+      EndsEarly("autoload_word_alone", {"/Autoload"}, kNoNames, 2),
+      EndsEarly("chain_alone", {"/C"}, kNoNames, 2),
+      EndsEarly("dash_chain_lower_case_alone", {"-c"}, kNoNames, 2),
+      EndsEarly("unknown_letter", {"/X"}, kInvalidOption, 2),
+      EndsEarly("lone_slash", {"/"}, kInvalidOption, 2),
+      EndsEarly("lone_dash", {"-"}, kInvalidOption, 2),
+      EndsEarly("help", {"/H"}, usage, 0),
+      EndsEarly("help_lower_case", {"/h"}, usage, 0),
+      EndsEarly("dash_question_mark", {"-?"}, usage, 0),
+      EndsEarly("slash_question_mark", {"/?"}, usage, 0),
+      EndsEarly("help_word", {"/Help"}, usage, 0),
+      // Arguments are examined in order, and the first that ends the run wins.
+      EndsEarly("invalid_before_help", {"/X", "/H"}, kInvalidOption, 2),
+      EndsEarly("help_before_invalid", {"/H", "/X"}, usage, 0),
+      EndsEarly("autoload_then_help", {"/A", "/H"}, usage, 0),
+      EndsEarly("help_after_a_name", {"MEDICAL", "/H"}, usage, 0),
+      EndsEarly("invalid_after_names", {"MEDICAL", "OUT", "/Z"}, kInvalidOption, 2),
+
+      // The GNU spellings, exactly as written.
+      EndsEarly("gnu_help", {"--help"}, usage, 0),
+      EndsEarly("gnu_version", {"--version"}, "", 0),
+      EndsEarly("gnu_other", {"--x"}, kInvalidOption, 2),
+      EndsEarly("gnu_help_longer", {"--helpme"}, kInvalidOption, 2),
+      EndsEarly("gnu_help_upper_case", {"--HELP"}, kInvalidOption, 2),
+      EndsEarly("gnu_double_dash_alone", {"--"}, kInvalidOption, 2),
+
+      // Both options: the later one gives the extension; argument 2 begins
+      // with "/", so the object name is asked for.
+      Case("chain_then_autoload_prompts_for_object")
+          .Args({"MEDICAL", "/C", "/A"})
+          .Stdin("\n")
+          .Files(MedicalIn("MEDICAL.EXC"))
+          .Stdout(Banner() + ObjectPromptAnswered("MEDICAL.EXA") +
+                  MedicalReport("MEDICAL.EXC", "MEDICAL.EXA"))
+          .Status(0)
+          .FilesAfter(With(MedicalIn("MEDICAL.EXC"),
+                           {{"MEDICAL.EXA", File(ChainedAutoloadObject(rules))}})),
+      CompilesMedical("chain_word_in_position_3", {"MEDICAL", "OUT", "/Chain"}, "OUT.EXH",
+                      ChainedObject(rules)),
+      // A path of the host that begins with "/" is no option, also here.
+      CompilesMedical("absolute_path_in_position_3_is_no_option", {"MEDICAL", "OUT", "/C/x"},
+                      "OUT.EXS", PlainObject(rules)),
+      // An option in position 1 is still the source name: /C.EXC, in the
+      // root directory, where no such file is.
+      EndsEarly("option_as_source_name", {"/C", "MEDICAL"},
+                FatalReport(53, "Source file not found."), 2),
+      // "/" separates nothing: MEDICAL/C is a name, here a file in MEDICAL.
+      Case("slash_inside_a_name_is_no_option")
+          .Args({"MEDICAL/C"})
+          .Files(MedicalIn("MEDICAL/C.EXC"))
+          .Stdout(Banner() + ObjectPromptAnswered("MEDICAL/C.EXS") +
+                  MedicalReport("MEDICAL/C.EXC", "MEDICAL/C.EXS"))
+          .Status(0)
+          .FilesAfter(
+              With(MedicalIn("MEDICAL/C.EXC"), {{"MEDICAL/C.EXS", File(PlainObject(rules))}})),
+  };
+}
+
+class OptionsTest : public CaseTest {};
+TEST_P(OptionsTest, Run) { ExpectCase(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Rows, OptionsTest, ::testing::ValuesIn(OptionRows()), CaseTestName);
+
+std::vector<Case> SplittingRows() {
+  const auto rules = MedicalRules();
+  const std::string no_source =
+      std::string(kSourcePromptAnswered) + UserErrorReport("Source file must be specified.");
+  return {
+      Case("no_arguments_prompts_for_the_source").Stdout(Banner() + no_source).Status(2),
+      Case("blanks_and_tabs_only").Args({" \t ", "\t"}).Stdout(Banner() + no_source).Status(2),
+      CompilesMedical("comma", {"MEDICAL,OUT"}, "OUT.EXS", PlainObject(rules)),
+      CompilesMedical("run_of_separators", {"MEDICAL ,, OUT"}, "OUT.EXS", PlainObject(rules)),
+      CompilesMedical("leading_blanks", {"  MEDICAL OUT"}, "OUT.EXS", PlainObject(rules)),
+      CompilesMedical("tabs", {"MEDICAL\tOUT\t/A"}, "OUT.EXA", AutoloadObject(rules)),
+      CompilesMedical("trailing_comma_is_no_argument", {"MEDICAL OUT /A,"}, "OUT.EXA",
+                      AutoloadObject(rules)),
+      CompilesMedical("separator_as_fourth_argument", {"MEDICAL", "OUT", "/A", ","}, "OUT.EXA",
+                      AutoloadObject(rules)),
+      // Names keep their case; the report shows them upper-cased.
+      Case("case_kept")
+          .Args({"medical.exc", "out", "/a "})
+          .Files(MedicalIn("medical.exc"))
+          .Stdout(Banner() + MedicalReport("MEDICAL.EXC", "OUT.EXA"))
+          .Status(0)
+          .FilesAfter(With(MedicalIn("medical.exc"), {{"out.EXA", File(AutoloadObject(rules))}})),
+      // Quotes are ordinary characters.
+      Case("quotes_are_part_of_the_name")
+          .Args({"\"MEDICAL\"", "OUT"})
+          .Files(MedicalIn("\"MEDICAL\".EXC"))
+          .Stdout(Banner() + MedicalReport("\"MEDICAL\".EXC", "OUT.EXS"))
+          .Status(0)
+          .FilesAfter(With(MedicalIn("\"MEDICAL\".EXC"), {{"OUT.EXS", File(PlainObject(rules))}})),
+      // A fourth argument ends the run before any option is applied.
+      EndsEarly("four_arguments", {"A", "B", "C", "D"}, kTooMany, 2),
+      EndsEarly("four_words_in_one_argument", {"A B C D"}, kTooMany, 2),
+      EndsEarly("four_words_with_commas", {"MEDICAL,OUT,/C,X"}, kTooMany, 2),
+      EndsEarly("fourth_argument_is_help", {"MEDICAL", "OUT", "/A", "/H"}, kTooMany, 2),
+      EndsEarly("fourth_argument_is_version", {"MEDICAL", "OUT", "/A", "--version"}, kTooMany, 2),
+  };
+}
+
+class SplittingTest : public CaseTest {};
+TEST_P(SplittingTest, Run) { ExpectCase(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Rows, SplittingTest, ::testing::ValuesIn(SplittingRows()), CaseTestName);
+
+}  // namespace
+}  // namespace syllabra::e2e

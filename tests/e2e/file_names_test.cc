@@ -1,0 +1,145 @@
+// How the source and object names are settled: from arguments 1 and 2 or
+// from answers on standard input, with the default extensions, the dot
+// rules, and names that match existing files but for the case of a to z.
+
+#include <string>
+#include <vector>
+
+#include "e2e/expected_output.h"
+#include "e2e/runner.h"
+
+namespace syllabra::e2e {
+namespace {
+
+const std::string kOldObject = "old object file, longer than the new one\r\n";
+
+Tree MedicalIn(const std::string& name) { return {{name, File(MedicalSource())}}; }
+
+// A run that compiles the two-rule source, standing in `source_file`, and
+// writes the object file `object_file` holding `bytes`. `prompts` is what
+// the prompts print, the answers' line ends included; `source_shown` and
+// `object_shown` are the names as the report gives them. `other_files` are
+// there before the run and, unless replaced by the object, after it.
+Case Names(std::string name, std::vector<std::string> args, std::string stdin_bytes,
+           const std::string& source_file, const std::string& prompts,
+           const std::string& source_shown, const std::string& object_shown,
+           const std::string& object_file, std::string bytes, const Tree& other_files = {}) {
+  const Tree before = With(MedicalIn(source_file), other_files);
+  return Case(std::move(name))
+      .Args(std::move(args))
+      .Stdin(std::move(stdin_bytes))
+      .Files(before)
+      .Stdout(Banner() + prompts + MedicalReport(source_shown, object_shown))
+      .Status(0)
+      .FilesAfter(With(before, {{object_file, File(std::move(bytes))}}));
+}
+
+std::vector<Case> Rows() {
+  const auto rules = MedicalRules();
+  const std::string plain = PlainObject(rules);
+  const std::string source_prompt(kSourcePromptAnswered);
+  return {
+      // Answers are upper-cased and get the default extensions; the answer
+      // medical finds medical.exc.
+      Names("both_names_answered_default_object", {}, "medical\n\n", "medical.exc",
+            source_prompt + ObjectPromptAnswered("MEDICAL.EXS"), "MEDICAL.EXC", "MEDICAL.EXS",
+            "MEDICAL.EXS", plain),
+      Names("answer_with_extension_kept", {}, "medical.src\nout\n", "MEDICAL.SRC",
+            source_prompt + ObjectPromptAnswered("MEDICAL.EXS"), "MEDICAL.SRC", "OUT.EXS",
+            "OUT.EXS", plain),
+      // Names from the command line keep their case; the default object
+      // name keeps the source's case and takes the capital extension.
+      Names("default_object_keeps_the_source_case", {"medical"}, "\n", "medical.exc",
+            ObjectPromptAnswered("medical.EXS"), "MEDICAL.EXC", "MEDICAL.EXS", "medical.EXS",
+            plain),
+      Names("object_answer_with_extension", {"medical"}, "out.bin\n", "medical.exc",
+            ObjectPromptAnswered("medical.EXS"), "MEDICAL.EXC", "OUT.BIN", "OUT.BIN", plain),
+      Names("chain_default_extension", {"medical", "/C"}, "\n", "medical.exc",
+            ObjectPromptAnswered("medical.EXH"), "MEDICAL.EXC", "MEDICAL.EXH", "medical.EXH",
+            ChainedObject(rules)),
+      Names("both_names_given_autoload", {"medical", "out", "/A"}, "", "medical.exc", "",
+            "MEDICAL.EXC", "OUT.EXA", "out.EXA", AutoloadObject(rules)),
+      Names("both_extensions_given", {"medical.src", "out.obj"}, "", "medical.src", "",
+            "MEDICAL.SRC", "OUT.OBJ", "out.obj", plain),
+      Names("dash_option_in_position_2_prompts", {"MEDICAL", "-A"}, "x\n", "MEDICAL.EXC",
+            ObjectPromptAnswered("MEDICAL.EXA"), "MEDICAL.EXC", "X.EXA", "X.EXA",
+            AutoloadObject(rules)),
+      // An answer of blanks is not empty.
+      Names("blank_answer_is_a_name", {"medical"}, "  \n", "medical.exc",
+            ObjectPromptAnswered("medical.EXS"), "MEDICAL.EXC", "  .EXS", "  .EXS", plain),
+      // An answer keeps at most 127 characters.
+      Names("answer_cut_at_127_characters", {"medical"}, std::string(130, 'o') + "\n",
+            "medical.exc", ObjectPromptAnswered("medical.EXS"), "MEDICAL.EXC",
+            std::string(127, 'O') + ".EXS", std::string(127, 'O') + ".EXS", plain),
+      // The keys past the 127th are lost; the next line is the next answer.
+      Names("long_source_answer_then_object_answer", {}, std::string(130, 'm') + "\nout\n",
+            std::string(127, 'M') + ".EXC",
+            source_prompt + ObjectPromptAnswered(std::string(127, 'M') + ".EXS"),
+            std::string(127, 'M') + ".EXC", "OUT.EXS", "OUT.EXS", plain),
+      // Upper-casing changes a to z alone.
+      Names("answer_upper_cased_a_to_z_only", {"medical"}, "ab\xe9z\n", "medical.exc",
+            ObjectPromptAnswered("medical.EXS"), "MEDICAL.EXC", "AB\xe9Z.EXS", "AB\xe9Z.EXS",
+            plain),
+      // The dot rules: a dot anywhere counts, and the base name ends at the
+      // first dot. A backslash is an ordinary character of a name here.
+      Names("dot_in_a_dos_directory_part", {"c:\\sub.dir\\medical", "out"}, "",
+            "c:\\sub.dir\\medical", "", "C:\\SUB.DIR\\MEDICAL", "OUT.EXS", "out.EXS", plain),
+      Names("dos_directory_dot_ends_the_base_name", {"c:\\sub.dir\\medical"}, "",
+            "c:\\sub.dir\\medical", ObjectPromptAnswered("c:\\sub.EXS"), "C:\\SUB.DIR\\MEDICAL",
+            "C:\\SUB.EXS", "c:\\sub.EXS", plain),
+      Names("leading_dots_dos_spelling", {"..\\medical.exc", "out"}, "", "..\\medical.exc", "",
+            "..\\MEDICAL.EXC", "OUT.EXS", "out.EXS", plain),
+      Names("leading_dot_gives_an_empty_base_name", {"..\\medical.exc"}, "", "..\\medical.exc",
+            ObjectPromptAnswered(".EXS"), "..\\MEDICAL.EXC", ".EXS", ".EXS", plain),
+      Names("dot_in_a_directory_part", {"sub.dir/medical", "out"}, "", "sub.dir/medical", "",
+            "SUB.DIR/MEDICAL", "OUT.EXS", "out.EXS", plain),
+      Names("directory_dot_ends_the_base_name", {"sub.dir/medical"}, "\n", "sub.dir/medical",
+            ObjectPromptAnswered("sub.EXS"), "SUB.DIR/MEDICAL", "SUB.EXS", "sub.EXS", plain),
+      Names("dot_slash_gives_an_empty_base_name", {"./medical.exc"}, "\n", "medical.exc",
+            ObjectPromptAnswered(".EXS"), "./MEDICAL.EXC", ".EXS", ".EXS", plain),
+      // Names resolve as the case-insensitive file system of DOS did.
+      Names("mixed_case_name_finds_the_source", {"MeDiCaL", "out"}, "", "medical.exc", "",
+            "MEDICAL.EXC", "OUT.EXS", "out.EXS", plain),
+      Names("existing_object_of_other_case_is_replaced", {"medical"}, "\n", "medical.exc",
+            ObjectPromptAnswered("medical.EXS"), "MEDICAL.EXC", "MEDICAL.EXS", "medical.exs", plain,
+            {{"medical.exs", File(kOldObject)}}),
+      Names("object_argument_matches_existing_file", {"medical", "OUT"}, "", "medical.exc", "",
+            "MEDICAL.EXC", "OUT.EXS", "out.exs", plain, {{"out.exs", File(kOldObject)}}),
+      Names("directory_parts_resolve_too", {"SUB/MEDICAL", "SUB/OUT"}, "", "sub/medical.exc", "",
+            "SUB/MEDICAL.EXC", "SUB/OUT.EXS", "sub/OUT.EXS", plain),
+      Names("source_through_a_symlink", {"link", "out"}, "", "medical.exc", "", "LINK.EXC",
+            "OUT.EXS", "out.EXS", plain, {{"link.exc", Symlink("medical.exc")}}),
+      // A "/" with a further "/" begins an absolute path, not an option.
+      Names("absolute_object_name_takes_no_prompt", {"medical", "{DIR}/out"}, "", "medical.exc", "",
+            "MEDICAL.EXC", "{DIR_UPPER}/OUT.EXS", "out.EXS", plain),
+      Names("absolute_source_name", {"{DIR}/medical"}, "\n", "medical.exc",
+            ObjectPromptAnswered("{DIR}/medical.EXS"), "{DIR_UPPER}/MEDICAL.EXC",
+            "{DIR_UPPER}/MEDICAL.EXS", "medical.EXS", plain),
+      Names("absolute_names_with_chain", {"{DIR}/medical", "{DIR}/out", "/C"}, "", "medical.exc",
+            "", "{DIR_UPPER}/MEDICAL.EXC", "{DIR_UPPER}/OUT.EXH", "out.EXH", ChainedObject(rules)),
+      // Runs that end with a fatal error.
+      Case("empty_source_answer")
+          .Stdin("\n\n")
+          .Files(MedicalIn("medical.exc"))
+          .Stdout(Banner() + source_prompt + UserErrorReport("Source file must be specified."))
+          .Status(2),
+      Case("absolute_path_is_no_autoload_option")
+          .Args({"medical", "/A/x"})
+          .Files(MedicalIn("medical.exc"))
+          .Stdout(Banner() + MedicalReport("MEDICAL.EXC", "/A/X.EXS") +
+                  FatalReport(76, "Source file not found."))
+          .Status(2),
+      Case("directory_as_source_name")
+          .Args({"medical", "out"})
+          .Files({{"medical.exc", Directory()}})
+          .Stdout(Banner() + FatalReport(75, "Could not create object file."))
+          .Status(2),
+  };
+}
+
+class FileNamesTest : public CaseTest {};
+TEST_P(FileNamesTest, Run) { ExpectCase(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Rows, FileNamesTest, ::testing::ValuesIn(Rows()), CaseTestName);
+
+}  // namespace
+}  // namespace syllabra::e2e

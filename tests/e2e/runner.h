@@ -1,0 +1,154 @@
+#ifndef COMPILE_TESTS_E2E_RUNNER_H_
+#define COMPILE_TESTS_E2E_RUNNER_H_
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace syllabra::e2e {
+
+// One entry of a working directory, as written before a run or found after.
+struct Entry {
+  enum class Kind { kFile, kDirectory, kSymlink, kHardLink };
+  Kind kind = Kind::kFile;
+  // A file's content; a symbolic link's target; for a hard link, the name
+  // (relative to the working directory) of the entry it is another name of.
+  std::string bytes;
+  // Permission bits of a file or directory; not compared for a link.
+  unsigned mode = 0644;
+
+  friend bool operator==(const Entry&, const Entry&) = default;
+};
+
+Entry File(std::string bytes, unsigned mode = 0644);
+Entry Directory(unsigned mode = 0755);
+Entry Symlink(std::string target);
+// Input only: a second name of an entry written earlier in name order.
+// After the run it shows as the regular file it is.
+Entry HardLink(std::string existing);
+
+// A directory tree by path relative to the working directory, "sub/x.exc"
+// for an entry in a subdirectory. A subdirectory named only through the
+// path of an entry in it is created with mode 0755.
+using Tree = std::map<std::string, Entry>;
+
+// `tree` with the entries of `changes` added or put in place of its own.
+Tree With(Tree tree, const Tree& changes);
+
+// In arguments, link targets and expected standard output, this token
+// stands for the absolute path of the run's working directory; the second
+// one for that path with a to z upper-cased, as the compile report shows it.
+inline constexpr char kDirToken[] = "{DIR}";
+inline constexpr char kDirUpperToken[] = "{DIR_UPPER}";
+
+// One run of the compile binary and everything it must leave behind, built
+// with the setters: Case("name").Args({...}).Stdout(...).Status(2).
+struct Case {
+  explicit Case(std::string case_name) : name(std::move(case_name)) {}
+
+  Case& Args(std::vector<std::string> words) {
+    args = std::move(words);
+    return *this;
+  }
+  Case& Stdin(std::string bytes) {
+    stdin_bytes = std::move(bytes);
+    return *this;
+  }
+  Case& Files(Tree tree) {
+    files = std::move(tree);
+    return *this;
+  }
+  Case& Stdout(std::string bytes) {
+    expected_stdout = std::move(bytes);
+    return *this;
+  }
+  Case& Status(int status) {
+    expected_status = status;
+    return *this;
+  }
+  Case& FilesAfter(Tree tree) {
+    expected_files = std::move(tree);
+    return *this;
+  }
+  Case& Stderr(std::string bytes) {
+    expected_stderr = std::move(bytes);
+    return *this;
+  }
+  Case& StdoutToDevFull() {
+    stdout_to_dev_full = true;
+    return *this;
+  }
+  Case& FileSizeLimit(long bytes) {
+    file_size_limit = bytes;
+    return *this;
+  }
+
+  std::string name;
+  std::vector<std::string> args;
+  std::string stdin_bytes;  // fed through a pipe, closed after the last byte
+  Tree files;               // the working directory before the run
+  std::string expected_stdout;
+  int expected_status = 0;
+  // The working directory after the run, every entry of it; unset means
+  // that the run leaves it exactly as it was.
+  std::optional<Tree> expected_files;
+  std::string expected_stderr;
+  // Runs with standard output on /dev/full, where every write fails.
+  bool stdout_to_dev_full = false;
+  // The largest file, in bytes, the run may write (RLIMIT_FSIZE, with
+  // SIGXFSZ ignored): a write beyond it stores less, as on a full disk.
+  // Standard output and error are pipes and not limited.
+  std::optional<long> file_size_limit;
+};
+
+// What one run gave.
+struct Outcome {
+  std::string stdout_bytes;
+  std::string stderr_bytes;
+  int status = -1;        // the exit status, or 128 + the signal that ended it
+  Tree files;             // the working directory after the run
+  std::string directory;  // its absolute path
+};
+
+// Runs the binary for `c` in a fresh temporary directory holding c.files,
+// with the directory as its working directory, no controlling terminal,
+// umask 022, stdin from a pipe and stdout and stderr read from pipes of
+// their own. The
+// binary is COMPILE_BINARY from the environment, else the one built with
+// the tests; COMPILE_WRAPPER, when set, is a command put before it (split
+// at blanks). The directory is removed afterwards.
+Outcome RunCase(const Case& c);
+
+// Runs `c` and checks stdout, stderr, the exit status and the whole
+// resulting directory listing byte for byte.
+void ExpectCase(const Case& c);
+
+// A tree as text, one entry a line with its kind, mode and escaped bytes,
+// so that two trees compare with a readable difference.
+std::string Describe(const Tree& tree);
+
+// `bytes` with every byte outside the printable ASCII range escaped.
+std::string Escaped(const std::string& bytes);
+
+// A test name made of `name` with every character but a letter, a digit
+// or "_" turned into "_".
+std::string TestName(const std::string& name);
+
+// Keeps gtest from printing a whole case as a byte dump.
+void PrintTo(const Case& c, std::ostream* os);
+
+// A table of cases, one test per row, named after the row:
+//   class OptionsTest : public CaseTest {};
+//   TEST_P(OptionsTest, Run) { ExpectCase(GetParam()); }
+//   INSTANTIATE_TEST_SUITE_P(Rows, OptionsTest, ::testing::ValuesIn(Rows()), CaseTestName);
+class CaseTest : public ::testing::TestWithParam<Case> {};
+std::string CaseTestName(const ::testing::TestParamInfo<Case>& info);
+
+}  // namespace syllabra::e2e
+
+#endif  // COMPILE_TESTS_E2E_RUNNER_H_
