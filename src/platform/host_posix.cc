@@ -91,6 +91,9 @@ extern "C" void TidyUpAndDie(int signal_number) {
   const int saved_errno = errno;
   if (g_temporary_active) ::unlink(g_temporary_path);
   if (g_cursor_hidden && g_terminal_fd >= 0) {
+    // A terminal stopped with Ctrl-S must not hold the process: this is the
+    // program's own open of the terminal, so the flag changes nothing else.
+    ::fcntl(g_terminal_fd, F_SETFL, O_NONBLOCK);
     [[maybe_unused]] const ssize_t ignored =
         ::write(g_terminal_fd, kShowCursor.data(), kShowCursor.size());
   }
@@ -163,7 +166,9 @@ class PosixConsole : public Console {
  public:
   PosixConsole()
       : output_is_terminal_(::isatty(STDOUT_FILENO) == 1),
-        input_is_terminal_(::isatty(STDIN_FILENO) == 1) {}
+        input_is_terminal_(::isatty(STDIN_FILENO) == 1) {
+    if (!output_is_terminal_) buffer_.reserve(kBufferLimit);
+  }
 
   ~PosixConsole() override {
     RestoreCursor();
@@ -198,11 +203,11 @@ class PosixConsole : public Console {
   }
 
   void CursorToLineStart() override {
+    // With the output elsewhere nothing moves the terminal's cursor between
+    // two progress lines, so once it stands hidden in column 1 it stays so.
+    if (g_cursor_hidden && !output_is_terminal_) return;
     if (!OpenTerminal()) return;
-    {
-      SignalsHeld held;
-      g_cursor_hidden = 1;
-    }
+    g_cursor_hidden = 1;
     WriteAll(g_terminal_fd, kHideCursorAtLineStart);
   }
 
@@ -358,6 +363,8 @@ class PosixOutputFile : public OutputFile {
     return stored;
   }
 
+  // The content is on disk before the rename, so after a crash the name
+  // holds the old file or the new one, each complete.
   void Commit() override {
     if (::fsync(fd_) != 0) RaiseErrno(errno, target_);
     const int fd = std::exchange(fd_, -1);
@@ -368,7 +375,6 @@ class PosixOutputFile : public OutputFile {
       committed_ = true;
       g_temporary_active = 0;
     }
-    SyncDirectory();
   }
 
  private:
@@ -376,17 +382,6 @@ class PosixOutputFile : public OutputFile {
     SignalsHeld held;
     ::unlink(temporary_.c_str());
     g_temporary_active = 0;
-  }
-
-  // Makes the rename itself durable. The new file is in place already, so a
-  // file system that cannot sync a directory changes nothing for the user.
-  void SyncDirectory() const {
-    const std::string_view parent = ParentOf(target_);
-    const std::string directory = parent.empty() ? "." : std::string(parent);
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
   }
 
   int fd_;
