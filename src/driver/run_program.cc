@@ -74,15 +74,19 @@ int Run(Platform& platform) {
   return RunFileMode(tail, platform, arguments, table, store);
 }
 
-// Prints a report where standard output still works, else on standard
-// error: a failing output must not swallow the reason the run ended.
+// Prints a report where standard output still works. When standard output
+// refuses it, the report goes to standard error, followed by the report of
+// that output failure when it is another one: the reason the run ended is
+// not lost, and the run has failed, since its output did not arrive.
 int Report(Console& console, const std::string& report, int status) {
   try {
     console.Write(report);
     console.Flush();
     return status;
   } catch (const FatalError& output_failure) {
-    console.WriteDiagnostic(FatalErrorReport(output_failure));
+    console.WriteDiagnostic(report);
+    const std::string failure_report = FatalErrorReport(output_failure);
+    if (failure_report != report) console.WriteDiagnostic(failure_report);
     return kExitFatalError;
   }
 }

@@ -217,8 +217,13 @@ std::unique_ptr<OutputFile> FakePlatform::CreateReplacement(const std::string& n
   const auto existing = FindFile(name);
   if (existing && read_only_.count(*existing) != 0) RaisePlatformFailure(kCodeAccessDenied);
   const std::string target = existing.value_or(name);
-  std::string temporary =
-      (parent.empty() ? "" : parent + "/") + ".compile-" + std::to_string(temporaries_made_++);
+  // Like the host's, the temporary name is one that no file has yet: a file
+  // that happens to be called so is not written into, nor removed after.
+  std::string temporary;
+  do {
+    temporary =
+        (parent.empty() ? "" : parent + "/") + ".compile-" + std::to_string(temporaries_made_++);
+  } while (FindFile(temporary) || temporary == target);
   files_[temporary];
   return std::make_unique<FakeOutputFile>(*this, std::move(temporary), target);
 }

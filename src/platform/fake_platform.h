@@ -35,6 +35,9 @@ class FakePlatform : public Platform, private Console, private Files {
  public:
   explicit FakePlatform(std::string command_tail = {});
   ~FakePlatform() override;
+  // Its keyboard and files point back at it.
+  FakePlatform(const FakePlatform&) = delete;
+  FakePlatform& operator=(const FakePlatform&) = delete;
 
   // --- Setting up.
   void SetCommandTail(std::string tail) { command_tail_ = std::move(tail); }

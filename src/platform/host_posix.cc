@@ -78,10 +78,14 @@ int ErrorNumberForErrno(int error, const std::string& path) {
 // temporary object file. The signal handler reads these, so they are plain
 // data set with signals blocked.
 
+// A signal handler can reach no object but plain global data, so these are
+// the one place where the program keeps mutable globals.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 volatile std::sig_atomic_t g_cursor_hidden = 0;
 int g_terminal_fd = -1;
 volatile std::sig_atomic_t g_temporary_active = 0;
 char g_temporary_path[PATH_MAX + 1];
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 constexpr int kTidySignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::string_view kShowCursor = "\x1b[?25h";

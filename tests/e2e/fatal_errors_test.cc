@@ -76,7 +76,8 @@ TEST_P(FatalReportTest, Run) { ExpectCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Rows, FatalReportTest, ::testing::ValuesIn(ReportRows()), CaseTestName);
 
 // Standard output on /dev/full: the first write fails, the run ends there,
-// and the report of that failure goes to standard error.
+// and the report of that failure goes to standard error, after the report of
+// the run's own reason to end when it had one.
 Case OutputFails(std::string name, std::vector<std::string> args, const Tree& files,
                  std::string stdin_bytes = {}) {
   return Case(std::move(name))
@@ -93,13 +94,23 @@ std::vector<Case> FailingOutputRows() {
   const Tree with_old_object = With(Medical(), {{"out.EXS", File("old object\r")}});
   return {
       OutputFails("immediate_mode", {"(A)NODE=AE"}, {}),
-      OutputFails("immediate_mode_syntax_error", {"(A)B=TA"}, {}),
+      // A run that ends for a reason of its own before anything reached
+      // standard output gives the report of that reason on standard error,
+      // then the report of the failing output.
+      OutputFails("immediate_mode_syntax_error", {"(A)B=TA"}, {})
+          .Stderr("\r\nINVALID SYNTAX\r\n\aException #1:  (A)B=TA\r\n" +
+                  FatalReport(61, "Disk full.")),
       OutputFails("usage_text", {"/H"}, {}),
       OutputFails("version", {"--version"}, {}),
-      OutputFails("invalid_option", {"/X"}, {}),
+      OutputFails("invalid_option", {"/X"}, {})
+          .Stderr("\r\n\a ** Fatal error 127: Invalid option in command line.\r\n"
+                  "\r\n"
+                  "Type COMPILE /? or COMPILE /H for help\r\n" +
+                  FatalReport(61, "Disk full.")),
       OutputFails("option_without_names", {"/A"}, {}),
       OutputFails("prompt", {}, Medical(), "medical\n\n"),
-      OutputFails("missing_source", {"missing", "out"}, {}),
+      OutputFails("missing_source", {"missing", "out"}, {})
+          .Stderr(FatalReport(53, "Source file not found.") + FatalReport(61, "Disk full.")),
       // The run ends before the object file is touched.
       OutputFails("compile_run_writes_no_object", {"medical", "out"}, Medical()),
       OutputFails("compile_run_keeps_the_old_object", {"medical", "out"}, with_old_object),

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Builds the Debian package and the Windows zip from two configured build
+# trees and checks what they hold: the .deb is unpacked into a scratch root
+# and its installed `compile` must write the same object files and report as
+# the build tree's own binary; the zip must hold compile.exe and README.md,
+# and compile.exe must need no DLL beyond those of Windows itself. With Wine
+# at hand, the unpacked compile.exe must write the same object files too.
+#
+#   packaging/check_packages.sh [LINUX_BUILD_DIR [MINGW_BUILD_DIR]]
+#
+# The defaults are build/pkg and build/mingw, made by
+#   cmake --preset pkg && cmake --preset mingw
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+linux_dir=$(realpath "${1:-$root/build/pkg}")
+mingw_dir=$(realpath "${2:-$root/build/mingw}")
+
+fail() {
+  echo "check_packages: $*" >&2
+  exit 1
+}
+
+for dir in "$linux_dir" "$mingw_dir"; do
+  [[ -f $dir/CMakeCache.txt ]] || fail "$dir is not a configured build tree (cmake --preset pkg / mingw)"
+done
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$linux_dir/CMakeCache.txt")
+
+# The newest package of the given kind in a build tree, after making it.
+build_package() {
+  local dir=$1 generator=$2 pattern=$3
+  cmake --build "$dir" >/dev/null
+  (cd "$dir" && cpack -G "$generator" >/dev/null)
+  local package
+  package=$(ls -t "$dir"/$pattern 2>/dev/null | head -n 1)
+  [[ -n $package ]] || fail "cpack -G $generator made no $pattern in $dir"
+  echo "$package"
+}
+
+# Runs the compiler $1 (with the wrapper in $wrapper, if any) in a fresh copy
+# of the example with the remaining arguments; leaves the output and the
+# object file in directory $scratch/$2.
+wrapper=()
+run_example() {
+  local binary=$1 place=$2
+  shift 2
+  mkdir -p "$scratch/$place"
+  cp "$root/examples/medical.exc" "$scratch/$place/"
+  (cd "$scratch/$place" && "${wrapper[@]}" "$binary" "$@" </dev/null >report.txt)
+}
+
+# The object files and reports of both compilers must be the same bytes.
+compare_runs() {
+  local first=$1 second=$2 label=$3
+  local layout options
+  for layout in plain chained autoload; do
+    case $layout in
+      plain) options=() ;;
+      chained) options=(/C) ;;
+      autoload) options=(/A) ;;
+    esac
+    wrapper=("${first_wrapper[@]}")
+    run_example "$first" "$label-first-$layout" medical.exc medical.obj "${options[@]}"
+    wrapper=()
+    run_example "$second" "$label-second-$layout" medical.exc medical.obj "${options[@]}"
+    cmp "$scratch/$label-first-$layout/medical.obj" "$scratch/$label-second-$layout/medical.obj" ||
+      fail "$label: $layout object file differs from the build tree's"
+    cmp "$scratch/$label-first-$layout/report.txt" "$scratch/$label-second-$layout/report.txt" ||
+      fail "$label: $layout report differs from the build tree's"
+  done
+}
+
+echo "== Debian package"
+deb=$(build_package "$linux_dir" DEB 'syllabra-compile_*.deb')
+echo "$deb"
+[[ $(dpkg-deb -f "$deb" Package) == syllabra-compile ]] || fail "package name"
+[[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "package version is not $version"
+[[ -n $(dpkg-deb -f "$deb" Maintainer) ]] || fail "no maintainer"
+dpkg-deb -x "$deb" "$scratch/root"
+installed=$scratch/root/usr/bin/compile
+[[ -x $installed ]] || fail "no usr/bin/compile in the package"
+[[ -f $scratch/root/usr/share/man/man1/compile.1 ]] || fail "no man page in the package"
+cmp "$root/README.md" "$scratch/root/usr/share/doc/syllabra-compile/README.md" || fail "README"
+if command -v man >/dev/null; then
+  warnings=$(man --warnings -l "$scratch/root/usr/share/man/man1/compile.1" 2>&1 >/dev/null)
+  [[ -z $warnings ]] || fail "man page: $warnings"
+fi
+first_wrapper=()
+compare_runs "$installed" "$linux_dir/src/compile" deb
+[[ $("$installed" --version) == *"$version"* ]] || fail "installed compile is not version $version"
+echo "installed compile writes the build tree's object files"
+
+echo "== Windows zip"
+zip=$(build_package "$mingw_dir" ZIP 'syllabra-compile-*-windows-x86_64.zip')
+echo "$zip"
+listing=$(unzip -Z1 "$zip")
+grep -qx "[^/]*/bin/compile.exe" <<<"$listing" || fail "no bin/compile.exe in the zip"
+grep -qx "[^/]*/README.md" <<<"$listing" || fail "no README.md in the zip"
+unzip -q "$zip" -d "$scratch/zip"
+exe=$(echo "$scratch"/zip/*/bin/compile.exe)
+objdump=$(command -v x86_64-w64-mingw32-objdump || true)
+if [[ -n $objdump ]]; then
+  # Static linking: only the DLLs that every Windows has.
+  extra=$("$objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p' | grep -vix -e kernel32.dll -e msvcrt.dll || true)
+  [[ -z $extra ]] || fail "compile.exe needs further DLLs: $extra"
+fi
+if command -v wine >/dev/null; then
+  export WINEDEBUG=-all
+  first_wrapper=(wine)
+  compare_runs "$exe" "$linux_dir/src/compile" zip
+  echo "compile.exe under Wine writes the Linux build's object files"
+else
+  echo "no wine: compile.exe not run"
+fi
+echo "packages checked"

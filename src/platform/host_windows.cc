@@ -1,0 +1,483 @@
+#include "platform/host.h"
+
+// Only the parts of the Win32 API that the host uses.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "errors/error_numbers.h"
+#include "errors/fatal_error.h"
+#include "errors/platform_codes.h"
+#include "platform/command_line_tail.h"
+#include "platform/keyboard_line.h"
+
+namespace syllabra {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Failure codes. The Windows error codes of the file and console services
+// are the DOS codes of the platform table; the few others with a message of
+// their own get their numbers here, and every other code is its own number.
+
+int ErrorNumberForWindowsError(DWORD error) {
+  switch (error) {
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL:
+      return kDiskFull;
+    case ERROR_NOT_READY:
+      return kDriveNotReady;
+    case ERROR_CRC:
+      return kBadMedia;
+    case ERROR_INVALID_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return kBadFileName;
+    default:
+      return ErrorNumberForPlatformCode(static_cast<int>(error));
+  }
+}
+
+[[noreturn]] void RaiseWindowsError(DWORD error) { RaiseError(ErrorNumberForWindowsError(error)); }
+
+[[noreturn]] void RaiseLastError() { RaiseWindowsError(GetLastError()); }
+
+// ---------------------------------------------------------------------------
+// Text. The command tail and file names are bytes of the OEM code page, the
+// one the console shows them in; the system takes names as UTF-16.
+
+std::wstring WideFromOem(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const int size = static_cast<int>(bytes.size());
+  const int length = MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), size, wide.data(), length);
+  return wide;
+}
+
+std::string OemFromWide(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const int length =
+      WideCharToMultiByte(CP_OEMCP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_OEMCP, 0, wide.data(), size, bytes.data(), length, nullptr, nullptr);
+  return bytes;
+}
+
+// The most bytes handed to one ReadFile or WriteFile.
+DWORD ChunkSize(std::size_t size) {
+  return static_cast<DWORD>(std::min<std::size_t>(size, std::size_t{1} << 30));
+}
+
+// ---------------------------------------------------------------------------
+// What an interrupted process must still undo: a hidden cursor and a
+// temporary object file. The console control handler runs on a thread of its
+// own, so this state changes only under the lock. The handler takes the lock
+// for good: the process ends with the event, and the main thread, should it
+// come to the lock meanwhile, waits there for the end.
+
+struct TidyState {
+  SRWLOCK lock = SRWLOCK_INIT;
+  HANDLE console = INVALID_HANDLE_VALUE;  // the screen buffer whose cursor is hidden
+  CONSOLE_CURSOR_INFO shown_cursor{};     // the cursor as it was before
+  bool cursor_hidden = false;
+  std::wstring temporary;        // the temporary object file; empty when none
+  HANDLE interrupted = nullptr;  // set once the handler has tidied up
+};
+
+// The control handler's thread can reach no object of the run, so this is
+// the one mutable global of the host.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+TidyState g_tidy;
+
+class TidyLock {
+ public:
+  TidyLock() { AcquireSRWLockExclusive(&g_tidy.lock); }
+  ~TidyLock() { ReleaseSRWLockExclusive(&g_tidy.lock); }
+  TidyLock(const TidyLock&) = delete;
+  TidyLock& operator=(const TidyLock&) = delete;
+};
+
+BOOL WINAPI TidyUpAndDie(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
+    return FALSE;
+  }
+  AcquireSRWLockExclusive(&g_tidy.lock);  // never released, see above
+  if (!g_tidy.temporary.empty()) DeleteFileW(g_tidy.temporary.c_str());
+  if (g_tidy.cursor_hidden) SetConsoleCursorInfo(g_tidy.console, &g_tidy.shown_cursor);
+  SetEvent(g_tidy.interrupted);
+  // As the system's own handling would, and with the same status.
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+void InstallControlHandler() {
+  g_tidy.interrupted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  SetConsoleCtrlHandler(TidyUpAndDie, TRUE);
+}
+
+// Ctrl-C during a console read ends the read at once, while the control
+// handler is still starting on its thread: waits for it to end the process
+// rather than taking the interrupted read for the end of input.
+void AwaitInterrupt() {
+  if (WaitForSingleObject(g_tidy.interrupted, 500) != WAIT_OBJECT_0) return;
+  TidyLock held;  // the handler keeps it until the process is gone
+}
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+// Writes all of `bytes`; gives 0 or the Windows error of the failure. A
+// write that stores nothing loses the rest, as a short write does.
+DWORD WriteAll(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(handle, bytes.data(), ChunkSize(bytes.size()), &written, nullptr)) {
+      return GetLastError();
+    }
+    if (written == 0) return 0;
+    bytes.remove_prefix(written);
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Console.
+
+class StandardInput : public KeyboardBytes {
+ public:
+  std::size_t ReadSome(std::span<char> buffer) override {
+    DWORD got = 0;
+    SetLastError(ERROR_SUCCESS);
+    const BOOL read = ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer.data(),
+                               ChunkSize(buffer.size()), &got, nullptr);
+    if (read && got > 0) return got;
+    if (GetLastError() == ERROR_OPERATION_ABORTED) AwaitInterrupt();
+    return 0;  // the end of input, or a failure, which counts as one
+  }
+};
+
+class WindowsConsole : public Console {
+ public:
+  WindowsConsole()
+      : output_(GetStdHandle(STD_OUTPUT_HANDLE)),
+        output_is_console_(IsConsole(output_)),
+        input_is_console_(IsConsole(GetStdHandle(STD_INPUT_HANDLE))) {}
+
+  ~WindowsConsole() override {
+    RestoreCursor();
+    if (opened_console_ != INVALID_HANDLE_VALUE) CloseHandle(opened_console_);
+  }
+  WindowsConsole(const WindowsConsole&) = delete;
+  WindowsConsole& operator=(const WindowsConsole&) = delete;
+
+  void Write(std::string_view bytes) override {
+    if (failure_ != ERROR_SUCCESS) RaiseWindowsError(failure_);
+    if (output_is_console_) {
+      Send(bytes);
+      return;
+    }
+    buffer_ += bytes;
+    if (buffer_.size() >= kBufferLimit) Flush();
+  }
+
+  void Flush() override {
+    if (failure_ != ERROR_SUCCESS) RaiseWindowsError(failure_);
+    const std::string pending = std::exchange(buffer_, {});
+    Send(pending);
+  }
+
+  std::string ReadKeyboardLine() override {
+    Flush();
+    std::string answer = keyboard_.ReadLine();
+    // On a console the Enter has already moved the cursor down.
+    if (!input_is_console_) Write("\r\n");
+    return answer;
+  }
+
+  void CursorToLineStart() override {
+    HANDLE console = ScreenBuffer();
+    CONSOLE_SCREEN_BUFFER_INFO screen{};
+    if (console == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(console, &screen)) return;
+    {
+      TidyLock held;
+      CONSOLE_CURSOR_INFO cursor{};
+      if (!g_tidy.cursor_hidden && GetConsoleCursorInfo(console, &cursor)) {
+        g_tidy.console = console;
+        g_tidy.shown_cursor = cursor;
+        g_tidy.cursor_hidden = true;
+        cursor.bVisible = FALSE;
+        SetConsoleCursorInfo(console, &cursor);
+      }
+    }
+    SetConsoleCursorPosition(console, COORD{0, screen.dwCursorPosition.Y});
+  }
+
+  void RestoreCursor() override {
+    TidyLock held;
+    if (!g_tidy.cursor_hidden) return;
+    SetConsoleCursorInfo(g_tidy.console, &g_tidy.shown_cursor);
+    g_tidy.cursor_hidden = false;
+  }
+
+  void WriteDiagnostic(std::string_view bytes) override {
+    WriteAll(GetStdHandle(STD_ERROR_HANDLE), bytes);
+  }
+
+ private:
+  static constexpr std::size_t kBufferLimit = 1 << 16;
+
+  void Send(std::string_view bytes) {
+    const DWORD error = WriteAll(output_, bytes);
+    if (error == ERROR_SUCCESS) return;
+    failure_ = error;  // later writes fail the same way, without retrying
+    RaiseWindowsError(error);
+  }
+
+  // The console's screen buffer: standard output when that is the console,
+  // else the process's console itself, opened the first time the cursor
+  // moves; never a redirected output.
+  HANDLE ScreenBuffer() {
+    if (output_is_console_) return output_;
+    if (!console_tried_) {
+      console_tried_ = true;
+      opened_console_ =
+          CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
+    }
+    return opened_console_;
+  }
+
+  HANDLE output_;
+  const bool output_is_console_;
+  const bool input_is_console_;
+  bool console_tried_ = false;
+  HANDLE opened_console_ = INVALID_HANDLE_VALUE;
+  DWORD failure_ = ERROR_SUCCESS;
+  std::string buffer_;
+  StandardInput standard_input_;
+  KeyboardLineReader keyboard_{standard_input_};
+};
+
+// ---------------------------------------------------------------------------
+// Files. Windows itself finds names regardless of the case of their letters.
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Opens whatever `name` stands for, a directory too, only to look at it.
+HANDLE OpenToLookAt(const std::wstring& name) {
+  return CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                     nullptr);
+}
+
+// The file that `name` finally stands for, spelled as the file system holds
+// it: links are followed and an existing name keeps its own spelling. A name
+// that stands for nothing yet is kept as given.
+std::wstring FinalPath(const std::wstring& name) {
+  HANDLE file = OpenToLookAt(name);
+  if (file == INVALID_HANDLE_VALUE) return name;
+  std::wstring path(MAX_PATH, L'\0');
+  constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  DWORD length = GetFinalPathNameByHandleW(file, path.data(), ChunkSize(path.size()), kFlags);
+  if (length >= path.size()) {
+    path.resize(length);
+    length = GetFinalPathNameByHandleW(file, path.data(), ChunkSize(path.size()), kFlags);
+  }
+  CloseHandle(file);
+  if (length == 0 || length >= path.size()) return name;
+  path.resize(length);
+  return path;
+}
+
+// The directory part of `path` with its final separator: up to the last "\"
+// or "/", or a drive "C:"; empty for a name in the current directory.
+std::wstring_view DirectoryOf(std::wstring_view path) {
+  const std::size_t separator = path.find_last_of(L"\\/");
+  if (separator != std::wstring_view::npos) return path.substr(0, separator + 1);
+  if (path.size() >= 2 && path[1] == L':') return path.substr(0, 2);
+  return {};
+}
+
+class WindowsInputFile : public InputFile {
+ public:
+  explicit WindowsInputFile(HANDLE handle) : handle_(handle) {}
+  ~WindowsInputFile() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  WindowsInputFile(const WindowsInputFile&) = delete;
+  WindowsInputFile& operator=(const WindowsInputFile&) = delete;
+
+  std::size_t Read(std::span<char> buffer) override {
+    DWORD got = 0;
+    if (!ReadFile(handle_, buffer.data(), ChunkSize(buffer.size()), &got, nullptr)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+      RaiseLastError();
+    }
+    return got;
+  }
+
+  void Close() override {
+    if (!CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) RaiseLastError();
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+class WindowsOutputFile : public OutputFile {
+ public:
+  WindowsOutputFile(HANDLE handle, std::wstring temporary, std::wstring target)
+      : handle_(handle), temporary_(std::move(temporary)), target_(std::move(target)) {}
+
+  ~WindowsOutputFile() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    if (committed_) return;
+    TidyLock held;
+    DeleteFileW(temporary_.c_str());
+    g_tidy.temporary.clear();
+  }
+  WindowsOutputFile(const WindowsOutputFile&) = delete;
+  WindowsOutputFile& operator=(const WindowsOutputFile&) = delete;
+
+  std::size_t Write(std::string_view bytes) override {
+    std::size_t stored = 0;
+    while (stored < bytes.size()) {
+      DWORD written = 0;
+      const BOOL wrote = WriteFile(handle_, bytes.data() + stored, ChunkSize(bytes.size() - stored),
+                                   &written, nullptr);
+      stored += written;
+      if (!wrote) {
+        const DWORD error = GetLastError();
+        // A short count: the disk is full.
+        if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) break;
+        RaiseWindowsError(error);
+      }
+      if (written == 0) break;
+    }
+    return stored;
+  }
+
+  void Commit() override {
+    if (!FlushFileBuffers(handle_)) RaiseLastError();
+    if (!CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) RaiseLastError();
+    TidyLock held;
+    if (!MoveFileExW(temporary_.c_str(), target_.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      RaiseLastError();
+    }
+    committed_ = true;
+    g_tidy.temporary.clear();
+  }
+
+ private:
+  HANDLE handle_;
+  std::wstring temporary_;
+  std::wstring target_;
+  bool committed_ = false;
+};
+
+// The attributes that a replaced file hands on to its new content; a new
+// file has only the archive attribute, as any file the system creates.
+constexpr DWORD kInheritedAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+class WindowsFiles : public Files {
+ public:
+  std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
+    // Without backup semantics a directory does not open: access denied.
+    HANDLE handle =
+        CreateFileW(WideFromOem(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) RaiseLastError();
+    return std::make_unique<WindowsInputFile>(handle);
+  }
+
+  std::unique_ptr<OutputFile> CreateReplacement(const std::string& name) override {
+    std::wstring target = FinalPath(WideFromOem(name));
+    DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      const DWORD error = GetLastError();
+      if (error != ERROR_FILE_NOT_FOUND) RaiseWindowsError(error);
+      attributes = 0;
+    } else if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+      RaiseWindowsError(ERROR_ACCESS_DENIED);
+    }
+    attributes = (attributes & kInheritedAttributes) | FILE_ATTRIBUTE_ARCHIVE;
+
+    const std::wstring stem = std::wstring(DirectoryOf(target)) + L".compile-" +
+                              std::to_wstring(GetCurrentProcessId()) + L"-";
+    for (unsigned attempt = 0;; ++attempt) {
+      std::wstring temporary = stem + std::to_wstring(attempt) + L".tmp";
+      TidyLock held;
+      HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  attributes, nullptr);
+      if (handle != INVALID_HANDLE_VALUE) {
+        g_tidy.temporary = temporary;
+        return std::make_unique<WindowsOutputFile>(handle, std::move(temporary), std::move(target));
+      }
+      const DWORD error = GetLastError();
+      if (error != ERROR_FILE_EXISTS || attempt == kMostAttempts) RaiseWindowsError(error);
+    }
+  }
+
+  bool SameFile(const std::string& first, const std::string& second) override {
+    BY_HANDLE_FILE_INFORMATION a{};
+    BY_HANDLE_FILE_INFORMATION b{};
+    return Identify(first, a) && Identify(second, b) &&
+           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  }
+
+ private:
+  static constexpr unsigned kMostAttempts = 100;
+
+  static bool Identify(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE file = OpenToLookAt(WideFromOem(name));
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool known = GetFileInformationByHandle(file, &info);
+    CloseHandle(file);
+    return known;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// The process.
+
+class WindowsPlatform : public Platform {
+ public:
+  // The system hands over one command line; the tail is the rest of it after
+  // the program name, in the console's code page.
+  WindowsPlatform() : tail_(OemFromWide(TailAfterProgramName(GetCommandLineW()))) {
+    InstallControlHandler();
+  }
+  ~WindowsPlatform() override { SetConsoleCtrlHandler(TidyUpAndDie, FALSE); }
+  WindowsPlatform(const WindowsPlatform&) = delete;
+  WindowsPlatform& operator=(const WindowsPlatform&) = delete;
+
+  std::string CommandTail() override { return tail_; }
+
+  // "\" separates directories here, so "/" always begins an option.
+  bool IsRootedPath(std::string_view) const override { return false; }
+
+  Console& console() override { return console_; }
+  Files& files() override { return files_; }
+
+ private:
+  std::string tail_;
+  WindowsConsole console_;
+  WindowsFiles files_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> MakeHostPlatform(int, char**) {
+  return std::make_unique<WindowsPlatform>();
+}
+
+}  // namespace syllabra

@@ -1,0 +1,279 @@
+// Whole runs on the fake platform. The input is cut at its first four NUL
+// bytes into
+//
+//   command tail NUL keyboard bytes NUL faults NUL old object NUL source
+//
+// where a missing part is empty; the source file "medical.exc" exists when
+// its part is there (even empty), and an old object, when not empty, stands
+// under every default object name of "medical" and as "OUT.EXS". The faults
+// part is text: "F<n>:<code>" makes operation n fail with that DOS-style
+// code, "D<k>" leaves k bytes of room for the object file, "R<k>" makes the
+// source k copies of its part (so that a short input can fill the text
+// store or the exception table), "T" makes the keyboard a terminal and "W"
+// makes "/" an option character as on Windows.
+//
+// Every input is run twice, without and with its faults, and the faulty run
+// is held against the clean one.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "driver/banner.h"
+#include "driver/options.h"
+#include "driver/run_program.h"
+#include "errors/fatal_error.h"
+#include "errors/platform_codes.h"
+#include "fuzz/fuzz_check.h"
+#include "platform/fake_platform.h"
+
+namespace syllabra {
+namespace {
+
+constexpr std::string_view kSourceName = "medical.exc";
+const char* const kOldObjectNames[] = {"medical.exs", "medical.exh", "medical.exa", "OUT.EXS"};
+
+struct Input {
+  std::string tail;
+  std::string keyboard;
+  std::optional<std::string> old_object;
+  std::optional<std::string> source;
+  std::optional<std::pair<std::size_t, int>> fail_at;
+  std::optional<std::size_t> free_space;
+  std::size_t source_copies = 1;
+  bool keyboard_is_terminal = false;
+  bool slash_is_option = false;
+};
+
+// Reads the decimal digits at `position`, at most six of them.
+std::size_t Number(std::string_view text, std::size_t& position) {
+  std::size_t value = 0;
+  for (int digits = 0;
+       digits < 6 && position < text.size() && text[position] >= '0' && text[position] <= '9';
+       ++digits) {
+    value = value * 10 + static_cast<std::size_t>(text[position++] - '0');
+  }
+  return value;
+}
+
+void ReadFaults(std::string_view text, Input& input) {
+  std::size_t position = 0;
+  while (position < text.size()) {
+    switch (text[position++]) {
+      case 'F': {
+        const std::size_t operation = Number(text, position);
+        if (position < text.size() && text[position] == ':') ++position;
+        input.fail_at = {operation, static_cast<int>(Number(text, position) % 1000)};
+        break;
+      }
+      case 'D':
+        input.free_space = Number(text, position);
+        break;
+      case 'R':
+        input.source_copies = std::clamp<std::size_t>(Number(text, position), 1, 64);
+        break;
+      case 'T':
+        input.keyboard_is_terminal = true;
+        break;
+      case 'W':
+        input.slash_is_option = true;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+Input ReadInput(std::string_view bytes) {
+  std::vector<std::string_view> parts;
+  while (parts.size() < 4) {
+    const std::size_t end = bytes.find('\0');
+    if (end == std::string_view::npos) break;
+    parts.push_back(bytes.substr(0, end));
+    bytes.remove_prefix(end + 1);
+  }
+  const bool has_source = parts.size() == 4;
+  parts.push_back(bytes);
+  parts.resize(5);
+  Input input;
+  input.tail = parts[0];
+  // Fewer bytes than the keyboard line reader takes in one read.
+  input.keyboard = parts[1].substr(0, 511);
+  ReadFaults(parts[2], input);
+  if (!parts[3].empty()) input.old_object = std::string(parts[3]);
+  if (has_source) {
+    input.source.emplace();
+    for (std::size_t i = 0; i < input.source_copies; ++i) input.source->append(parts[4]);
+  }
+  return input;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string console;
+  std::string diagnostics;
+  std::map<std::string, std::string> files;
+  std::vector<std::string> created;
+  std::size_t operations = 0;
+  // For each operation: its kind and how much standard output held before it.
+  std::vector<std::pair<Operation, std::size_t>> trace;
+};
+
+Outcome Run(const Input& input, bool with_faults) {
+  FakePlatform fake(input.tail);
+  if (input.source) fake.AddFile(std::string(kSourceName), *input.source);
+  if (input.old_object) {
+    for (const char* name : kOldObjectNames) fake.AddFile(name, *input.old_object);
+  }
+  fake.QueueKeyboardInput(input.keyboard);
+  fake.SetKeyboardIsTerminal(input.keyboard_is_terminal);
+  fake.SetSlashIsSeparator(!input.slash_is_option);
+  if (with_faults) {
+    if (input.fail_at) fake.FailAt(input.fail_at->first, input.fail_at->second);
+    if (input.free_space) fake.SetFreeSpace(*input.free_space);
+  }
+  Outcome outcome;
+  fake.SetOperationHook([&](std::size_t, Operation operation) {
+    outcome.trace.emplace_back(operation, fake.console_bytes().size());
+  });
+  outcome.status = RunProgram(fake);
+  outcome.console = fake.console_bytes();
+  outcome.diagnostics = fake.diagnostic_bytes();
+  for (const std::string& name : fake.file_names()) outcome.files[name] = *fake.file(name);
+  outcome.created = fake.files_created();
+  outcome.operations = fake.operation_count();
+  FUZZ_CHECK(!fake.cursor_hidden());  // however the run ended
+  return outcome;
+}
+
+bool IsImmediateMode(const std::string& tail) {
+  const std::size_t start = tail.find_first_not_of(" \t");
+  return start != std::string::npos && tail.find('(', start) != std::string::npos;
+}
+
+// Where the report that ended the run begins on standard output, if any.
+std::optional<std::size_t> ReportStart(const std::string& console) {
+  for (const std::string_view begin : {"\r\n\a ** Fatal error ", "\r\nINVALID SYNTAX\r\n"}) {
+    const std::size_t found = console.rfind(begin);
+    if (found != std::string::npos && found >= kBanner.size()) return found;
+  }
+  return std::nullopt;
+}
+
+// Checks what holds for any single run.
+void CheckRun(const Input& input, const Outcome& run) {
+  FUZZ_CHECK(run.status == 0 || run.status == 1 || run.status == 2);
+  FUZZ_CHECK(run.created.size() <= 1);
+  if (!run.created.empty()) FUZZ_CHECK(run.status == 0);
+  // Every file left is the one put in place, the source as it was, or an
+  // old object file as it was: no temporary file remains.
+  for (const auto& [name, content] : run.files) {
+    if (!run.created.empty() && run.created.front() == name) continue;
+    if (name == kSourceName) {
+      FUZZ_CHECK(input.source && content == *input.source);
+    } else {
+      FUZZ_CHECK(std::find(std::begin(kOldObjectNames), std::end(kOldObjectNames), name) !=
+                 std::end(kOldObjectNames));
+      FUZZ_CHECK(input.old_object && content == *input.old_object);
+    }
+  }
+  // A run that ends in success in file mode, other than the usage text or
+  // the version, has put its object file in place.
+  const std::string after_banner = run.console.substr(std::min(kBanner.size(), run.console.size()));
+  if (run.status == 0 && !IsImmediateMode(input.tail) && after_banner != kUsageText &&
+      !after_banner.empty()) {
+    FUZZ_CHECK(run.created.size() == 1);
+  }
+  // An error report, wherever it went, is whole; a syntax error has status 1.
+  if (!run.diagnostics.empty()) {
+    FUZZ_CHECK(run.diagnostics.rfind("\r\n\a ** Fatal error ", 0) == 0 ||
+               run.diagnostics.rfind("\r\nINVALID SYNTAX\r\n", 0) == 0);
+  }
+  if (run.status == 1) {
+    FUZZ_CHECK(run.console.find("INVALID SYNTAX") != std::string::npos ||
+               run.diagnostics.find("INVALID SYNTAX") != std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace syllabra
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using syllabra::Input;
+  using syllabra::Operation;
+  using syllabra::Outcome;
+  const Input input =
+      syllabra::ReadInput(std::string_view(reinterpret_cast<const char*>(data), size));
+  const Outcome clean = syllabra::Run(input, false);
+  syllabra::CheckRun(input, clean);
+  if (!input.fail_at && !input.free_space) return 0;
+  const Outcome faulty = syllabra::Run(input, true);
+  syllabra::CheckRun(input, faulty);
+
+  const bool fail_reached = input.fail_at && input.fail_at->first < clean.operations;
+  if (fail_reached && clean.trace[input.fail_at->first].first == Operation::kKeyboardRead) {
+    // A failed keyboard read is the end of the input. The first read takes
+    // all the (short) input, so failing it is as if nothing was typed, and
+    // failing a later one changes nothing.
+    Input cut = input;
+    cut.fail_at.reset();
+    const auto& trace = clean.trace;
+    const bool first_read = std::none_of(
+        trace.begin(), trace.begin() + static_cast<std::ptrdiff_t>(input.fail_at->first),
+        [](const auto& step) { return step.first == Operation::kKeyboardRead; });
+    if (first_read) cut.keyboard.clear();
+    const Outcome expected = syllabra::Run(cut, true);
+    FUZZ_CHECK(faulty.status == expected.status);
+    FUZZ_CHECK(faulty.console == expected.console);
+    FUZZ_CHECK(faulty.diagnostics == expected.diagnostics);
+    FUZZ_CHECK(faulty.files == expected.files);
+    return 0;
+  }
+
+  // An object file the faulty run put in place is the clean run's, whole.
+  if (!faulty.created.empty()) {
+    FUZZ_CHECK(faulty.created == clean.created);
+    FUZZ_CHECK(faulty.files.at(faulty.created.front()) == clean.files.at(clean.created.front()));
+  }
+  // A fault that is never reached changes nothing.
+  const std::size_t object_size =
+      clean.created.empty() ? 0 : clean.files.at(clean.created.front()).size();
+  const bool room_short = input.free_space && *input.free_space < object_size;
+  if (!fail_reached && !room_short) {
+    FUZZ_CHECK(faulty.status == clean.status);
+    FUZZ_CHECK(faulty.console == clean.console);
+    FUZZ_CHECK(faulty.diagnostics == clean.diagnostics);
+    FUZZ_CHECK(faulty.files == clean.files);
+    return 0;
+  }
+  if (!fail_reached) {
+    // Too little room: the run goes as far as the clean one and then
+    // reports the full disk.
+    FUZZ_CHECK(faulty.status == 2);
+    FUZZ_CHECK(faulty.console == clean.console + "\r\n\a ** Fatal error 61: Disk full.\r\n");
+    return 0;
+  }
+  // Up to the failing operation the two runs are the same.
+  const std::size_t n = input.fail_at->first;
+  const auto [kind, console_before] = clean.trace[n];
+  FUZZ_CHECK(faulty.trace.size() > n && faulty.trace[n].first == kind);
+  FUZZ_CHECK(faulty.console.compare(0, console_before, clean.console, 0, console_before) == 0);
+  FUZZ_CHECK(faulty.status == 2);
+  // A failing write of the report that ends the run puts that same report
+  // on standard error, then the report of the failing write: the reason the
+  // run ended is not lost.
+  const auto report = syllabra::ReportStart(clean.console);
+  if (kind == Operation::kConsoleWrite && report && *report == console_before &&
+      clean.diagnostics.empty()) {
+    const std::string own = clean.console.substr(*report);
+    const std::string failure = syllabra::FatalErrorReport(
+        syllabra::FatalError(syllabra::ErrorNumberForPlatformCode(input.fail_at->second)));
+    FUZZ_CHECK(faulty.diagnostics == (own == failure ? own : own + failure));
+  }
+  return 0;
+}
