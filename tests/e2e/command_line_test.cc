@@ -82,7 +82,8 @@ std::vector<Case> OptionRows() {
                       ChainedObject(rules)),
       // A path of the host that begins with "/" is no option, also here.
       CompilesMedical("absolute_path_in_position_3_is_no_option", {"MEDICAL", "OUT", "/C/x"},
-                      "OUT.EXS", PlainObject(rules)),
+                      "OUT.EXS", PlainObject(rules))
+          .PosixOnly(kAbsolutePosixPath),
       // An option in position 1 is still the source name: /C.EXC, in the
       // root directory, where no such file is.
       EndsEarly("option_as_source_name", {"/C", "MEDICAL"},
@@ -109,12 +110,18 @@ std::vector<Case> SplittingRows() {
       std::string(kSourcePromptAnswered) + UserErrorReport("Source file must be specified.");
   return {
       Case("no_arguments_prompts_for_the_source").Stdout(Banner() + no_source).Status(2),
-      Case("blanks_and_tabs_only").Args({" \t ", "\t"}).Stdout(Banner() + no_source).Status(2),
+      Case("blanks_and_tabs_only")
+          .Args({" \t ", "\t"})
+          .Stdout(Banner() + no_source)
+          .Status(2)
+          .PosixOnly(kArgumentNeedsQuotes),
       CompilesMedical("comma", {"MEDICAL,OUT"}, "OUT.EXS", PlainObject(rules)),
-      CompilesMedical("run_of_separators", {"MEDICAL ,, OUT"}, "OUT.EXS", PlainObject(rules)),
-      CompilesMedical("leading_blanks", {"  MEDICAL OUT"}, "OUT.EXS", PlainObject(rules)),
-      CompilesMedical("tabs", {"MEDICAL\tOUT\t/A"}, "OUT.EXA", AutoloadObject(rules)),
-      CompilesMedical("trailing_comma_is_no_argument", {"MEDICAL OUT /A,"}, "OUT.EXA",
+      CompilesMedical("run_of_separators", {"MEDICAL", ",,", "OUT"}, "OUT.EXS", PlainObject(rules)),
+      CompilesMedical("leading_blanks", {"  MEDICAL OUT"}, "OUT.EXS", PlainObject(rules))
+          .PosixOnly(kArgumentNeedsQuotes),
+      CompilesMedical("tabs", {"MEDICAL\tOUT\t/A"}, "OUT.EXA", AutoloadObject(rules))
+          .PosixOnly(kArgumentNeedsQuotes),
+      CompilesMedical("trailing_comma_is_no_argument", {"MEDICAL", "OUT", "/A,"}, "OUT.EXA",
                       AutoloadObject(rules)),
       CompilesMedical("separator_as_fourth_argument", {"MEDICAL", "OUT", "/A", ","}, "OUT.EXA",
                       AutoloadObject(rules)),
@@ -124,16 +131,20 @@ std::vector<Case> SplittingRows() {
           .Files(MedicalIn("medical.exc"))
           .Stdout(Banner() + MedicalReport("MEDICAL.EXC", "OUT.EXA"))
           .Status(0)
-          .FilesAfter(With(MedicalIn("medical.exc"), {{"out.EXA", File(AutoloadObject(rules))}})),
+          .FilesAfter(With(MedicalIn("medical.exc"), {{"out.EXA", File(AutoloadObject(rules))}}))
+          .PosixOnly(kArgumentNeedsQuotes),
       // Quotes are ordinary characters.
       Case("quotes_are_part_of_the_name")
           .Args({"\"MEDICAL\"", "OUT"})
           .Files(MedicalIn("\"MEDICAL\".EXC"))
           .Stdout(Banner() + MedicalReport("\"MEDICAL\".EXC", "OUT.EXS"))
           .Status(0)
-          .FilesAfter(With(MedicalIn("\"MEDICAL\".EXC"), {{"OUT.EXS", File(PlainObject(rules))}})),
+          .FilesAfter(With(MedicalIn("\"MEDICAL\".EXC"), {{"OUT.EXS", File(PlainObject(rules))}}))
+          .PosixOnly("Wine passes a quote in an argument on as \\\""),
       // A fourth argument ends the run before any option is applied.
       EndsEarly("four_arguments", {"A", "B", "C", "D"}, kTooMany, 2),
+      // On Windows the quotes around the argument stay in the tail, and the
+      // words are four all the same.
       EndsEarly("four_words_in_one_argument", {"A B C D"}, kTooMany, 2),
       EndsEarly("four_words_with_commas", {"MEDICAL,OUT,/C,X"}, kTooMany, 2),
       EndsEarly("fourth_argument_is_help", {"MEDICAL", "OUT", "/A", "/H"}, kTooMany, 2),

@@ -12,6 +12,7 @@ namespace syllabra::e2e {
 namespace {
 
 const std::string kOldObject = "old object file, longer than the new one\r\n";
+const char kBackslashSeparates[] = "a backslash separates directories on Windows";
 
 Tree MedicalIn(const std::string& name) { return {{name, File(MedicalSource())}}; }
 
@@ -78,19 +79,31 @@ std::vector<Case> Rows() {
             std::string(127, 'M') + ".EXC", "OUT.EXS", "OUT.EXS", plain),
       // Upper-casing changes a to z alone.
       Names("answer_upper_cased_a_to_z_only", {"medical"}, "ab\xe9z\n", "medical.exc",
-            ObjectPromptAnswered("medical.EXS"), "MEDICAL.EXC", "AB\xe9Z.EXS", "AB\xe9Z.EXS",
-            plain),
+            ObjectPromptAnswered("medical.EXS"), "MEDICAL.EXC", "AB\xe9Z.EXS", "AB\xe9Z.EXS", plain)
+          .PosixOnly(kByteAbove127),
       // The dot rules: a dot anywhere counts, and the base name ends at the
-      // first dot. A backslash is an ordinary character of a name here.
+      // first dot. On POSIX a backslash is an ordinary character of a name.
       Names("dot_in_a_dos_directory_part", {"c:\\sub.dir\\medical", "out"}, "",
-            "c:\\sub.dir\\medical", "", "C:\\SUB.DIR\\MEDICAL", "OUT.EXS", "out.EXS", plain),
+            "c:\\sub.dir\\medical", "", "C:\\SUB.DIR\\MEDICAL", "OUT.EXS", "out.EXS", plain)
+          .PosixOnly(kBackslashSeparates),
       Names("dos_directory_dot_ends_the_base_name", {"c:\\sub.dir\\medical"}, "",
             "c:\\sub.dir\\medical", ObjectPromptAnswered("c:\\sub.EXS"), "C:\\SUB.DIR\\MEDICAL",
-            "C:\\SUB.EXS", "c:\\sub.EXS", plain),
+            "C:\\SUB.EXS", "c:\\sub.EXS", plain)
+          .PosixOnly(kBackslashSeparates),
       Names("leading_dots_dos_spelling", {"..\\medical.exc", "out"}, "", "..\\medical.exc", "",
-            "..\\MEDICAL.EXC", "OUT.EXS", "out.EXS", plain),
+            "..\\MEDICAL.EXC", "OUT.EXS", "out.EXS", plain)
+          .PosixOnly(kBackslashSeparates),
       Names("leading_dot_gives_an_empty_base_name", {"..\\medical.exc"}, "", "..\\medical.exc",
-            ObjectPromptAnswered(".EXS"), "..\\MEDICAL.EXC", ".EXS", ".EXS", plain),
+            ObjectPromptAnswered(".EXS"), "..\\MEDICAL.EXC", ".EXS", ".EXS", plain)
+          .PosixOnly(kBackslashSeparates),
+      // On Windows it separates directories, as "/" does.
+      Names("backslash_directory_dot_ends_the_base_name", {"sub.dir\\medical"}, "\n",
+            "sub.dir/medical", ObjectPromptAnswered("sub.EXS"), "SUB.DIR\\MEDICAL", "SUB.EXS",
+            "sub.EXS", plain)
+          .WindowsOnly(kBackslashSeparates),
+      Names("dot_backslash_gives_an_empty_base_name", {".\\medical.exc"}, "\n", "medical.exc",
+            ObjectPromptAnswered(".EXS"), ".\\MEDICAL.EXC", ".EXS", ".EXS", plain)
+          .WindowsOnly(kBackslashSeparates),
       Names("dot_in_a_directory_part", {"sub.dir/medical", "out"}, "", "sub.dir/medical", "",
             "SUB.DIR/MEDICAL", "OUT.EXS", "out.EXS", plain),
       Names("directory_dot_ends_the_base_name", {"sub.dir/medical"}, "\n", "sub.dir/medical",
@@ -111,12 +124,15 @@ std::vector<Case> Rows() {
             "OUT.EXS", "out.EXS", plain, {{"link.exc", Symlink("medical.exc")}}),
       // A "/" with a further "/" begins an absolute path, not an option.
       Names("absolute_object_name_takes_no_prompt", {"medical", "{DIR}/out"}, "", "medical.exc", "",
-            "MEDICAL.EXC", "{DIR_UPPER}/OUT.EXS", "out.EXS", plain),
+            "MEDICAL.EXC", "{DIR_UPPER}/OUT.EXS", "out.EXS", plain)
+          .PosixOnly(kAbsolutePosixPath),
       Names("absolute_source_name", {"{DIR}/medical"}, "\n", "medical.exc",
             ObjectPromptAnswered("{DIR}/medical.EXS"), "{DIR_UPPER}/MEDICAL.EXC",
-            "{DIR_UPPER}/MEDICAL.EXS", "medical.EXS", plain),
+            "{DIR_UPPER}/MEDICAL.EXS", "medical.EXS", plain)
+          .PosixOnly(kAbsolutePosixPath),
       Names("absolute_names_with_chain", {"{DIR}/medical", "{DIR}/out", "/C"}, "", "medical.exc",
-            "", "{DIR_UPPER}/MEDICAL.EXC", "{DIR_UPPER}/OUT.EXH", "out.EXH", ChainedObject(rules)),
+            "", "{DIR_UPPER}/MEDICAL.EXC", "{DIR_UPPER}/OUT.EXH", "out.EXH", ChainedObject(rules))
+          .PosixOnly(kAbsolutePosixPath),
       // Runs that end with a fatal error.
       Case("empty_source_answer")
           .Stdin("\n\n")
@@ -128,7 +144,8 @@ std::vector<Case> Rows() {
           .Files(MedicalIn("medical.exc"))
           .Stdout(Banner() + MedicalReport("MEDICAL.EXC", "/A/X.EXS") +
                   FatalReport(76, "Source file not found."))
-          .Status(2),
+          .Status(2)
+          .PosixOnly(kAbsolutePosixPath),
       Case("directory_as_source_name")
           .Args({"medical", "out"})
           .Files({{"medical.exc", Directory()}})

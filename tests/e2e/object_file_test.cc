@@ -16,6 +16,7 @@ namespace {
 std::string NodeBytes() { return Bytes({40, 65, 41, 78, 79, 68, 69, 101, 121, 59}); }
 
 const std::string kOldObject = "the object file of an earlier run, longer than any new one\r";
+const char kNoPermissionBits[] = "Windows keeps no permission bits";
 
 // A run over node.exc holding `source`; `more_args` follow the source name.
 Case Writes(std::string name, std::string source, std::vector<std::string> more_args,
@@ -125,10 +126,13 @@ std::vector<Case> ReplacementRows() {
       Replaces("longer_old_file_is_cut", {"out"}, {{"out.EXS", File(kOldObject)}}, "OUT.EXS",
                {{"out.EXS", File(object)}}),
       Replaces("permission_bits_kept_0600", {"out"}, {{"out.EXS", File(kOldObject, 0600)}},
-               "OUT.EXS", {{"out.EXS", File(object, 0600)}}),
+               "OUT.EXS", {{"out.EXS", File(object, 0600)}})
+          .PosixOnly(kNoPermissionBits),
       Replaces("permission_bits_kept_0755", {"out"}, {{"out.EXS", File(kOldObject, 0755)}},
-               "OUT.EXS", {{"out.EXS", File(object, 0755)}}),
+               "OUT.EXS", {{"out.EXS", File(object, 0755)}})
+          .PosixOnly(kNoPermissionBits),
       // Through a link the file it points to is replaced; the link stays.
+      // Of the target's mode, Windows keeps whether it is read-only.
       Replaces(
           "relative_symlink_is_followed", {"out"},
           {{"out.EXS", Symlink("real/target.bin")}, {"real/target.bin", File(kOldObject, 0640)}},
@@ -153,7 +157,8 @@ std::vector<Case> ReplacementRows() {
       Refused("source_name_through_a_directory", {"sub/../medical.exc"}, {{"sub", Directory()}},
               "SUB/../MEDICAL.EXC", 75, could_not),
       Refused("absolute_source_name", {"{DIR}/medical.exc"}, {}, "{DIR_UPPER}/MEDICAL.EXC", 75,
-              could_not),
+              could_not)
+          .PosixOnly(kAbsolutePosixPath),
       Refused("hard_link_to_the_source", {"same.exs"}, {{"same.exs", HardLink("medical.exc")}},
               "SAME.EXS", 75, could_not),
       Refused("symlink_to_the_source", {"link.exs"}, {{"link.exs", Symlink("medical.exc")}},
@@ -179,35 +184,44 @@ INSTANTIATE_TEST_SUITE_P(Rows, ObjectReplacementTest, ::testing::ValuesIn(Replac
 
 // A write that stores less than it was given, as on a full disk: the run
 // ends with error 61, and the directory holds no part of the new file.
+// Wine takes the EFBIG of a write past the limit for a general failure,
+// error 31, so the runs that reach the limit are for POSIX only. The one
+// within it holds under Wine too, with a wineserver already running: one
+// that the run started would be bound by the limit as well.
 std::vector<Case> DiskFullRows() {
   const Tree source = {{"medical.exc", File(MedicalSource())}};
   const std::string report =
       Banner() + MedicalReport("MEDICAL.EXC", "OUT.EXS") + FatalReport(61, "Disk full.");
+  const std::string efbig = "Wine reports a write past RLIMIT_FSIZE as error 31";
   return {
       Case("no_object_file_appears")
           .Args({"medical.exc", "out"})
           .Files(source)
           .Stdout(report)
           .Status(2)
-          .FileSizeLimit(10),
+          .FileSizeLimit(10)
+          .PosixOnly(efbig),
       Case("old_object_file_stays")
           .Args({"medical.exc", "out"})
           .Files(With(source, {{"out.EXS", File("old\r")}}))
           .Stdout(report)
           .Status(2)
-          .FileSizeLimit(10),
+          .FileSizeLimit(10)
+          .PosixOnly(efbig),
       Case("nothing_may_be_written")
           .Args({"medical.exc", "out"})
           .Files(With(source, {{"out.EXS", File("old\r", 0600)}}))
           .Stdout(report)
           .Status(2)
-          .FileSizeLimit(0),
+          .FileSizeLimit(0)
+          .PosixOnly(efbig),
       Case("one_byte_short")
           .Args({"medical.exc", "out"})
           .Files(With(source, {{"out.EXS", Symlink("target.bin")}, {"target.bin", File("old\r")}}))
           .Stdout(report)
           .Status(2)
-          .FileSizeLimit(25),
+          .FileSizeLimit(25)
+          .PosixOnly(efbig),
       Case("exactly_enough_room")
           .Args({"medical.exc", "out"})
           .Files(source)

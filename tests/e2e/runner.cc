@@ -251,6 +251,21 @@ bool Drain(int stdout_fd, int stderr_fd, std::string& stdout_bytes, std::string&
   return in_time;
 }
 
+// Opens /dev/null on each of descriptors 0 to 2 that is closed, as it is
+// when the tests run with standard input closed, so that no pipe of a run
+// gets one of them and is then overwritten, or kept as it is and closed on
+// exec, by the dup2 calls that set up the run's standard streams.
+void FillStandardDescriptors() {
+  for (;;) {
+    const int fd = ::open("/dev/null", O_RDWR);
+    if (fd < 0) return;
+    if (fd > STDERR_FILENO) {
+      ::close(fd);
+      return;
+    }
+  }
+}
+
 int ExitStatus(int wait_status) {
   if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
   if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
@@ -333,6 +348,19 @@ void Execute(const std::vector<std::string>& words, const std::string& directory
   outcome.status = got > 0 ? -1 : ExitStatus(wait_status);
 }
 
+// `tree` with no more of the files' modes than `host` keeps. Windows keeps
+// no permission bits, only a read-only attribute, which Wine maps to a mode
+// without write bits: a file that the Windows build writes is 0666 less the
+// umask, whatever mode the file it replaces had. So there a file's mode
+// counts only as read-only or not.
+Tree AsKeptBy(Host host, Tree tree) {
+  if (host == Host::kPosix) return tree;
+  for (auto& [name, entry] : tree) {
+    if (entry.kind == Entry::Kind::kFile) entry.mode = (entry.mode & 0222) != 0 ? 0644 : 0444;
+  }
+  return tree;
+}
+
 const char* KindName(Entry::Kind kind) {
   switch (kind) {
     case Entry::Kind::kFile:
@@ -349,6 +377,17 @@ const char* KindName(Entry::Kind kind) {
 
 }  // namespace
 
+Host HostUnderTest() {
+  const char* name = std::getenv("COMPILE_HOST");
+  if (name == nullptr || std::strcmp(name, "") == 0 || std::strcmp(name, "posix") == 0) {
+    return Host::kPosix;
+  }
+  if (std::strcmp(name, "windows") != 0) {
+    ADD_FAILURE() << "COMPILE_HOST is \"" << name << "\", neither posix nor windows";
+  }
+  return Host::kWindows;
+}
+
 Entry File(std::string bytes, unsigned mode) {
   return Entry{Entry::Kind::kFile, std::move(bytes), mode};
 }
@@ -364,6 +403,7 @@ Tree With(Tree tree, const Tree& changes) {
 }
 
 Outcome RunCase(const Case& c) {
+  FillStandardDescriptors();
   Outcome outcome;
   // A fixed base without a dot, so that the dot rules of the file names see
   // no dot in the directory part of an absolute name.
@@ -407,6 +447,8 @@ Outcome RunCase(const Case& c) {
 }
 
 void ExpectCase(const Case& c) {
+  const Host host = HostUnderTest();
+  if (c.only_on.has_value() && *c.only_on != host) GTEST_SKIP() << c.only_on_reason;
   const Outcome outcome = RunCase(c);
   const std::string& directory = outcome.directory;
   EXPECT_EQ(outcome.stdout_bytes, WithDirectory(c.expected_stdout, directory)) << "stdout";
@@ -428,7 +470,8 @@ void ExpectCase(const Case& c) {
       expected.try_emplace(name.substr(0, slash), Directory());
     }
   }
-  EXPECT_EQ(Describe(outcome.files), Describe(expected)) << "the working directory";
+  EXPECT_EQ(Describe(AsKeptBy(host, outcome.files)), Describe(AsKeptBy(host, expected)))
+      << "the working directory";
 }
 
 std::string Escaped(const std::string& bytes) {

@@ -46,6 +46,19 @@ Tree With(Tree tree, const Tree& changes);
 inline constexpr char kDirToken[] = "{DIR}";
 inline constexpr char kDirUpperToken[] = "{DIR_UPPER}";
 
+// The system the binary under test is built for: COMPILE_HOST=windows in
+// the environment for the Windows build (run under Wine), else POSIX.
+enum class Host { kPosix, kWindows };
+Host HostUnderTest();
+
+// Why a case holds on one host only, where several tables need it.
+inline constexpr char kArgumentNeedsQuotes[] =
+    "Windows gets an argument holding blanks, tabs or nothing only in quotes";
+inline constexpr char kAbsolutePosixPath[] =
+    "an absolute POSIX path; on Windows a \"/\" that begins an argument begins an option";
+inline constexpr char kByteAbove127[] =
+    "a byte above 127 is a character of a Windows code page, which Wine converts to UTF-8";
+
 // One run of the compile binary and everything it must leave behind, built
 // with the setters: Case("name").Args({...}).Stdout(...).Status(2).
 struct Case {
@@ -87,6 +100,18 @@ struct Case {
     file_size_limit = bytes;
     return *this;
   }
+  // A case that holds on one host only; on the other it is skipped, and
+  // `why` says what makes the hosts differ.
+  Case& PosixOnly(std::string why) {
+    only_on = Host::kPosix;
+    only_on_reason = std::move(why);
+    return *this;
+  }
+  Case& WindowsOnly(std::string why) {
+    only_on = Host::kWindows;
+    only_on_reason = std::move(why);
+    return *this;
+  }
 
   std::string name;
   std::vector<std::string> args;
@@ -104,6 +129,9 @@ struct Case {
   // SIGXFSZ ignored): a write beyond it stores less, as on a full disk.
   // Standard output and error are pipes and not limited.
   std::optional<long> file_size_limit;
+  // The one host the case is for, when it is not for both.
+  std::optional<Host> only_on;
+  std::string only_on_reason;
 };
 
 // What one run gave.
@@ -125,7 +153,8 @@ struct Outcome {
 Outcome RunCase(const Case& c);
 
 // Runs `c` and checks stdout, stderr, the exit status and the whole
-// resulting directory listing byte for byte.
+// resulting directory listing byte for byte; skips it, with its reason,
+// when it is for the other host.
 void ExpectCase(const Case& c);
 
 // A tree as text, one entry a line with its kind, mode and escaped bytes,
