@@ -76,10 +76,10 @@ int ErrorNumberForErrno(int error, const std::string& path) {
 // ---------------------------------------------------------------------------
 // What an interrupted process must still undo: a hidden cursor and a
 // temporary object file. The signal handler reads these, so they are plain
-// data set with signals blocked.
+// data; the temporary file's path changes only with signals held back.
 
 // A signal handler can reach no object but plain global data, so these are
-// the one place where the program keeps mutable globals.
+// the host's only mutable globals.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 volatile std::sig_atomic_t g_cursor_hidden = 0;
 int g_terminal_fd = -1;
