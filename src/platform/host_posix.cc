@@ -18,6 +18,7 @@
 #include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
 #include "platform/keyboard_line.h"
+#include "platform/output_buffer.h"
 
 namespace syllabra {
 namespace {
@@ -170,9 +171,11 @@ class PosixConsole : public Console {
  public:
   PosixConsole()
       : output_is_terminal_(::isatty(STDOUT_FILENO) == 1),
-        input_is_terminal_(::isatty(STDIN_FILENO) == 1) {
-    if (!output_is_terminal_) buffer_.reserve(kBufferLimit);
-  }
+        input_is_terminal_(::isatty(STDIN_FILENO) == 1),
+        output_(output_is_terminal_, [](std::string_view bytes) {
+          const int error = WriteAll(STDOUT_FILENO, bytes);
+          return error == 0 ? 0 : ErrorNumberForErrno(error, {});
+        }) {}
 
   ~PosixConsole() override {
     RestoreCursor();
@@ -182,21 +185,8 @@ class PosixConsole : public Console {
   PosixConsole(const PosixConsole&) = delete;
   PosixConsole& operator=(const PosixConsole&) = delete;
 
-  void Write(std::string_view bytes) override {
-    if (failure_ != 0) RaiseErrno(failure_);
-    if (output_is_terminal_) {
-      Send(bytes);
-      return;
-    }
-    buffer_ += bytes;
-    if (buffer_.size() >= kBufferLimit) Flush();
-  }
-
-  void Flush() override {
-    if (failure_ != 0) RaiseErrno(failure_);
-    std::string pending = std::exchange(buffer_, {});
-    Send(pending);
-  }
+  void Write(std::string_view bytes) override { output_.Write(bytes); }
+  void Flush() override { output_.Flush(); }
 
   std::string ReadKeyboardLine() override {
     Flush();
@@ -225,15 +215,6 @@ class PosixConsole : public Console {
   void WriteDiagnostic(std::string_view bytes) override { WriteAll(STDERR_FILENO, bytes); }
 
  private:
-  static constexpr std::size_t kBufferLimit = 1 << 16;
-
-  void Send(std::string_view bytes) {
-    const int error = WriteAll(STDOUT_FILENO, bytes);
-    if (error == 0) return;
-    failure_ = error;  // later writes fail the same way, without retrying
-    RaiseErrno(error);
-  }
-
   // The controlling terminal, opened the first time the cursor moves.
   bool OpenTerminal() {
     if (g_terminal_fd < 0 && !terminal_tried_) {
@@ -246,8 +227,7 @@ class PosixConsole : public Console {
   const bool output_is_terminal_;
   const bool input_is_terminal_;
   bool terminal_tried_ = false;
-  int failure_ = 0;
-  std::string buffer_;
+  OutputBuffer output_;
   StandardInput standard_input_;
   KeyboardLineReader keyboard_{standard_input_};
 };

@@ -16,6 +16,7 @@
 #include "errors/platform_codes.h"
 #include "platform/command_line_tail.h"
 #include "platform/keyboard_line.h"
+#include "platform/output_buffer.h"
 
 namespace syllabra {
 namespace {
@@ -168,7 +169,11 @@ class WindowsConsole : public Console {
   WindowsConsole()
       : output_(GetStdHandle(STD_OUTPUT_HANDLE)),
         output_is_console_(IsConsole(output_)),
-        input_is_console_(IsConsole(GetStdHandle(STD_INPUT_HANDLE))) {}
+        input_is_console_(IsConsole(GetStdHandle(STD_INPUT_HANDLE))),
+        standard_output_(output_is_console_, [this](std::string_view bytes) {
+          const DWORD error = WriteAll(output_, bytes);
+          return error == ERROR_SUCCESS ? 0 : ErrorNumberForWindowsError(error);
+        }) {}
 
   ~WindowsConsole() override {
     RestoreCursor();
@@ -177,21 +182,8 @@ class WindowsConsole : public Console {
   WindowsConsole(const WindowsConsole&) = delete;
   WindowsConsole& operator=(const WindowsConsole&) = delete;
 
-  void Write(std::string_view bytes) override {
-    if (failure_ != ERROR_SUCCESS) RaiseWindowsError(failure_);
-    if (output_is_console_) {
-      Send(bytes);
-      return;
-    }
-    buffer_ += bytes;
-    if (buffer_.size() >= kBufferLimit) Flush();
-  }
-
-  void Flush() override {
-    if (failure_ != ERROR_SUCCESS) RaiseWindowsError(failure_);
-    const std::string pending = std::exchange(buffer_, {});
-    Send(pending);
-  }
+  void Write(std::string_view bytes) override { standard_output_.Write(bytes); }
+  void Flush() override { standard_output_.Flush(); }
 
   std::string ReadKeyboardLine() override {
     Flush();
@@ -231,15 +223,6 @@ class WindowsConsole : public Console {
   }
 
  private:
-  static constexpr std::size_t kBufferLimit = 1 << 16;
-
-  void Send(std::string_view bytes) {
-    const DWORD error = WriteAll(output_, bytes);
-    if (error == ERROR_SUCCESS) return;
-    failure_ = error;  // later writes fail the same way, without retrying
-    RaiseWindowsError(error);
-  }
-
   // The console's screen buffer: standard output when that is the console,
   // else the process's console itself, opened the first time the cursor
   // moves; never a redirected output.
@@ -259,8 +242,7 @@ class WindowsConsole : public Console {
   const bool input_is_console_;
   bool console_tried_ = false;
   HANDLE opened_console_ = INVALID_HANDLE_VALUE;
-  DWORD failure_ = ERROR_SUCCESS;
-  std::string buffer_;
+  OutputBuffer standard_output_;
   StandardInput standard_input_;
   KeyboardLineReader keyboard_{standard_input_};
 };

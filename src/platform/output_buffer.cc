@@ -1,0 +1,36 @@
+#include "platform/output_buffer.h"
+
+#include <utility>
+
+#include "errors/fatal_error.h"
+
+namespace syllabra {
+
+OutputBuffer::OutputBuffer(bool write_through, Sink sink)
+    : write_through_(write_through), sink_(std::move(sink)) {
+  if (!write_through_) held_.reserve(kLimit);
+}
+
+void OutputBuffer::Write(std::string_view bytes) {
+  if (failure_ != 0) RaiseError(failure_);
+  if (write_through_) {
+    Send(bytes);
+    return;
+  }
+  held_ += bytes;
+  if (held_.size() >= kLimit) Flush();
+}
+
+void OutputBuffer::Flush() {
+  if (failure_ != 0) RaiseError(failure_);
+  const std::string pending = std::exchange(held_, {});
+  Send(pending);
+}
+
+void OutputBuffer::Send(std::string_view bytes) {
+  if (bytes.empty()) return;
+  failure_ = sink_(bytes);
+  if (failure_ != 0) RaiseError(failure_);
+}
+
+}  // namespace syllabra

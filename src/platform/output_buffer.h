@@ -1,0 +1,40 @@
+#ifndef COMPILE_PLATFORM_OUTPUT_BUFFER_H_
+#define COMPILE_PLATFORM_OUTPUT_BUFFER_H_
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace syllabra {
+
+// Standard output as every host writes it: held back when it is not a
+// terminal, so that a pipe or a log file receives it in a few writes, and
+// passed on at once on a terminal, one write a call, so that the progress
+// line moves. Once a write has failed, every later one fails the same way
+// without being tried again.
+class OutputBuffer {
+ public:
+  // Writes all of its bytes; gives 0, or the error number of the failure.
+  using Sink = std::function<int(std::string_view)>;
+
+  OutputBuffer(bool write_through, Sink sink);
+
+  // Raise the error of a failed write, also of bytes held back earlier.
+  void Write(std::string_view bytes);
+  void Flush();
+
+ private:
+  static constexpr std::size_t kLimit = std::size_t{1} << 16;
+
+  void Send(std::string_view bytes);
+
+  const bool write_through_;
+  Sink sink_;
+  std::string held_;
+  int failure_ = 0;
+};
+
+}  // namespace syllabra
+
+#endif  // COMPILE_PLATFORM_OUTPUT_BUFFER_H_
