@@ -9,7 +9,6 @@ ExceptionTable::ExceptionTable(TextStore& store) : store_(store) {
 }
 
 ExceptionTable::~ExceptionTable() {
-  slots_.clear();
   store_.Give(TextStore::CostOfSlotList(kSlotCount));
 }
 

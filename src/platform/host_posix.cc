@@ -280,11 +280,10 @@ std::string ResolveName(const std::string& name) {
     }
     const std::size_t end = std::min(name.find('/', position), name.size());
     const std::string part = name.substr(position, end - position);
-    const std::string directory = resolved;
     if (part == "." || part == ".." || Exists(resolved + part)) {
       resolved += part;
     } else {
-      resolved += MatchInDirectory(directory, part);
+      resolved += MatchInDirectory(resolved, part);
     }
     position = end;
   }
