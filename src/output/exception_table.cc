@@ -8,8 +8,6 @@ ExceptionTable::ExceptionTable(TextStore& store) : store_(store) {
   for (std::size_t i = 0; i < kSlotCount; ++i) slots_.emplace_back(store_);
 }
 
-ExceptionTable::~ExceptionTable() {
-  store_.Give(TextStore::CostOfSlotList(kSlotCount));
-}
+ExceptionTable::~ExceptionTable() { store_.Give(TextStore::CostOfSlotList(kSlotCount)); }
 
 }  // namespace syllabra
