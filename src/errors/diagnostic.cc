@@ -1,0 +1,84 @@
+#include "errors/diagnostic.h"
+
+namespace syllabra {
+namespace {
+
+// gcc's own escape sequences, so that terminals and log viewers that know
+// gcc's colours show these the same way.
+constexpr std::string_view kBold = "\x1b[01m\x1b[K";
+constexpr std::string_view kRed = "\x1b[01;31m\x1b[K";
+constexpr std::string_view kMagenta = "\x1b[01;35m\x1b[K";
+constexpr std::string_view kCyan = "\x1b[01;36m\x1b[K";
+constexpr std::string_view kGreen = "\x1b[01;32m\x1b[K";
+constexpr std::string_view kReset = "\x1b[m\x1b[K";
+
+std::string_view SeverityWord(Severity severity) {
+  switch (severity) {
+    case Severity::kError:
+      return "error";
+    case Severity::kWarning:
+      return "warning";
+    case Severity::kNote:
+      return "note";
+  }
+  return "error";
+}
+
+std::string_view SeverityColour(Severity severity) {
+  switch (severity) {
+    case Severity::kError:
+      return kRed;
+    case Severity::kWarning:
+      return kMagenta;
+    case Severity::kNote:
+      return kCyan;
+  }
+  return kRed;
+}
+
+}  // namespace
+
+std::string DiagnosticPlace(std::string_view file, std::size_t line, std::size_t column) {
+  std::string place(file);
+  if (line != 0) {
+    place += ':';
+    place += std::to_string(line);
+    if (column != 0) {
+      place += ':';
+      place += std::to_string(column);
+    }
+  }
+  return place;
+}
+
+std::string DiagnosticLine(std::string_view place, Severity severity, std::string_view message,
+                           DiagnosticStyle style) {
+  std::string text;
+  if (style.colour) text += kBold;
+  text += place;
+  text += ':';
+  if (style.colour) text += kReset;
+  text += ' ';
+  if (style.colour) text += SeverityColour(severity);
+  text += SeverityWord(severity);
+  text += ':';
+  if (style.colour) text += kReset;
+  text += ' ';
+  text += message;
+  text += '\n';
+  return text;
+}
+
+std::string SourceExcerpt(std::string_view line, std::size_t column, DiagnosticStyle style) {
+  std::string text(line);
+  text += '\n';
+  const std::size_t before = column == 0 ? 0 : column - 1;
+  for (std::size_t i = 0; i < before; ++i) text += i < line.size() && line[i] == '\t' ? '\t' : ' ';
+  if (style.colour) text += kGreen;
+  text += '^';
+  if (style.colour) text += kReset;
+  text += '\n';
+  return text;
+}
+
+}  // namespace syllabra

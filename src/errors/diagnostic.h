@@ -1,0 +1,38 @@
+#ifndef COMPILE_ERRORS_DIAGNOSTIC_H_
+#define COMPILE_ERRORS_DIAGNOSTIC_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace syllabra {
+
+// Diagnostics for editors and build tools, in the GNU format that gcc and
+// clang write: "place: severity: message". They go to standard error and
+// never change what standard output receives.
+enum class Severity { kError, kWarning, kNote };
+
+// Colour as gcc shows it (error red, warning magenta, note cyan, the caret
+// green); only on a terminal and without NO_COLOR, which the host decides.
+struct DiagnosticStyle {
+  bool colour = false;
+};
+
+// The program's name, the place of a diagnostic that has no place in a file.
+inline constexpr std::string_view kProgramName = "compile";
+
+// "file:line:column", "file:line" or "file": column and line 0 leave them out.
+std::string DiagnosticPlace(std::string_view file, std::size_t line = 0, std::size_t column = 0);
+
+// One diagnostic line, with its line end: "place: error: message\n".
+std::string DiagnosticLine(std::string_view place, Severity severity, std::string_view message,
+                           DiagnosticStyle style);
+
+// The source line as written and a caret line under the 1-based byte
+// `column`, each with a line end. Tabs before the column are kept in the
+// caret line so that the caret stands under its byte.
+std::string SourceExcerpt(std::string_view line, std::size_t column, DiagnosticStyle style);
+
+}  // namespace syllabra
+
+#endif  // COMPILE_ERRORS_DIAGNOSTIC_H_

@@ -1,0 +1,38 @@
+#include "errors/diagnostic.h"
+
+#include <gtest/gtest.h>
+
+namespace syllabra {
+namespace {
+
+TEST(DiagnosticTest, LinesInTheGnuFormat) {
+  const struct {
+    std::string place;
+    Severity severity;
+    std::string expected;
+  } rows[] = {
+      {DiagnosticPlace("medical.exc", 11, 14), Severity::kError, "medical.exc:11:14: error: m\n"},
+      {DiagnosticPlace("medical.exc", 1802), Severity::kWarning, "medical.exc:1802: warning: m\n"},
+      {DiagnosticPlace("compile"), Severity::kNote, "compile: note: m\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.expected);
+    EXPECT_EQ(DiagnosticLine(row.place, row.severity, "m", {}), row.expected);
+  }
+}
+
+TEST(DiagnosticTest, ColourAsGccShowsIt) {
+  EXPECT_EQ(DiagnosticLine("f:1:2", Severity::kError, "m", {.colour = true}),
+            "\x1b[01m\x1b[Kf:1:2:\x1b[m\x1b[K \x1b[01;31m\x1b[Kerror:\x1b[m\x1b[K m\n");
+  EXPECT_EQ(SourceExcerpt("ab", 2, {.colour = true}), "ab\n \x1b[01;32m\x1b[K^\x1b[m\x1b[K\n");
+}
+
+TEST(DiagnosticTest, CaretStandsUnderItsByteWithTabsKept) {
+  EXPECT_EQ(SourceExcerpt("(A)B=TA", 6, {}), "(A)B=TA\n     ^\n");
+  EXPECT_EQ(SourceExcerpt("\t(A", 2, {}), "\t(A\n\t^\n");
+  EXPECT_EQ(SourceExcerpt("(A)B", 5, {}), "(A)B\n    ^\n");  // just past the end
+  EXPECT_EQ(SourceExcerpt("x", 1, {}), "x\n^\n");
+}
+
+}  // namespace
+}  // namespace syllabra
