@@ -146,7 +146,9 @@ std::vector<Case> LimitRows() {
       Fails("full_table_then_lf", full + "\n", limit),
       // The store of 32,768 bytes holds every text of the run.
       Fails("line_longer_than_the_store", std::string(40000, 'A') + "\r\n", FatalReport(14)),
-      Fails("comment_longer_than_the_store", ";" + std::string(40000, 'A') + "\r\n",
+      // Appended, not "literal" + string: g++ 12 warns falsely (-Wrestrict) on
+      // that at -O3.
+      Fails("comment_longer_than_the_store", std::string(";").append(40000, 'A').append("\r\n"),
             FatalReport(14)),
       Fails("lines_together_longer_than_the_store",
             Repeated("(A)=" + std::string(16, 'A') + "\r\n", 1200), FatalReport(14)),
