@@ -6,17 +6,19 @@
 // where a missing part is empty; the source file "medical.exc" exists when
 // its part is there (even empty), and an old object, when not empty, stands
 // under every default object name of "medical" and as "OUT.EXS". The faults
-// part is text: "F<n>:<code>" makes operation n fail with that DOS-style
-// code, "D<k>" leaves k bytes of room for the object file, "R<k>" makes the
+// part is text: "F<n>:<code>" makes operation n fail with a DOS-style code
+// that a host reports (<code> itself when it is one, else one picked by it),
+// "D<k>" leaves k bytes of room for the object file, "R<k>" makes the
 // source k copies of its part (so that a short input can fill the text
 // store or the exception table), "T" makes the keyboard a terminal and "W"
 // makes "/" an option character as on Windows.
 //
-// Every input is run twice, without and with its faults, and the faulty run
-// is held against the clean one.
+// Every input is run without its faults, with too little room alone, and
+// with all its faults; each run is held against the one before it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,6 +29,7 @@
 #include "driver/banner.h"
 #include "driver/options.h"
 #include "driver/run_program.h"
+#include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
 #include "errors/platform_codes.h"
 #include "fuzz/fuzz_check.h"
@@ -37,6 +40,21 @@ namespace {
 
 constexpr std::string_view kSourceName = "medical.exc";
 const char* const kOldObjectNames[] = {"medical.exs", "medical.exh", "medical.exa", "OUT.EXS"};
+
+// The failure codes the hosts report: those with a meaning of their own,
+// the error numbers that stand for themselves, and one without a meaning
+// (an unknown host code is its own number). No host reports 0.
+constexpr int kHostCodes[] = {kCodeInvalidFunction,  kCodeFileNotFound, kCodePathNotFound,
+                              kCodeTooManyOpenFiles, kCodeAccessDenied, kCodeInvalidHandle,
+                              kCodeInvalidDrive,     kDiskFull,         kBadFileName,
+                              kDriveNotReady,        kBadMedia,         99};
+
+int HostCode(std::size_t number) {
+  for (const int code : kHostCodes) {
+    if (static_cast<std::size_t>(code) == number) return code;
+  }
+  return kHostCodes[number % std::size(kHostCodes)];
+}
 
 struct Input {
   std::string tail;
@@ -68,7 +86,7 @@ void ReadFaults(std::string_view text, Input& input) {
       case 'F': {
         const std::size_t operation = Number(text, position);
         if (position < text.size() && text[position] == ':') ++position;
-        input.fail_at = {operation, static_cast<int>(Number(text, position) % 1000)};
+        input.fail_at = {operation, HostCode(Number(text, position))};
         break;
       }
       case 'D':
@@ -124,7 +142,10 @@ struct Outcome {
   std::vector<std::pair<Operation, std::size_t>> trace;
 };
 
-Outcome Run(const Input& input, bool with_faults) {
+// Which of the input's faults a run gets.
+enum class Faults { kNone, kRoomOnly, kAll };
+
+Outcome Run(const Input& input, Faults faults) {
   FakePlatform fake(input.tail);
   if (input.source) fake.AddFile(std::string(kSourceName), *input.source);
   if (input.old_object) {
@@ -133,10 +154,10 @@ Outcome Run(const Input& input, bool with_faults) {
   fake.QueueKeyboardInput(input.keyboard);
   fake.SetKeyboardIsTerminal(input.keyboard_is_terminal);
   fake.SetSlashIsSeparator(!input.slash_is_option);
-  if (with_faults) {
-    if (input.fail_at) fake.FailAt(input.fail_at->first, input.fail_at->second);
-    if (input.free_space) fake.SetFreeSpace(*input.free_space);
+  if (faults == Faults::kAll && input.fail_at) {
+    fake.FailAt(input.fail_at->first, input.fail_at->second);
   }
+  if (faults != Faults::kNone && input.free_space) fake.SetFreeSpace(*input.free_space);
   Outcome outcome;
   fake.SetOperationHook([&](std::size_t, Operation operation) {
     outcome.trace.emplace_back(operation, fake.console_bytes().size());
@@ -156,13 +177,41 @@ bool IsImmediateMode(const std::string& tail) {
   return start != std::string::npos && tail.find('(', start) != std::string::npos;
 }
 
-// Where the report that ended the run begins on standard output, if any.
-std::optional<std::size_t> ReportStart(const std::string& console) {
+// Where the report that ended a run without output failures begins on
+// standard output, if one did. A run that fails ends with the report, in
+// one write, so it is the run's last write that may hold one; a rule shown
+// in immediate mode may hold the same bytes, but that run succeeds.
+std::optional<std::size_t> ReportStart(const Outcome& run) {
+  if (run.status == 0) return std::nullopt;
+  const auto last_write = std::find_if(run.trace.rbegin(), run.trace.rend(), [](const auto& step) {
+    return step.first == Operation::kConsoleWrite;
+  });
+  if (last_write == run.trace.rend()) return std::nullopt;
+  const std::size_t start = last_write->second;
   for (const std::string_view begin : {"\r\n\a ** Fatal error ", "\r\nINVALID SYNTAX\r\n"}) {
-    const std::size_t found = console.rfind(begin);
-    if (found != std::string::npos && found >= kBanner.size()) return found;
+    if (run.console.compare(start, begin.size(), begin) == 0) return start;
   }
-  return std::nullopt;
+  return std::nullopt;  // "Must specify filename(s) with options."
+}
+
+void CheckSame(const Outcome& run, const Outcome& expected) {
+  FUZZ_CHECK(run.status == expected.status);
+  FUZZ_CHECK(run.console == expected.console);
+  FUZZ_CHECK(run.diagnostics == expected.diagnostics);
+  FUZZ_CHECK(run.files == expected.files);
+}
+
+// Too little room for the object file: the run goes as far as the clean
+// one and then reports the full disk; with room enough nothing changes.
+void CheckRoom(const Input& input, const Outcome& clean, const Outcome& short_of_room) {
+  const std::size_t object_size =
+      clean.created.empty() ? 0 : clean.files.at(clean.created.front()).size();
+  if (*input.free_space >= object_size) {
+    CheckSame(short_of_room, clean);
+    return;
+  }
+  FUZZ_CHECK(short_of_room.status == 2);
+  FUZZ_CHECK(short_of_room.console == clean.console + "\r\n\a ** Fatal error 61: Disk full.\r\n");
 }
 
 // Checks what holds for any single run.
@@ -204,73 +253,64 @@ void CheckRun(const Input& input, const Outcome& run) {
 }  // namespace syllabra
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using syllabra::Faults;
   using syllabra::Input;
   using syllabra::Operation;
   using syllabra::Outcome;
   const Input input =
       syllabra::ReadInput(std::string_view(reinterpret_cast<const char*>(data), size));
-  const Outcome clean = syllabra::Run(input, false);
+  const Outcome clean = syllabra::Run(input, Faults::kNone);
   syllabra::CheckRun(input, clean);
-  if (!input.fail_at && !input.free_space) return 0;
-  const Outcome faulty = syllabra::Run(input, true);
+  // The injected failure is held against the run that has every other
+  // fault: a full disk changes which operation comes when.
+  Outcome base = clean;
+  if (input.free_space) {
+    base = syllabra::Run(input, Faults::kRoomOnly);
+    syllabra::CheckRun(input, base);
+    syllabra::CheckRoom(input, clean, base);
+  }
+  if (!input.fail_at) return 0;
+  const Outcome faulty = syllabra::Run(input, Faults::kAll);
   syllabra::CheckRun(input, faulty);
 
-  const bool fail_reached = input.fail_at && input.fail_at->first < clean.operations;
-  if (fail_reached && clean.trace[input.fail_at->first].first == Operation::kKeyboardRead) {
+  const std::size_t n = input.fail_at->first;
+  if (n >= base.operations) {
+    // A failure that is never reached changes nothing.
+    syllabra::CheckSame(faulty, base);
+    return 0;
+  }
+  const auto [kind, console_before] = base.trace[n];
+  if (kind == Operation::kKeyboardRead) {
     // A failed keyboard read is the end of the input. The first read takes
     // all the (short) input, so failing it is as if nothing was typed, and
     // failing a later one changes nothing.
     Input cut = input;
     cut.fail_at.reset();
-    const auto& trace = clean.trace;
-    const bool first_read = std::none_of(
-        trace.begin(), trace.begin() + static_cast<std::ptrdiff_t>(input.fail_at->first),
-        [](const auto& step) { return step.first == Operation::kKeyboardRead; });
+    const bool first_read =
+        std::none_of(base.trace.begin(), base.trace.begin() + static_cast<std::ptrdiff_t>(n),
+                     [](const auto& step) { return step.first == Operation::kKeyboardRead; });
     if (first_read) cut.keyboard.clear();
-    const Outcome expected = syllabra::Run(cut, true);
-    FUZZ_CHECK(faulty.status == expected.status);
-    FUZZ_CHECK(faulty.console == expected.console);
-    FUZZ_CHECK(faulty.diagnostics == expected.diagnostics);
-    FUZZ_CHECK(faulty.files == expected.files);
+    syllabra::CheckSame(faulty, syllabra::Run(cut, Faults::kAll));
     return 0;
   }
 
-  // An object file the faulty run put in place is the clean run's, whole.
+  // An object file the faulty run put in place is the one without the
+  // failure, whole.
   if (!faulty.created.empty()) {
-    FUZZ_CHECK(faulty.created == clean.created);
-    FUZZ_CHECK(faulty.files.at(faulty.created.front()) == clean.files.at(clean.created.front()));
-  }
-  // A fault that is never reached changes nothing.
-  const std::size_t object_size =
-      clean.created.empty() ? 0 : clean.files.at(clean.created.front()).size();
-  const bool room_short = input.free_space && *input.free_space < object_size;
-  if (!fail_reached && !room_short) {
-    FUZZ_CHECK(faulty.status == clean.status);
-    FUZZ_CHECK(faulty.console == clean.console);
-    FUZZ_CHECK(faulty.diagnostics == clean.diagnostics);
-    FUZZ_CHECK(faulty.files == clean.files);
-    return 0;
-  }
-  if (!fail_reached) {
-    // Too little room: the run goes as far as the clean one and then
-    // reports the full disk.
-    FUZZ_CHECK(faulty.status == 2);
-    FUZZ_CHECK(faulty.console == clean.console + "\r\n\a ** Fatal error 61: Disk full.\r\n");
-    return 0;
+    FUZZ_CHECK(faulty.created == base.created);
+    FUZZ_CHECK(faulty.files.at(faulty.created.front()) == base.files.at(base.created.front()));
   }
   // Up to the failing operation the two runs are the same.
-  const std::size_t n = input.fail_at->first;
-  const auto [kind, console_before] = clean.trace[n];
   FUZZ_CHECK(faulty.trace.size() > n && faulty.trace[n].first == kind);
-  FUZZ_CHECK(faulty.console.compare(0, console_before, clean.console, 0, console_before) == 0);
+  FUZZ_CHECK(faulty.console.compare(0, console_before, base.console, 0, console_before) == 0);
   FUZZ_CHECK(faulty.status == 2);
   // A failing write of the report that ends the run puts that same report
   // on standard error, then the report of the failing write: the reason the
   // run ended is not lost.
-  const auto report = syllabra::ReportStart(clean.console);
+  const auto report = syllabra::ReportStart(base);
   if (kind == Operation::kConsoleWrite && report && *report == console_before &&
-      clean.diagnostics.empty()) {
-    const std::string own = clean.console.substr(*report);
+      base.diagnostics.empty()) {
+    const std::string own = base.console.substr(*report);
     const std::string failure = syllabra::FatalErrorReport(
         syllabra::FatalError(syllabra::ErrorNumberForPlatformCode(input.fail_at->second)));
     FUZZ_CHECK(faulty.diagnostics == (own == failure ? own : own + failure));
