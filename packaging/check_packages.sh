@@ -24,8 +24,10 @@ for dir in "$linux_dir" "$mingw_dir"; do
   [[ -f $dir/CMakeCache.txt ]] || fail "$dir is not a configured build tree (cmake --preset pkg / mingw)"
 done
 
+# shellcheck source=../tests/windows/wine_server.sh
+source "$root/tests/windows/wine_server.sh"
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+trap 'wine_server_stop; rm -rf "$scratch"' EXIT
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$linux_dir/CMakeCache.txt")
 
@@ -42,14 +44,27 @@ build_package() {
 
 # Runs the compiler $1 (with the wrapper in $wrapper, if any) in a fresh copy
 # of the example with the remaining arguments; leaves the output and the
-# object file in directory $scratch/$2.
+# object file in directory $scratch/$2. A run under Wine that loses the
+# Wine server is run once more; a second loss fails the check.
 wrapper=()
 run_example() {
   local binary=$1 place=$2
   shift 2
-  mkdir -p "$scratch/$place"
-  cp "$root/examples/medical.exc" "$scratch/$place/"
-  (cd "$scratch/$place" && "${wrapper[@]}" "$binary" "$@" </dev/null >report.txt)
+  local attempt status
+  for attempt in 1 2; do
+    rm -rf "${scratch:?}/$place"
+    mkdir -p "$scratch/$place"
+    cp "$root/examples/medical.exc" "$scratch/$place/"
+    status=0
+    (cd "$scratch/$place" && "${wrapper[@]}" "$binary" "$@" </dev/null >report.txt 2>errors.txt) ||
+      status=$?
+    wine_server_lost "$scratch/$place/errors.txt" || break
+    [[ $attempt == 1 ]] || fail "$place: the Wine server was lost twice (infrastructure failure)"
+    echo "retry $place: the Wine server was lost (not a failure of compile.exe)"
+  done
+  cat "$scratch/$place/errors.txt" >&2
+  rm -f "$scratch/$place/errors.txt"
+  return "$status"
 }
 
 # The object files and reports of both compilers must be the same bytes.
@@ -109,6 +124,7 @@ if [[ -n $objdump ]]; then
 fi
 if command -v wine >/dev/null; then
   export WINEDEBUG=-all
+  wine_server_start
   first_wrapper=(wine)
   compare_runs "$exe" "$linux_dir/src/compile" zip
   echo "compile.exe under Wine writes the Linux build's object files"

@@ -8,7 +8,10 @@
 #
 # The defaults are build/release/tests/e2e/e2e_test and
 # build/mingw/src/compile.exe. The run uses a Wine prefix of its own, made
-# fresh and removed afterwards, unless WINEPREFIX names one.
+# fresh and removed afterwards, unless WINEPREFIX names one. One Wine server
+# serves the whole suite; a case whose run loses it anyway ("wine client
+# error: ... recvmsg: Connection reset by peer") is run once more by the
+# runner, and fails when it loses it again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 e2e_test=$(realpath -m "${1:-$root/build/release/tests/e2e/e2e_test}")
@@ -28,24 +31,22 @@ if [[ -z ${WINEPREFIX:-} ]]; then
   own_prefix=$(mktemp -d "${TMPDIR:-/tmp}/compile-wine-XXXXXX")
   export WINEPREFIX=$own_prefix
 fi
-own_server=
+# shellcheck source=../windows/wine_server.sh
+source "$root/tests/windows/wine_server.sh"
 # shellcheck disable=SC2317  # run by the trap
 finish() {
-  if [[ -n $own_server ]]; then
-    wineserver -k || true
-    wineserver -w || true
-  fi
+  wine_server_stop
   if [[ -n $own_prefix ]]; then rm -rf "$own_prefix"; fi
 }
 trap finish EXIT
 
 # A server that stays up between the runs: without one every run starts
-# Wine afresh, some 2.5 s instead of some 40 ms. It fails when a server
-# already serves the prefix; that one is used then, and left running. It
-# stays in the background, so it gets none of the caller's streams.
-if wineserver -p </dev/null >/dev/null 2>&1; then
-  own_server=yes
-elif [[ -n $own_prefix ]]; then
+# Wine afresh, some 2.5 s instead of some 40 ms, and may meet a server that
+# is shutting down. It fails when a server already serves the prefix; that
+# one is used then, and left running. It stays in the background, so it
+# gets none of the caller's streams.
+wine_server_start
+if [[ -z $wine_own_server && -n $own_prefix ]]; then
   echo "run_under_wine.sh: cannot start wineserver" >&2
   exit 2
 fi

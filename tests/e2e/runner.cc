@@ -402,7 +402,9 @@ Tree With(Tree tree, const Tree& changes) {
   return tree;
 }
 
-Outcome RunCase(const Case& c) {
+namespace {
+
+Outcome RunCaseOnce(const Case& c) {
   FillStandardDescriptors();
   Outcome outcome;
   // A fixed base without a dot, so that the dot rules of the file names see
@@ -443,6 +445,28 @@ Outcome RunCase(const Case& c) {
   MakeRemovable(root_path);
   std::error_code ignored;
   std::filesystem::remove_all(root_path, ignored);
+  return outcome;
+}
+
+// Wine's words when a run loses the Wine server, which shuts down a moment
+// after its last client: a failure of the machinery, not of the program.
+bool LostWineServer(const Outcome& outcome) {
+  const std::string& errors = outcome.stderr_bytes;
+  const std::size_t client_error = errors.find("wine client error:");
+  return client_error != std::string::npos &&
+         errors.find("recvmsg: Connection reset by peer", client_error) != std::string::npos;
+}
+
+}  // namespace
+
+Outcome RunCase(const Case& c) {
+  Outcome outcome = RunCaseOnce(c);
+  if (!LostWineServer(outcome)) return outcome;
+  // Once more; a second loss fails the case, whatever the run gave.
+  outcome = RunCaseOnce(c);
+  if (LostWineServer(outcome)) {
+    ADD_FAILURE() << "the Wine server was lost twice (infrastructure failure)";
+  }
   return outcome;
 }
 

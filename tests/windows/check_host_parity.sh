@@ -11,14 +11,19 @@
 #   tests/windows/check_host_parity.sh [COMPILE_EXE [LINUX_COMPILE]]
 #
 # The defaults are build/mingw/src/compile.exe and build/pkg/src/compile.
+# One Wine server serves all the cases; a Windows run that loses it anyway
+# is run once more, and a second loss fails the case.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 windows_binary=$(realpath "${1:-$root/build/mingw/src/compile.exe}")
 linux_binary=$(realpath "${2:-$root/build/pkg/src/compile}")
 export WINEDEBUG=-all
+# shellcheck source=wine_server.sh
+source "$root/tests/windows/wine_server.sh"
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+trap 'wine_server_stop; rm -rf "$scratch"' EXIT
+wine_server_start
 failures=0
 
 # What a folder holds: every entry with its kind, every file with its bytes.
@@ -34,12 +39,17 @@ run_case() {
   local name=$1 setup=$2 input=$3
   shift 3
   local host
-  for host in linux windows; do
-    local place=$scratch/$name/$host
+  for host in linux windows windows-again; do
+    local place=$scratch/$name/${host%-again}
+    if [[ $host == windows-again ]]; then
+      wine_server_lost "$place/.run-err" || break
+      echo "retry $name: the Wine server was lost (not a failure of compile.exe)"
+      rm -rf "$place"
+    fi
     mkdir -p "$place"
     cp "$root/examples/medical.exc" "$place/"
     local command=("$linux_binary")
-    [[ $host == windows ]] && command=(wine "$windows_binary")
+    [[ $host == windows* ]] && command=(wine "$windows_binary")
     (
       cd "$place"
       STDOUT=.run-out
@@ -49,8 +59,13 @@ run_case() {
       echo $? >.run-status
     )
     [[ -f $place/.run-out ]] || : >"$place/.run-out"
-    snapshot "$place" >"$scratch/$name/$host.listing"
+    snapshot "$place" >"$scratch/$name/${host%-again}.listing"
   done
+  if wine_server_lost "$scratch/$name/windows/.run-err"; then
+    echo "FAIL $name: the Wine server was lost twice (infrastructure failure)"
+    failures=$((failures + 1))
+    return
+  fi
   local what
   for what in .run-out .run-err .run-status; do
     if ! cmp -s "$scratch/$name/linux/$what" "$scratch/$name/windows/$what"; then
