@@ -134,18 +134,19 @@ class MemoryFile : public InputFile {
   std::size_t position_ = 0;
 };
 
-// Every rule of a full table through CompileException, each on a fresh
-// working copy, as the compile run does it.
+// Every rule of a full table through CompileException, each copied into one
+// working text, as the compile run does it.
 void BM_CompileExceptionFullTable(benchmark::State& state) {
   const std::vector<std::string> rules = RealisticRules(kFullTable);
   std::size_t bytes = 0;
   for (const std::string& rule : rules) bytes += rule.size();
+  std::string compiled;
   for (auto _ : state) {
     TextStore store;
     CompileContext context;
     for (std::size_t i = 0; i < rules.size(); ++i) {
       context.current_exception_index = static_cast<int>(i);
-      std::string compiled = rules[i];
+      compiled.assign(rules[i]);
       CompileException(compiled, context, store);
       benchmark::DoNotOptimize(compiled.data());
     }

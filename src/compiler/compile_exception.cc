@@ -1,6 +1,8 @@
 #include "compiler/compile_exception.h"
 
+#include <array>
 #include <cstddef>
+#include <string_view>
 
 #include "compiler/phoneme_table.h"
 #include "compiler/rule_syntax_error.h"
@@ -18,36 +20,47 @@ bool IsForeign(char c) { return static_cast<unsigned char>(c) > 127; }
 // Letters that can only stand as part of a phoneme pair.
 bool NeedsPartner(char c) { return c == 'C' || c == 'J' || c == 'Q' || c == 'X'; }
 
+// A compiled rule is at most one character longer than the rule, and a rule
+// that the store holds is shorter than the store.
+using CompiledText = std::array<char, TextStore::kCapacity>;
+
+// Compiles one rule into a buffer, reading the rule as given and upper-casing
+// it on the way, so that a rejected rule is still there unchanged for its
+// report.
 class RuleCompiler {
  public:
-  RuleCompiler(const std::string& incoming, CompileContext& context)
+  RuleCompiler(std::string_view incoming, CompileContext& context)
       : incoming_(incoming), context_(context) {}
 
-  std::string Compile(std::string text) {
-    text = UpperCased(std::move(text));
-    if (text.empty()) return text;
-    if (text == "C") return text + kTerminator;
+  // Writes the compiled rule to `out` and gives its length.
+  std::size_t Compile(CompiledText& out) {
+    if (incoming_.empty()) return 0;
+    if (incoming_.size() == 1 && UpperCase(incoming_[0]) == 'C') {
+      out[0] = 'C';
+      out[1] = kTerminator;
+      return 2;
+    }
 
-    ScanBrackets(text);
-    const std::size_t separator = text.rfind('=');
-    std::string compiled = text.substr(0, separator);
-    compiled += kSeparatorMark;
-    Translate(std::string_view(text).substr(separator + 1), compiled);
-    compiled += kTerminator;
-    return compiled;
+    ScanBrackets();
+    const std::size_t separator = incoming_.rfind('=');
+    for (std::size_t i = 0; i < separator; ++i) out[i] = UpperCase(incoming_[i]);
+    out[separator] = kSeparatorMark;
+    std::size_t length = Translate(incoming_.substr(separator + 1), out, separator + 1);
+    out[length++] = kTerminator;
+    return length;
   }
 
  private:
   [[noreturn]] void Reject() const {
-    throw RuleSyntaxError(context_.current_exception_index + 1, incoming_);
+    throw RuleSyntaxError(context_.current_exception_index + 1, std::string(incoming_));
   }
 
   // Checks that exactly one "(" and then one ")" come before the first "="
   // that follows the ")". Characters after that "=" are never looked at.
-  void ScanBrackets(const std::string& text) {
+  void ScanBrackets() {
     enum class State { kBeforeBracket, kInBracket, kAfterBracket };
     State state = State::kBeforeBracket;
-    for (const char c : text) {
+    for (const char c : incoming_) {
       if (IsForeign(c)) context_.foreign_characters = true;
       switch (c) {
         case '(':
@@ -68,37 +81,41 @@ class RuleCompiler {
     Reject();
   }
 
-  // Translates the pronunciation left to right, once: phoneme pairs become
-  // their codes, a lone blank between phonemes goes, two blanks become one.
-  void Translate(std::string_view pronunciation, std::string& out) const {
+  // Translates the pronunciation left to right, once, into `out` from
+  // `length` on: phoneme pairs become their codes, a lone blank between
+  // phonemes goes, two blanks become one. Gives the length written so far.
+  std::size_t Translate(std::string_view pronunciation, CompiledText& out,
+                        std::size_t length) const {
+    const std::size_t size = pronunciation.size();
     std::size_t i = 0;
-    while (i < pronunciation.size()) {
-      const char c = pronunciation[i];
-      const bool has_next = i + 1 < pronunciation.size();
-      const char d = has_next ? pronunciation[i + 1] : '\0';
+    while (i < size) {
+      const char c = UpperCase(pronunciation[i]);
+      const bool has_next = i + 1 < size;
+      const char d = has_next ? UpperCase(pronunciation[i + 1]) : '\0';
       if (c == ' ') {
         if (has_next && d == ' ') {
-          out += *LookupPhoneme("  ");
+          out[length++] = PhonemeCode(' ', ' ');
           i += 2;
         } else {
-          if (!has_next) out += c;  // a blank at the very end remains
+          if (!has_next) out[length++] = c;  // a blank at the very end remains
           i += 1;
         }
       } else if (IsCapital(c) && has_next && IsCapital(d)) {
-        const auto code = LookupPhoneme(pronunciation.substr(i, 2));
-        if (!code) Reject();
-        out += *code;
+        const char code = PhonemeCode(c, d);
+        if (code == 0) Reject();
+        out[length++] = code;
         i += 2;
       } else if (NeedsPartner(c)) {
         Reject();
       } else {
-        out += c;
+        out[length++] = c;
         i += 1;
       }
     }
+    return length;
   }
 
-  const std::string& incoming_;
+  std::string_view incoming_;
   CompileContext& context_;
 };
 
@@ -106,8 +123,12 @@ class RuleCompiler {
 
 void CompileException(std::string& rule, CompileContext& context, TextStore& store) {
   // The report shows the rule exactly as given, so a copy is held throughout.
-  const StoredText incoming(store, rule);
-  rule = RuleCompiler(incoming.value(), context).Compile(std::move(rule));
+  // The rule itself is left unchanged until it has compiled, which makes it
+  // that copy; only its room is charged.
+  const TextCharge incoming(store, TextStore::CostOfText(rule.size()));
+  CompiledText compiled;  // only the part written is ever read
+  const std::size_t length = RuleCompiler(rule, context).Compile(compiled);
+  rule.assign(compiled.data(), length);
 }
 
 }  // namespace syllabra

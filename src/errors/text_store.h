@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace syllabra {
 
@@ -35,6 +36,23 @@ class TextStore {
   std::size_t used_ = 0;
 };
 
+// The room of a text charged to a TextStore for as long as this is held, for
+// a text kept elsewhere: a copy that the program's code never needs to make.
+class TextCharge {
+ public:
+  // Raises error 14 when `bytes` do not fit.
+  TextCharge(TextStore& store, std::size_t bytes) : store_(store), bytes_(bytes) {
+    store_.Take(bytes_);
+  }
+  ~TextCharge() { store_.Give(bytes_); }
+  TextCharge(const TextCharge&) = delete;
+  TextCharge& operator=(const TextCharge&) = delete;
+
+ private:
+  TextStore& store_;
+  std::size_t bytes_;
+};
+
 // A text whose room is charged to a TextStore for as long as it is held.
 class StoredText {
  public:
@@ -50,11 +68,18 @@ class StoredText {
   // Replaces the text, reusing the room of the old one. Raises error 14 when
   // the new text does not fit; the old text stays then.
   void Assign(std::string value);
+  // The same, copying into the text's own buffer, which allocates nothing
+  // when the new text is no longer than the room the old one had.
+  void AssignCopy(std::string_view value);
 
   const std::string& value() const { return value_; }
   bool empty() const { return value_.empty(); }
 
  private:
+  // Charges or gives back the difference to a text of `new_length`; raises
+  // error 14, charging nothing, when it does not fit.
+  void Recharge(std::size_t new_length);
+
   TextStore* store_;
   std::string value_;
 };

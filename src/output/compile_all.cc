@@ -18,13 +18,19 @@ int RamCost(std::size_t compiled_length) {
   return length > 2 ? length - 2 : length;
 }
 
+// Rewrites `line` as the progress figure, in the room it already has.
+void SetProgressLine(int percent, std::string& line) {
+  const std::string digits = std::to_string(percent);  // short: no allocation
+  line.assign(kProgressField - std::min(digits.size(), kProgressField), ' ');
+  line += digits;
+  line += "% complete.";
+}
+
 }  // namespace
 
 std::string ProgressLine(int percent) {
-  const std::string digits = std::to_string(percent);
-  std::string line(kProgressField - std::min(digits.size(), kProgressField), ' ');
-  line += digits;
-  line += "% complete.";
+  std::string line;
+  SetProgressLine(percent, line);
   return line;
 }
 
@@ -41,18 +47,24 @@ void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileC
   // can never pass the 16-bit range that the synthesizer's figure has.
   int ram_total = 0;
   const std::size_t rule_count = table.count();
+  // One working text and one progress line for the whole run, so that a
+  // rule costs no allocation once they have grown.
+  std::string compiled;
+  std::string progress;
   for (std::size_t i = 0; i < rule_count; ++i) {
     context.current_exception_index = static_cast<int>(i);
     StoredText& slot = table.slot(i);
-    const StoredText working_copy(store, slot.value());
-    std::string compiled = working_copy.value();
+    // The working copy is charged while the rule is compiled in it.
+    const TextCharge working_copy(store, TextStore::CostOfText(slot.value().size()));
+    compiled.assign(slot.value());
     CompileException(compiled, context, store);
-    slot.Assign(std::move(compiled));
+    slot.AssignCopy(compiled);
     ram_total += RamCost(slot.value().size());
 
     const auto percent = static_cast<int>((i + 1) * 100 / rule_count);
+    SetProgressLine(percent, progress);
     console.CursorToLineStart();
-    console.Write(ProgressLine(percent));  // one write, so a terminal shows it whole
+    console.Write(progress);  // one write, so a terminal shows it whole
   }
 
   std::string report(kLineEnd);

@@ -19,6 +19,9 @@ void LoadSource(Files& files, const std::string& source_name, ExceptionTable& ta
     slot.Assign({});
     reader.ReadLine(line, store.LongestFittingText());
     const bool is_rule = !line.empty() && line.front() != ';';
+    // Room for the one character a compiled rule may add, so that compiling
+    // it in place allocates nothing.
+    if (is_rule) line.reserve(line.size() + 1);
     slot.Assign(std::move(line));
     if (is_rule) table.KeepNextSlot();
   }
