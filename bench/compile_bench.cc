@@ -134,8 +134,8 @@ class MemoryFile : public InputFile {
   std::size_t position_ = 0;
 };
 
-// Every rule of a full table through CompileException, each copied into one
-// working text, as the compile run does it.
+// Every rule of a full table compiled into one working text, as the compile
+// run does it.
 void BM_CompileExceptionFullTable(benchmark::State& state) {
   const std::vector<std::string> rules = RealisticRules(kFullTable);
   std::size_t bytes = 0;
@@ -146,8 +146,7 @@ void BM_CompileExceptionFullTable(benchmark::State& state) {
     CompileContext context;
     for (std::size_t i = 0; i < rules.size(); ++i) {
       context.current_exception_index = static_cast<int>(i);
-      compiled.assign(rules[i]);
-      CompileException(compiled, context, store);
+      CompileExceptionInto(rules[i], compiled, context, store);
       benchmark::DoNotOptimize(compiled.data());
     }
   }

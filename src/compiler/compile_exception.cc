@@ -20,10 +20,6 @@ bool IsForeign(char c) { return static_cast<unsigned char>(c) > 127; }
 // Letters that can only stand as part of a phoneme pair.
 bool NeedsPartner(char c) { return c == 'C' || c == 'J' || c == 'Q' || c == 'X'; }
 
-// A compiled rule is at most one character longer than the rule, and a rule
-// that the store holds is shorter than the store.
-using CompiledText = std::array<char, TextStore::kCapacity>;
-
 // Compiles one rule into a buffer, reading the rule as given and upper-casing
 // it on the way, so that a rejected rule is still there unchanged for its
 // report.
@@ -32,8 +28,9 @@ class RuleCompiler {
   RuleCompiler(std::string_view incoming, CompileContext& context)
       : incoming_(incoming), context_(context) {}
 
-  // Writes the compiled rule to `out` and gives its length.
-  std::size_t Compile(CompiledText& out) {
+  // Writes the compiled rule to `out`, which has room for one character more
+  // than the rule, and gives its length.
+  std::size_t Compile(char* out) {
     if (incoming_.empty()) return 0;
     if (incoming_.size() == 1 && UpperCase(incoming_[0]) == 'C') {
       out[0] = 'C';
@@ -84,8 +81,7 @@ class RuleCompiler {
   // Translates the pronunciation left to right, once, into `out` from
   // `length` on: phoneme pairs become their codes, a lone blank between
   // phonemes goes, two blanks become one. Gives the length written so far.
-  std::size_t Translate(std::string_view pronunciation, CompiledText& out,
-                        std::size_t length) const {
+  std::size_t Translate(std::string_view pronunciation, char* out, std::size_t length) const {
     const std::size_t size = pronunciation.size();
     std::size_t i = 0;
     while (i < size) {
@@ -126,9 +122,18 @@ void CompileException(std::string& rule, CompileContext& context, TextStore& sto
   // The rule itself is left unchanged until it has compiled, which makes it
   // that copy; only its room is charged.
   const TextCharge incoming(store, TextStore::CostOfText(rule.size()));
-  CompiledText compiled;  // only the part written is ever read
-  const std::size_t length = RuleCompiler(rule, context).Compile(compiled);
+  // A rule that the store holds is shorter than the store, and compiling
+  // adds at most one character. Only the part written is ever read.
+  std::array<char, TextStore::kCapacity> compiled;
+  const std::size_t length = RuleCompiler(rule, context).Compile(compiled.data());
   rule.assign(compiled.data(), length);
+}
+
+void CompileExceptionInto(std::string_view rule, std::string& compiled, CompileContext& context,
+                          TextStore& store) {
+  const TextCharge incoming(store, TextStore::CostOfText(rule.size()));
+  compiled.resize(rule.size() + 1);
+  compiled.resize(RuleCompiler(rule, context).Compile(compiled.data()));
 }
 
 }  // namespace syllabra

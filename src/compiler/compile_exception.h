@@ -2,6 +2,7 @@
 #define COMPILE_COMPILER_COMPILE_EXCEPTION_H_
 
 #include <string>
+#include <string_view>
 
 #include "errors/text_store.h"
 
@@ -23,6 +24,12 @@ struct CompileContext {
 // error 14 when `store` cannot hold the copy of the rule that the report
 // needs. The caller accounts for the rule text itself.
 void CompileException(std::string& rule, CompileContext& context, TextStore& store);
+
+// The same, leaving `rule` as it is and putting the compiled text in
+// `compiled`, whose room is used again: a run compiles every rule through
+// one such text.
+void CompileExceptionInto(std::string_view rule, std::string& compiled, CompileContext& context,
+                          TextStore& store);
 
 }  // namespace syllabra
 

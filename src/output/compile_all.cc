@@ -51,18 +51,19 @@ void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileC
   // rule costs no allocation once they have grown.
   std::string compiled;
   std::string progress;
+  int progress_percent = -1;
   for (std::size_t i = 0; i < rule_count; ++i) {
     context.current_exception_index = static_cast<int>(i);
     StoredText& slot = table.slot(i);
     // The working copy is charged while the rule is compiled in it.
     const TextCharge working_copy(store, TextStore::CostOfText(slot.value().size()));
-    compiled.assign(slot.value());
-    CompileException(compiled, context, store);
+    CompileExceptionInto(slot.value(), compiled, context, store);
     slot.AssignCopy(compiled);
     ram_total += RamCost(slot.value().size());
 
     const auto percent = static_cast<int>((i + 1) * 100 / rule_count);
-    SetProgressLine(percent, progress);
+    if (percent != progress_percent) SetProgressLine(percent, progress);
+    progress_percent = percent;
     console.CursorToLineStart();
     console.Write(progress);  // one write, so a terminal shows it whole
   }

@@ -19,7 +19,10 @@ void AppendCommandRecord(std::string& bytes, std::string_view command) {
 
 std::string ObjectFileBytes(const ExceptionTable& table, ObjectLayout layout,
                             bool foreign_characters) {
+  std::size_t size = 16;  // the framing, at most
+  for (std::size_t i = 0; i < table.count(); ++i) size += table.slot(i).value().size() + 1;
   std::string bytes;
+  bytes.reserve(size);
   if (layout.autoload_mode) {
     bytes += kAutoloadHeader;
     if (foreign_characters) AppendCommandRecord(bytes, "18G");
