@@ -140,14 +140,13 @@ void BM_CompileExceptionFullTable(benchmark::State& state) {
   const std::vector<std::string> rules = RealisticRules(kFullTable);
   std::size_t bytes = 0;
   for (const std::string& rule : rules) bytes += rule.size();
-  std::string compiled;
+  std::string buffer;
   for (auto _ : state) {
     TextStore store;
     CompileContext context;
     for (std::size_t i = 0; i < rules.size(); ++i) {
       context.current_exception_index = static_cast<int>(i);
-      CompileExceptionInto(rules[i], compiled, context, store);
-      benchmark::DoNotOptimize(compiled.data());
+      benchmark::DoNotOptimize(CompileExceptionInto(rules[i], buffer, context, store).data());
     }
   }
   state.SetItemsProcessed(state.iterations() * kFullTable);

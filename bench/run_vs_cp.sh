@@ -1,107 +1,65 @@
 #!/usr/bin/env bash
 # Times a whole run of compile on a full source (2001 rules, standard output
-# redirected to a file) against cp of the same source, side by side, and
-# prints the median of each and the ratio compile / cp.
+# redirected to a file) side by side with
+#   - the floor: bench/durable_copy, which does only the file work a run
+#     cannot do without (read the source, write a new file beside the
+#     target, flush it to disk, rename it over the target), and
+#   - cp of the same source,
+# in alternating rounds, and prints each one's median and the ratios of the
+# medians. Then it measures the peak memory of compile and of cp on the same
+# file. It measures; it never fails on a figure.
 #
-#   bench/run_vs_cp.sh [COMPILE_BINARY [RUNS]]
+#   bench/run_vs_cp.sh [COMPILE_BINARY [ROUNDS]]
 #
-# COMPILE_BINARY defaults to build/release/src/compile, else
-# build/bench/src/compile. RUNS defaults to 200 of each.
+# COMPILE_BINARY defaults to build/bench/src/compile, else
+# build/release/src/compile. The floor and the timer are durable_copy and
+# side_by_side of the same build tree's bench/ folder (build them with the
+# bench preset), or FLOOR_BINARY and SIDE_BY_SIDE. ROUNDS defaults to 300.
 #
-# It measures twice: once without a controlling terminal (a CI job, a build
-# tool, cron), once with one, as when a person types the command at a shell:
-# with a terminal the progress line also moves the terminal's cursor, even
-# though standard output goes to the file. The second needs script(1).
+# It times twice: without a controlling terminal (a CI job, a build tool,
+# cron), and with one (under script(1)), as when a person types the command
+# at a shell: then the progress line also hides the terminal's cursor.
 #
 # Environment:
-#   BENCH_DIR=DIR     run in DIR (kept) instead of a new temporary directory;
-#                     the file system of DIR decides what the fsync costs
-#   USE_HYPERFINE=0   time with the shell loop even when hyperfine is there
+#   BENCH_DIR=DIR   run in DIR (kept) instead of a new temporary directory;
+#                   the file system of DIR decides what the flush costs
 set -euo pipefail
 export LC_ALL=C
 
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
 # ---------------------------------------------------------------------------
-# The timing itself, run in the prepared directory: by the outer script
-# below, once in a session of its own and once under script(1).
-measure() {
-  local binary=$RUN_VS_CP_BINARY runs=$RUN_VS_CP_RUNS warmup=20
-  median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-  minimum() { sort -n | head -n 1; }
-  report() { # report CP_MEDIAN_US COMPILE_MEDIAN_US CP_MIN_US COMPILE_MIN_US
-    awk -v cp="$1" -v co="$2" -v cpmin="$3" -v comin="$4" 'BEGIN {
-      printf "  cp:       median %8.1f us   min %8.1f us\n", cp, cpmin
-      printf "  compile:  median %8.1f us   min %8.1f us\n", co, comin
-      printf "  ratio compile / cp: %.2f (median), %.2f (min); target at most 1.5\n", co / cp, comin / cpmin
-    }'
-  }
-
-  if [[ ${USE_HYPERFINE:-1} != 0 ]] && command -v hyperfine > /dev/null; then
-    echo "  timing: hyperfine, $runs runs each after $warmup warm-up runs"
-    hyperfine -N --style basic --warmup "$warmup" --runs "$runs" --output=./log \
-      --export-json times.json \
-      "cp source.exc copy.exc" "$binary source.exc out.exs" > hyperfine.txt 2>&1 || {
-      cat hyperfine.txt
-      return 1
-    }
-    # The medians and minimums, in seconds, in the order of the commands.
-    local medians minimums
-    mapfile -t medians < <(sed -n 's/^ *"median": *\([0-9.e+-]*\),*$/\1/p' times.json)
-    mapfile -t minimums < <(sed -n 's/^ *"min": *\([0-9.e+-]*\),*$/\1/p' times.json)
-    us() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1e6 }'; }
-    report "$(us "${medians[0]}")" "$(us "${medians[1]}")" "$(us "${minimums[0]}")" \
-      "$(us "${minimums[1]}")"
-    return 0
-  fi
-
-  # The shell's own clock, read without starting a process, when it has one.
-  local clock now start i
-  if [[ -n ${EPOCHREALTIME:-} ]]; then
-    clock="bash EPOCHREALTIME"
-    now_us() { now=${EPOCHREALTIME/./}; }
-  else
-    clock="date +%s%N (each reading starts a process: small times look longer)"
-    now_us() { now=$(($(date +%s%N) / 1000)); }
-  fi
-  echo "  timing: shell loop, $runs runs each after $warmup warm-up runs, alternating; $clock"
-  echo "  (each time includes the shell's own fork, the same for both, so the"
-  echo "  ratio comes out lower than with hyperfine, which starts no shell)"
-  for ((i = 0; i < warmup; i++)); do
-    cp source.exc copy.exc
-    "$binary" source.exc out.exs > log
-  done
-  local cp_times=() compile_times=()
-  for ((i = 0; i < runs; i++)); do
-    now_us
-    start=$now
-    cp source.exc copy.exc
-    now_us
-    cp_times+=($((now - start)))
-    now_us
-    start=$now
-    "$binary" source.exc out.exs > log
-    now_us
-    compile_times+=($((now - start)))
-  done
-  report "$(printf '%s\n' "${cp_times[@]}" | median)" \
-    "$(printf '%s\n' "${compile_times[@]}" | median)" \
-    "$(printf '%s\n' "${cp_times[@]}" | minimum)" \
-    "$(printf '%s\n' "${compile_times[@]}" | minimum)"
-}
-
+# The timing itself, run in the prepared directory, in a session of its own
+# or under script(1).
 if [[ ${RUN_VS_CP_MEASURE:-} == 1 ]]; then
   cd "$RUN_VS_CP_DIR"
-  measure > result.txt 2>&1
+  "$RUN_VS_CP_TIMER" "$RUN_VS_CP_ROUNDS" 20 \
+    "$RUN_VS_CP_FLOOR source.exc floor.exs" \
+    "cp source.exc copy.exc" \
+    "$RUN_VS_CP_BINARY source.exc out.exs" > times.txt 2> result.txt || true
+  if [[ $(wc -l < times.txt) -ne 3 ]]; then
+    echo "  failed: $(cat result.txt)" > result.txt
+    exit 0
+  fi
+  awk -v rounds="$RUN_VS_CP_ROUNDS" '
+    { median[NR] = $1; min[NR] = $2 }
+    END {
+      printf "  %d alternating rounds, median (shortest):\n", rounds
+      printf "    floor:    %8.1f us (%8.1f)\n", median[1], min[1]
+      printf "    cp:       %8.1f us (%8.1f)\n", median[2], min[2]
+      printf "    compile:  %8.1f us (%8.1f)\n", median[3], min[3]
+      printf "  compile / floor: %.2f (target at most 1.15); compile / cp: %.2f\n",
+        median[3] / median[1], median[3] / median[2]
+    }' times.txt > result.txt
   exit 0
 fi
 
 # ---------------------------------------------------------------------------
 # Setting up.
 
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-script_path=$repo/bench/$(basename "${BASH_SOURCE[0]}")
 binary=${1:-}
 if [[ -z $binary ]]; then
-  for candidate in "$repo/build/release/src/compile" "$repo/build/bench/src/compile"; do
+  for candidate in "$repo/build/bench/src/compile" "$repo/build/release/src/compile"; do
     if [[ -x $candidate ]]; then
       binary=$candidate
       break
@@ -110,12 +68,22 @@ if [[ -z $binary ]]; then
 fi
 if [[ -z $binary || ! -x $binary ]]; then
   echo "run_vs_cp.sh: no compile binary; build one with" >&2
-  echo "  cmake --preset bench && cmake --build --preset bench --target compile" >&2
+  echo "  cmake --preset bench && cmake --build --preset bench" >&2
   echo "or give its path as the first argument" >&2
   exit 2
 fi
 binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
-runs=${2:-200}
+rounds=${2:-300}
+tools=$(dirname "$(dirname "$binary")")/bench
+floor=${FLOOR_BINARY:-$tools/durable_copy}
+timer=${SIDE_BY_SIDE:-$tools/side_by_side}
+for tool in "$floor" "$timer"; do
+  if [[ ! -x $tool ]]; then
+    echo "run_vs_cp.sh: no $tool; build the bench preset" >&2
+    echo "  cmake --preset bench && cmake --build --preset bench" >&2
+    exit 2
+  fi
+done
 
 if [[ -n ${BENCH_DIR:-} ]]; then
   work=$BENCH_DIR
@@ -145,12 +113,17 @@ if [[ $status -ne 0 ]] || ! grep -q "100% complete\." log || [[ ! -s out.exs ]];
   tail -c 400 log >&2
   exit 1
 fi
-echo "binary:    $binary"
+linkage=dynamically
+file -L "$binary" 2> /dev/null | grep -q "statically linked" && linkage=statically
+echo "binary:    $binary (linked $linkage)"
+echo "floor:     $floor"
 echo "directory: $work ($(df -T . | awk 'NR == 2 { print $2 }'))"
 echo "source:    $(grep -c '' source.exc) rules, $(wc -c < source.exc) bytes;" \
   "object file $(wc -c < out.exs) bytes; $(grep -o 'Total RAM used: [0-9]* bytes' log)"
 
-export RUN_VS_CP_MEASURE=1 RUN_VS_CP_DIR=$work RUN_VS_CP_BINARY=$binary RUN_VS_CP_RUNS=$runs
+export RUN_VS_CP_MEASURE=1 RUN_VS_CP_DIR=$work RUN_VS_CP_BINARY=$binary \
+  RUN_VS_CP_ROUNDS=$rounds RUN_VS_CP_FLOOR=$floor RUN_VS_CP_TIMER=$timer
+script_path=$repo/bench/$(basename "${BASH_SOURCE[0]}")
 
 echo "without a controlling terminal:"
 rm -f result.txt
@@ -164,4 +137,25 @@ if command -v script > /dev/null; then
   cat result.txt 2> /dev/null || echo "  failed: no result"
 else
   echo "  skipped: script(1) is not installed"
+fi
+
+# Peak memory: the largest resident set of five runs of each, as GNU time
+# reports it (both are started by the same fork, so they are measured alike).
+echo "peak memory (largest resident set of 5 runs):"
+if [[ -x /usr/bin/time ]]; then
+  peak() {
+    local most=0 kib i
+    for ((i = 0; i < 5; i++)); do
+      kib=$( { /usr/bin/time -f '%M' "$@" > log < /dev/null; } 2>&1 | tail -n 1)
+      ((kib > most)) && most=$kib
+    done
+    echo "$most"
+  }
+  cp_kib=$(peak cp source.exc copy.exc)
+  compile_kib=$(peak "$binary" source.exc out.exs)
+  awk -v cp="$cp_kib" -v co="$compile_kib" 'BEGIN {
+    printf "  cp: %d KiB, compile: %d KiB; compile / cp: %.2f (target at most 1.5)\n", cp, co, co / cp
+  }'
+else
+  echo "  skipped: /usr/bin/time is not installed (Debian package time)"
 fi

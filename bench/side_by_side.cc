@@ -1,17 +1,18 @@
 // Times commands side by side: runs them in turn, one run of each a round,
 // so that a change in the machine's load reaches all of them alike, and
-// prints each one's median and shortest wall-clock time and its peak memory
-// (the largest resident set of any of its runs). Standard input is
+// prints each one's median and shortest wall-clock time. Standard input is
 // /dev/null and standard output goes to the file "log" in the current
-// folder, as with a redirected run.
+// folder, as with a redirected run, or to the file that SIDE_BY_SIDE_OUTPUT
+// names (such as /dev/null).
 //
 //   side_by_side ROUNDS WARMUP_ROUNDS 'COMMAND ARGS...' 'COMMAND ARGS...' ...
 //
 // Each command is split at blanks. Output, one line a command:
-//   median_us min_us max_rss_kib command
+//   median_us min_us command
+// (Peak memory is not measured here: a child started with vfork, as
+// posix_spawn does, counts this program's pages as its own until exec.)
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,31 +32,28 @@ struct Command {
   std::string text;
   std::vector<std::string> words;
   std::vector<double> times_us;
-  long max_rss_kib = 0;
 };
 
 // Runs the command once; gives false when it could not be run or failed.
-bool RunOnce(Command& command, bool record) {
+bool RunOnce(Command& command, const char* output, bool record) {
   std::vector<char*> argv;
   for (std::string& word : command.words) argv.push_back(word.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return false;
   int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return false;
+  if (waitpid(pid, &status, 0) != pid) return false;
   const auto end = std::chrono::steady_clock::now();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
   if (record) {
     command.times_us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-    command.max_rss_kib = std::max(command.max_rss_kib, usage.ru_maxrss);
   }
   return true;
 }
@@ -84,18 +82,20 @@ int main(int argc, char** argv) {
     if (command.words.empty()) continue;
     commands.push_back(std::move(command));
   }
+  const char* output = std::getenv("SIDE_BY_SIDE_OUTPUT");
+  if (output == nullptr || *output == '\0') output = "log";
   for (int round = 0; round < warmup + rounds; ++round) {
     for (Command& command : commands) {
-      if (!RunOnce(command, round >= warmup)) {
+      if (!RunOnce(command, output, round >= warmup)) {
         std::fprintf(stderr, "side_by_side: %s failed\n", command.text.c_str());
         return 1;
       }
     }
   }
   for (const Command& command : commands) {
-    std::printf("%.1f %.1f %ld %s\n", Median(command.times_us),
+    std::printf("%.1f %.1f %s\n", Median(command.times_us),
                 *std::min_element(command.times_us.begin(), command.times_us.end()),
-                command.max_rss_kib, command.text.c_str());
+                command.text.c_str());
   }
   return 0;
 }

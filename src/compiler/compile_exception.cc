@@ -129,11 +129,12 @@ void CompileException(std::string& rule, CompileContext& context, TextStore& sto
   rule.assign(compiled.data(), length);
 }
 
-void CompileExceptionInto(std::string_view rule, std::string& compiled, CompileContext& context,
-                          TextStore& store) {
+std::string_view CompileExceptionInto(std::string_view rule, std::string& buffer,
+                                      CompileContext& context, TextStore& store) {
   const TextCharge incoming(store, TextStore::CostOfText(rule.size()));
-  compiled.resize(rule.size() + 1);
-  compiled.resize(RuleCompiler(rule, context).Compile(compiled.data()));
+  if (buffer.size() <= rule.size()) buffer.resize(rule.size() + 1);
+  const std::size_t length = RuleCompiler(rule, context).Compile(buffer.data());
+  return {buffer.data(), length};
 }
 
 }  // namespace syllabra

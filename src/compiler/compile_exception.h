@@ -25,11 +25,11 @@ struct CompileContext {
 // needs. The caller accounts for the rule text itself.
 void CompileException(std::string& rule, CompileContext& context, TextStore& store);
 
-// The same, leaving `rule` as it is and putting the compiled text in
-// `compiled`, whose room is used again: a run compiles every rule through
-// one such text.
-void CompileExceptionInto(std::string_view rule, std::string& compiled, CompileContext& context,
-                          TextStore& store);
+// The same, leaving `rule` as it is: compiles it into `buffer`, which only
+// ever grows, and gives the compiled text, which stands there until the
+// next use of `buffer`. A run compiles every rule through one such buffer.
+std::string_view CompileExceptionInto(std::string_view rule, std::string& buffer,
+                                      CompileContext& context, TextStore& store);
 
 }  // namespace syllabra
 

@@ -7,12 +7,7 @@
 
 namespace syllabra {
 
-void TextStore::Take(std::size_t bytes) {
-  if (bytes > free()) RaiseError(kOutOfTextStore);
-  used_ += bytes;
-}
-
-void TextStore::Give(std::size_t bytes) { used_ -= bytes; }
+void TextStore::RaiseOutOfRoom() { RaiseError(kOutOfTextStore); }
 
 StoredText::StoredText(TextStore& store, std::string value) : store_(&store) {
   Assign(std::move(value));

@@ -23,9 +23,12 @@ class TextStore {
   static constexpr std::size_t CostOfSlotList(std::size_t slots) { return 4 * slots + 2; }
 
   // Charges `bytes`; raises error 14 when they do not fit, charging nothing.
-  void Take(std::size_t bytes);
+  void Take(std::size_t bytes) {
+    if (bytes > free()) RaiseOutOfRoom();
+    used_ += bytes;
+  }
   // Returns `bytes` charged earlier, so that their room is used again.
-  void Give(std::size_t bytes);
+  void Give(std::size_t bytes) { used_ -= bytes; }
 
   std::size_t used() const { return used_; }
   std::size_t free() const { return kCapacity - used_; }
@@ -33,6 +36,8 @@ class TextStore {
   std::size_t LongestFittingText() const { return free() > 2 ? free() - 2 : 0; }
 
  private:
+  [[noreturn]] static void RaiseOutOfRoom();
+
   std::size_t used_ = 0;
 };
 

@@ -49,7 +49,7 @@ void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileC
   const std::size_t rule_count = table.count();
   // One working text and one progress line for the whole run, so that a
   // rule costs no allocation once they have grown.
-  std::string compiled;
+  std::string buffer;
   std::string progress;
   int progress_percent = -1;
   for (std::size_t i = 0; i < rule_count; ++i) {
@@ -57,8 +57,7 @@ void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileC
     StoredText& slot = table.slot(i);
     // The working copy is charged while the rule is compiled in it.
     const TextCharge working_copy(store, TextStore::CostOfText(slot.value().size()));
-    CompileExceptionInto(slot.value(), compiled, context, store);
-    slot.AssignCopy(compiled);
+    slot.AssignCopy(CompileExceptionInto(slot.value(), buffer, context, store));
     ram_total += RamCost(slot.value().size());
 
     const auto percent = static_cast<int>((i + 1) * 100 / rule_count);

@@ -5,7 +5,11 @@ namespace syllabra {
 ExceptionTable::ExceptionTable(TextStore& store) : store_(store) {
   store_.Take(TextStore::CostOfSlotList(kSlotCount));
   slots_.reserve(kSlotCount);
-  for (std::size_t i = 0; i < kSlotCount; ++i) slots_.emplace_back(store_);
+}
+
+StoredText& ExceptionTable::slot(std::size_t index) {
+  while (slots_.size() <= index && slots_.size() < kSlotCount) slots_.emplace_back(store_);
+  return slots_.at(index);
 }
 
 ExceptionTable::~ExceptionTable() { store_.Give(TextStore::CostOfSlotList(kSlotCount)); }

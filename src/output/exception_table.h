@@ -23,7 +23,10 @@ class ExceptionTable {
   std::size_t count() const { return count_; }
   bool full() const { return count_ == kSlotCount; }
 
-  StoredText& slot(std::size_t index) { return slots_.at(index); }
+  // Slot `index`, of 0 to 2000. The slots are made as they are first asked
+  // for, so that a short source touches little memory; a slot that has not
+  // been asked for is never read.
+  StoredText& slot(std::size_t index);
   const StoredText& slot(std::size_t index) const { return slots_.at(index); }
 
   // Keeps the text in slot count() as a rule; the next text goes one further.

@@ -1,6 +1,6 @@
 #include "output/source_line_reader.h"
 
-#include <algorithm>
+#include <array>
 
 #include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
@@ -9,6 +9,19 @@ namespace syllabra {
 namespace {
 
 constexpr char kCtrlZ = 26;
+
+// The bytes that end a line, as a table: one look-up a byte is what makes
+// reading a source cheap.
+constexpr std::array<bool, 256> kLineStops = [] {
+  std::array<bool, 256> stops{};
+  for (const char c : {'\r', '\n', kCtrlZ}) stops.at(static_cast<unsigned char>(c)) = true;
+  return stops;
+}();
+
+const char* FindLineStop(const char* begin, const char* end) {
+  while (begin != end && !kLineStops[static_cast<unsigned char>(*begin)]) ++begin;
+  return begin;
+}
 
 }  // namespace
 
@@ -46,12 +59,11 @@ bool SourceLineReader::AtEnd() {
 LineEnd SourceLineReader::ReadLine(std::string& line, std::size_t max_length) {
   line.clear();
   if (stopped_) return LineEnd::kCtrlZ;
-  static constexpr char kStops[] = {'\r', '\n', kCtrlZ};
   for (;;) {
     if (Peek() == -1) return LineEnd::kEndOfFile;
     const char* begin = buffer_.data() + position_;
     const char* end = buffer_.data() + filled_;
-    const char* stop = std::find_first_of(begin, end, std::begin(kStops), std::end(kStops));
+    const char* stop = FindLineStop(begin, end);
     const auto length = static_cast<std::size_t>(stop - begin);
     if (length > max_length - line.size()) RaiseError(kOutOfTextStore);
     line.append(begin, length);
