@@ -7,7 +7,7 @@ ExceptionTable::ExceptionTable(TextStore& store) : store_(store) {
   slots_.reserve(kSlotCount);
 }
 
-StoredText& ExceptionTable::slot(std::size_t index) {
+StoredText& ExceptionTable::MakeSlotsUpTo(std::size_t index) {
   while (slots_.size() <= index && slots_.size() < kSlotCount) slots_.emplace_back(store_);
   return slots_.at(index);
 }

@@ -26,13 +26,17 @@ class ExceptionTable {
   // Slot `index`, of 0 to 2000. The slots are made as they are first asked
   // for, so that a short source touches little memory; a slot that has not
   // been asked for is never read.
-  StoredText& slot(std::size_t index);
+  StoredText& slot(std::size_t index) {
+    return index < slots_.size() ? slots_[index] : MakeSlotsUpTo(index);
+  }
   const StoredText& slot(std::size_t index) const { return slots_.at(index); }
 
   // Keeps the text in slot count() as a rule; the next text goes one further.
   void KeepNextSlot() { ++count_; }
 
  private:
+  StoredText& MakeSlotsUpTo(std::size_t index);
+
   TextStore& store_;
   std::vector<StoredText> slots_;
   std::size_t count_ = 0;
