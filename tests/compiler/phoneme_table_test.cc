@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <set>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace syllabra {
 namespace {
@@ -26,6 +31,33 @@ TEST(PhonemeTable, IsFortyEntriesOfNameAndCode) {
   }
   EXPECT_EQ(names.size(), 40u);
   EXPECT_EQ(codes.size(), 40u);
+}
+
+// The 40 entries as the synthesizer's documentation lists them, written out
+// here by hand rather than taken from the program's table, so that a
+// swapped or mistyped code there fails this test.
+constexpr std::pair<std::string_view, char> kDocumentedPhonemes[] = {
+    {"AA", 'z'}, {"AE", 'y'}, {"AH", 'x'}, {"AO", 'w'}, {"AW", 'v'}, {"AX", 'u'}, {"AY", 't'},
+    {"CH", 's'}, {"DH", 'r'}, {"DX", '<'}, {"EH", 'q'}, {"EI", 'p'}, {"ER", 'o'}, {"EY", 'n'},
+    {"IH", 'm'}, {"IX", '{'}, {"IY", 'l'}, {"JH", 'k'}, {"KX", '>'}, {"NX", 'j'}, {"NY", 'i'},
+    {"OW", 'h'}, {"OY", 'g'}, {"PX", '`'}, {"SH", 'd'}, {"TH", 'c'}, {"TX", '_'}, {"UH", 'b'},
+    {"UW", 'a'}, {"WH", '#'}, {"YY", '$'}, {"ZH", '%'}, {"AU", '@'}, {"EU", '^'}, {"UO", '&'},
+    {"EW", '*'}, {"HR", '+'}, {"RR", '!'}, {"LN", '?'}, {"  ", ' '},
+};
+
+TEST(LookupPhoneme, GivesTheDocumentedCodeOfEveryNameAndNothingForAnyOtherPair) {
+  std::map<std::string, char> documented;
+  for (const auto& [name, code] : kDocumentedPhonemes) documented.emplace(name, code);
+  ASSERT_EQ(documented.size(), 40u);
+  for (int first = 0; first < 256; ++first) {
+    for (int second = 0; second < 256; ++second) {
+      const std::string pair = {static_cast<char>(first), static_cast<char>(second)};
+      const auto found = documented.find(pair);
+      const std::optional<char> expected =
+          found == documented.end() ? std::nullopt : std::optional<char>(found->second);
+      ASSERT_EQ(LookupPhoneme(pair), expected) << "pair " << first << " " << second;
+    }
+  }
 }
 
 TEST(LookupPhoneme, FindsNamesAndOnlyNames) {

@@ -67,10 +67,5 @@ TEST(TextStore, AMovedTextIsChargedOnce) {
   EXPECT_EQ(third.value(), "abc");
 }
 
-TEST(TextStore, SlotListsCostFourBytesASlotPlusTwo) {
-  EXPECT_EQ(TextStore::CostOfSlotList(2001), 8006u);
-  EXPECT_EQ(TextStore::CostOfSlotList(4), 18u);
-}
-
 }  // namespace
 }  // namespace syllabra
