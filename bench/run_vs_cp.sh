@@ -113,9 +113,12 @@ if [[ $status -ne 0 ]] || ! grep -q "100% complete\." log || [[ ! -s out.exs ]];
   tail -c 400 log >&2
   exit 1
 fi
-linkage=dynamically
-file -L "$binary" 2> /dev/null | grep -q "statically linked" && linkage=statically
-echo "binary:    $binary (linked $linkage)"
+linkage=
+if command -v readelf > /dev/null; then
+  linkage=" (linked statically)"
+  readelf -d "$binary" 2> /dev/null | grep -q NEEDED && linkage=" (linked dynamically)"
+fi
+echo "binary:    $binary$linkage"
 echo "floor:     $floor"
 echo "directory: $work ($(df -T . | awk 'NR == 2 { print $2 }'))"
 echo "source:    $(grep -c '' source.exc) rules, $(wc -c < source.exc) bytes;" \

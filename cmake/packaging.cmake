@@ -35,8 +35,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "K7300/SYLLABRA Exception Compiler Authors")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # The C++ runtime is linked in; what is left (the C library) is found by
-  # dpkg-shlibdeps where it is installed (package dpkg-dev).
+  # The program is linked statically where the toolchain can, and then
+  # needs no other package; where only the C++ runtime is linked in, the C
+  # library is found by dpkg-shlibdeps where it is installed (dpkg-dev).
   find_program(COMPILE_DPKG_SHLIBDEPS dpkg-shlibdeps)
   if(COMPILE_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
