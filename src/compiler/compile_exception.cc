@@ -1,6 +1,5 @@
 #include "compiler/compile_exception.h"
 
-#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -118,19 +117,15 @@ class RuleCompiler {
 }  // namespace
 
 void CompileException(std::string& rule, CompileContext& context, TextStore& store) {
-  // The report shows the rule exactly as given, so a copy is held throughout.
-  // The rule itself is left unchanged until it has compiled, which makes it
-  // that copy; only its room is charged.
-  const TextCharge incoming(store, TextStore::CostOfText(rule.size()));
-  // A rule that the store holds is shorter than the store, and compiling
-  // adds at most one character. Only the part written is ever read.
-  std::array<char, TextStore::kCapacity> compiled;
-  const std::size_t length = RuleCompiler(rule, context).Compile(compiled.data());
-  rule.assign(compiled.data(), length);
+  std::string buffer;
+  rule.assign(CompileExceptionInto(rule, buffer, context, store));
 }
 
 std::string_view CompileExceptionInto(std::string_view rule, std::string& buffer,
                                       CompileContext& context, TextStore& store) {
+  // The report shows the rule exactly as given, so a copy is held throughout.
+  // The rule itself is left unchanged while it compiles, which makes it that
+  // copy; only its room is charged.
   const TextCharge incoming(store, TextStore::CostOfText(rule.size()));
   if (buffer.size() <= rule.size()) buffer.resize(rule.size() + 1);
   const std::size_t length = RuleCompiler(rule, context).Compile(buffer.data());
