@@ -42,7 +42,9 @@ class SourceLineReader {
   int Peek();
 
   InputFile& file_;
-  std::array<char, 1 << 16> buffer_{};
+  // Not cleared first: only the bytes a read has put there are looked at,
+  // and a short source touches one page of it, not sixteen.
+  std::array<char, 1 << 16> buffer_;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   bool stopped_ = false;  // a Ctrl-Z was met
