@@ -27,6 +27,7 @@ std::string_view LineEndBytes(LineEnd end);
 // it stands. Reads the file in large blocks.
 class SourceLineReader {
  public:
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): buffer_, see there
   explicit SourceLineReader(InputFile& file) : file_(file) {}
 
   // Whether the file holds no further line: its end, or a Ctrl-Z, is next.
@@ -44,7 +45,7 @@ class SourceLineReader {
   InputFile& file_;
   // Not cleared first: only the bytes a read has put there are looked at,
   // and a short source touches one page of it, not sixteen.
-  std::array<char, 1 << 16> buffer_;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  std::array<char, 1 << 16> buffer_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   bool stopped_ = false;  // a Ctrl-Z was met
