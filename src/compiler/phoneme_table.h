@@ -20,6 +20,7 @@ namespace phoneme_index {
 // A name's characters are capitals or blanks: 27 of them, numbered here.
 inline constexpr std::size_t kNameCharacters = 27;
 inline constexpr std::size_t kNotInAName = kNameCharacters;
+inline constexpr std::size_t kPairs = kNameCharacters * kNameCharacters;
 
 constexpr std::size_t NameCharacterNumber(char c) {
   if (c >= 'A' && c <= 'Z') return static_cast<std::size_t>(c - 'A');
@@ -31,8 +32,8 @@ constexpr std::size_t NameCharacterNumber(char c) {
 // of three, so a code and the next name are never read together as a name;
 // the build fails if two entries had the same name or a name another
 // character.
-constexpr std::array<char, kNameCharacters * kNameCharacters> BuildPairCodes() {
-  std::array<char, kNameCharacters * kNameCharacters> codes{};
+constexpr std::array<char, kPairs> BuildPairCodes() {
+  std::array<char, kPairs> codes{};
   for (std::size_t entry = 0; entry + 3 <= kPhonemeTable.size(); entry += 3) {
     const std::size_t first = NameCharacterNumber(kPhonemeTable[entry]);
     const std::size_t second = NameCharacterNumber(kPhonemeTable[entry + 1]);
@@ -44,7 +45,7 @@ constexpr std::array<char, kNameCharacters * kNameCharacters> BuildPairCodes() {
   return codes;
 }
 
-inline constexpr std::array<char, kNameCharacters* kNameCharacters> kPairCodes = BuildPairCodes();
+inline constexpr std::array<char, kPairs> kPairCodes = BuildPairCodes();
 
 }  // namespace phoneme_index
 
@@ -55,7 +56,7 @@ constexpr char PhonemeCode(char first, char second) {
   using phoneme_index::NameCharacterNumber;
   const std::size_t a = NameCharacterNumber(first);
   const std::size_t b = NameCharacterNumber(second);
-  if (a == kNameCharacters || b == kNameCharacters) return 0;
+  if (a == phoneme_index::kNotInAName || b == phoneme_index::kNotInAName) return 0;
   return phoneme_index::kPairCodes[a * kNameCharacters + b];
 }
 
