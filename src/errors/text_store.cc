@@ -29,16 +29,6 @@ StoredText& StoredText::operator=(StoredText&& other) noexcept {
   return *this;
 }
 
-void StoredText::Recharge(std::size_t new_length) {
-  const std::size_t old_cost = TextStore::CostOfText(value_.size());
-  const std::size_t new_cost = TextStore::CostOfText(new_length);
-  if (new_cost > old_cost) {
-    store_->Take(new_cost - old_cost);
-  } else {
-    store_->Give(old_cost - new_cost);
-  }
-}
-
 void StoredText::Assign(std::string value) {
   Recharge(value.size());
   value_ = std::move(value);

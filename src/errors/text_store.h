@@ -83,7 +83,15 @@ class StoredText {
  private:
   // Charges or gives back the difference to a text of `new_length`; raises
   // error 14, charging nothing, when it does not fit.
-  void Recharge(std::size_t new_length);
+  void Recharge(std::size_t new_length) {
+    const std::size_t old_cost = TextStore::CostOfText(value_.size());
+    const std::size_t new_cost = TextStore::CostOfText(new_length);
+    if (new_cost > old_cost) {
+      store_->Take(new_cost - old_cost);
+    } else {
+      store_->Give(old_cost - new_cost);
+    }
+  }
 
   TextStore* store_;
   std::string value_;

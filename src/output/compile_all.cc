@@ -51,7 +51,10 @@ void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileC
   // rule costs no allocation once they have grown.
   std::string buffer;
   std::string progress;
-  int progress_percent = -1;
+  // The percentage of rules done, (i + 1) * 100 / rule_count, kept by
+  // counting: percent * rule_count + remainder is always (i + 1) * 100.
+  int percent = 0;
+  std::size_t remainder = 0;
   for (std::size_t i = 0; i < rule_count; ++i) {
     context.current_exception_index = static_cast<int>(i);
     StoredText& slot = table.slot(i);
@@ -60,9 +63,10 @@ void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileC
     slot.AssignCopy(CompileExceptionInto(slot.value(), buffer, context, store));
     ram_total += RamCost(slot.value().size());
 
-    const auto percent = static_cast<int>((i + 1) * 100 / rule_count);
-    if (percent != progress_percent) SetProgressLine(percent, progress);
-    progress_percent = percent;
+    remainder += 100;
+    const int before = percent;
+    for (; remainder >= rule_count; remainder -= rule_count) ++percent;
+    if (percent != before || i == 0) SetProgressLine(percent, progress);
     console.CursorToLineStart();
     console.Write(progress);  // one write, so a terminal shows it whole
   }

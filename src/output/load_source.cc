@@ -16,7 +16,7 @@ void LoadSource(Files& files, const std::string& source_name, ExceptionTable& ta
     // A comment or empty line left in the next slot gives its room back to
     // the line that replaces it.
     StoredText& slot = table.slot(table.count());
-    slot.Assign({});
+    if (!slot.empty()) slot.Assign({});
     reader.ReadLine(line, store.LongestFittingText());
     const bool is_rule = !line.empty() && line.front() != ';';
     // Room for the one character a compiled rule may add, so that compiling
