@@ -1,0 +1,195 @@
+#include "output/object_listing.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "output/exception_table.h"
+
+namespace syllabra {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::size_t kHexBytesPerLine = 16;
+constexpr char kCtrlZ = 26;
+
+// Bytes that would end a comment line, or the file, for the source loader.
+std::string Printable(std::string_view text) {
+  std::string line(text);
+  for (char& c : line) {
+    if (c == '\r' || c == '\n' || c == kCtrlZ) c = '?';
+  }
+  return line;
+}
+
+std::string LayoutName(const ObjectContents& contents) {
+  const ObjectLayout layout = contents.layout;
+  if (!contents.end_seen) {
+    return layout.autoload_mode ? "autoload, end not read" : "plain or chained, end not read";
+  }
+  if (layout.autoload_mode && layout.chain_mode) return "chained and autoload";
+  if (layout.autoload_mode) return "autoload";
+  return layout.chain_mode ? "chained" : "plain";
+}
+
+// A name that compile's own command line passes on as one file name.
+bool UsableName(std::string_view name) {
+  if (name.empty() || name.front() == '-' || name.front() == '/') return false;
+  return name.find_first_of(std::string_view(" \t,(\r\n\x1a", 8)) == std::string_view::npos;
+}
+
+bool IsSourceExtension(std::string_view extension) {
+  if (extension.size() != 4) return false;
+  const std::string_view wanted = ".EXC";
+  for (std::size_t i = 0; i < 4; ++i) {
+    const char c = extension[i] >= 'a' && extension[i] <= 'z' ? static_cast<char>(extension[i] - 32)
+                                                              : extension[i];
+    if (c != wanted[i]) return false;
+  }
+  return true;
+}
+
+void AppendHex(std::string& text, std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  for (std::size_t i = 0; i < bytes.size(); i += kHexBytesPerLine) {
+    text += ";  ";
+    for (const char c : bytes.substr(i, kHexBytesPerLine)) {
+      const auto value = static_cast<unsigned char>(c);
+      text += ' ';
+      text += kDigits[value >> 4];
+      text += kDigits[value & 15];
+    }
+    text += kLineEnd;
+  }
+}
+
+// A record or other bytes that cannot be written back: a comment line that
+// says why, then its bytes in hex.
+void AppendUnlisted(std::string& text, std::size_t offset, std::string_view why,
+                    std::string_view bytes) {
+  text += "; offset " + std::to_string(offset) + ", " + std::to_string(bytes.size()) +
+          " bytes not listed: ";
+  text += Printable(why);
+  text += kLineEnd;
+  AppendHex(text, bytes);
+}
+
+}  // namespace
+
+std::vector<std::string> RebuildCommand::Arguments() const {
+  std::vector<std::string> words = {source, object};
+  if (layout.chain_mode) words.emplace_back("/C");
+  if (layout.autoload_mode) words.emplace_back("/A");
+  return words;
+}
+
+std::string RebuildCommand::Text() const {
+  std::string text = "compile";
+  for (const std::string& word : Arguments()) text += " " + word;
+  return text;
+}
+
+RebuildCommand RebuildCommandFor(std::string_view name, ObjectLayout layout) {
+  const std::size_t slash = name.find_last_of("/\\");
+  std::string base(slash == std::string_view::npos ? name : name.substr(slash + 1));
+  if (!UsableName(base)) {
+    base = layout.autoload_mode ? "table.exa" : layout.chain_mode ? "table.exh" : "table.exs";
+  }
+  const std::size_t dot = base.rfind('.');
+  std::string stem = base.substr(0, dot);
+  // The source must not take the object's own name.
+  if (dot != std::string::npos && IsSourceExtension(std::string_view(base).substr(dot))) {
+    stem = base;
+  }
+  return {stem + ".exc", base, layout};
+}
+
+ObjectListing ListObjectFile(std::string_view name, std::string_view bytes, bool end_seen,
+                             ListingStyle style) {
+  ObjectListing listing;
+  const auto is_rule = [style](std::string_view record) {
+    return ListRule(record, style).source.has_value();
+  };
+  const ObjectContents contents = ReadObjectBytes(bytes, end_seen, is_rule);
+  for (const ObjectProblem& problem : contents.problems) {
+    listing.problems.push_back({problem.offset, problem.text});
+  }
+
+  std::string& body = listing.body;
+  std::optional<std::size_t> foreign_rule;
+  std::size_t record_number = 0;
+  for (const ObjectRecord& record : contents.records) {
+    ++record_number;
+    if (record_number == ExceptionTable::kSlotCount + 1) {
+      listing.problems.push_back({record.offset, "more than " +
+                                                     std::to_string(ExceptionTable::kSlotCount) +
+                                                     " records, the most rules a table holds"});
+    }
+    if (!record.ended) {
+      // A record cut off where the lister stopped reading is reported there.
+      const std::string why = end_seen ? "record runs to the end of the file without its CR"
+                                       : "record goes on past the bytes read";
+      if (end_seen) listing.problems.push_back({record.offset + record.bytes.size(), why});
+      AppendUnlisted(body, record.offset, why, record.bytes);
+      continue;
+    }
+    const ListedRule listed = ListRule(record.bytes, style);
+    if (!listed.source) {
+      listing.problems.push_back({record.offset + listed.problem_position, listed.problem});
+      AppendUnlisted(body, record.offset, listed.problem, record.bytes);
+      continue;
+    }
+    if (listed.foreign_characters && !foreign_rule) foreign_rule = record.offset;
+    body += *listed.source;
+    body += kLineEnd;
+    ++listing.rule_count;
+  }
+  if (!contents.trailing.empty()) {
+    const auto trailing_problem = std::find_if(
+        contents.problems.begin(), contents.problems.end(),
+        [&contents](const ObjectProblem& p) { return p.offset == contents.trailing_offset; });
+    AppendUnlisted(body, contents.trailing_offset,
+                   trailing_problem == contents.problems.end() ? "bytes after the end"
+                                                               : trailing_problem->text,
+                   contents.trailing);
+  }
+
+  // The "18G" command stands exactly when a rule turns foreign characters on.
+  if (contents.layout.autoload_mode && contents.end_seen) {
+    if (contents.foreign_record && !foreign_rule) {
+      listing.problems.push_back(
+          {2,
+           "the \"18G\" record stands, but no rule holds a byte above 127 before its "
+           "pronunciation"});
+    } else if (!contents.foreign_record && foreign_rule) {
+      listing.problems.push_back(
+          {*foreign_rule,
+           "the rule holds a byte above 127 before its pronunciation, but the file lacks the "
+           "\"18G\" record"});
+    }
+  }
+  std::stable_sort(
+      listing.problems.begin(), listing.problems.end(),
+      [](const ListingProblem& a, const ListingProblem& b) { return a.offset < b.offset; });
+
+  listing.rebuild = RebuildCommandFor(name, contents.layout);
+  std::string& header = listing.header;
+  const auto line = [&header](const std::string& text) {
+    header += "; ";
+    header += text;
+    header += kLineEnd;
+  };
+  line(Printable(name) + ": object file listed by compile --list");
+  line("layout: " + LayoutName(contents));
+  std::string rules = "rules: " + std::to_string(listing.rule_count);
+  if (listing.rule_count != contents.records.size()) {
+    rules += " (" + std::to_string(contents.records.size() - listing.rule_count) +
+             " more records not listed)";
+  }
+  line(rules);
+  line(std::string("\"18G\" record (foreign characters): ") +
+       (contents.foreign_record ? "yes" : "no"));
+  line("rebuild: " + Printable(listing.rebuild.Text()));
+  return listing;
+}
+
+}  // namespace syllabra
