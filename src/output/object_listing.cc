@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kHexBytesPerLine = 16;
+// A longer piece is no record compile writes; its start shows what it is.
+constexpr std::size_t kHexBytesShown = 512;
 constexpr char kCtrlZ = 26;
 
 // Bytes that would end a comment line, or the file, for the source loader.
@@ -70,7 +72,11 @@ void AppendUnlisted(std::string& text, std::size_t offset, std::string_view why,
           " bytes not listed: ";
   text += Printable(why);
   text += kLineEnd;
-  AppendHex(text, bytes);
+  AppendHex(text, bytes.substr(0, kHexBytesShown));
+  if (bytes.size() > kHexBytesShown) {
+    text += ";   ... " + std::to_string(bytes.size() - kHexBytesShown) + " bytes more";
+    text += kLineEnd;
+  }
 }
 
 }  // namespace
@@ -182,8 +188,9 @@ ObjectListing ListObjectFile(std::string_view name, std::string_view bytes, bool
   line("layout: " + LayoutName(contents));
   std::string rules = "rules: " + std::to_string(listing.rule_count);
   if (listing.rule_count != contents.records.size()) {
-    rules += " (" + std::to_string(contents.records.size() - listing.rule_count) +
-             " more records not listed)";
+    const std::size_t unlisted = contents.records.size() - listing.rule_count;
+    rules += ", and " + std::to_string(unlisted) +
+             (unlisted == 1 ? " record that is no rule" : " records that are no rules");
   }
   line(rules);
   line(std::string("\"18G\" record (foreign characters): ") +
