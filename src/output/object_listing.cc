@@ -82,7 +82,8 @@ void AppendUnlisted(std::string& text, std::size_t offset, std::string_view why,
 }  // namespace
 
 std::vector<std::string> RebuildCommand::Arguments() const {
-  std::vector<std::string> words = {source, object};
+  std::vector<std::string> words = {source};
+  if (!AsksForObject()) words.push_back(object);
   if (layout.chain_mode) words.emplace_back("/C");
   if (layout.autoload_mode) words.emplace_back("/A");
   return words;
@@ -106,7 +107,12 @@ RebuildCommand RebuildCommandFor(std::string_view name, ObjectLayout layout) {
   if (dot != std::string::npos && IsSourceExtension(std::string_view(base).substr(dot))) {
     stem = base;
   }
-  return {stem + ".exc", base, layout};
+  RebuildCommand command{stem + ".exc", base, layout};
+  // The default object name: the source's up to its first dot, and the
+  // extension of the later option, which the command puts last.
+  if (command.AsksForObject())
+    command.object = command.source.substr(0, command.source.find('.')) + ".EXA";
+  return command;
 }
 
 ObjectListing ListObjectFile(std::string_view name, std::string_view bytes, bool end_seen,
@@ -195,7 +201,10 @@ ObjectListing ListObjectFile(std::string_view name, std::string_view bytes, bool
   line(rules);
   line(std::string("\"18G\" record (foreign characters): ") +
        (contents.foreign_record ? "yes" : "no"));
-  line("rebuild: " + Printable(listing.rebuild.Text()));
+  line("rebuild: " + listing.rebuild.Text());
+  if (listing.rebuild.AsksForObject()) {
+    line("then press Enter at the object file prompt, which offers " + listing.rebuild.object);
+  }
   return listing;
 }
 

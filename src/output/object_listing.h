@@ -17,6 +17,9 @@ struct RebuildCommand {
   std::string object;
   ObjectLayout layout;
 
+  // With both options there is no room for the object name among the three
+  // arguments: compile asks for it, and Enter takes its default name.
+  bool AsksForObject() const { return layout.chain_mode && layout.autoload_mode; }
   // The arguments after the command name.
   std::vector<std::string> Arguments() const;
   // "compile medical.exc medical.exs /A".
