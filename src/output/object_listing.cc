@@ -69,7 +69,7 @@ void AppendHex(std::string& text, std::string_view bytes) {
 void AppendUnlisted(std::string& text, std::size_t offset, std::string_view why,
                     std::string_view bytes) {
   text += "; offset " + std::to_string(offset) + ", " + std::to_string(bytes.size()) +
-          " bytes not listed: ";
+          (bytes.size() == 1 ? " byte" : " bytes") + " not listed: ";
   text += Printable(why);
   text += kLineEnd;
   AppendHex(text, bytes.substr(0, kHexBytesShown));
