@@ -36,7 +36,7 @@ std::string LayoutName(const ObjectContents& contents) {
 // A name that compile's own command line passes on as one file name.
 bool UsableName(std::string_view name) {
   if (name.empty() || name.front() == '-' || name.front() == '/') return false;
-  return name.find_first_of(std::string_view(" \t,(\r\n\x1a", 8)) == std::string_view::npos;
+  return name.find_first_of(" \t,(\r\n\x1a") == std::string_view::npos;
 }
 
 bool IsSourceExtension(std::string_view extension) {
@@ -95,9 +95,13 @@ std::string RebuildCommand::Text() const {
   return text;
 }
 
-RebuildCommand RebuildCommandFor(std::string_view name, ObjectLayout layout) {
+std::string_view BaseName(std::string_view name) {
   const std::size_t slash = name.find_last_of("/\\");
-  std::string base(slash == std::string_view::npos ? name : name.substr(slash + 1));
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+RebuildCommand RebuildCommandFor(std::string_view name, ObjectLayout layout) {
+  std::string base(BaseName(name));
   if (!UsableName(base)) {
     base = layout.autoload_mode ? "table.exa" : layout.chain_mode ? "table.exh" : "table.exs";
   }
@@ -190,7 +194,9 @@ ObjectListing ListObjectFile(std::string_view name, std::string_view bytes, bool
     header += text;
     header += kLineEnd;
   };
-  line(Printable(name) + ": object file listed by compile --list");
+  // The last part of the name only: a listing of the same file elsewhere,
+  // such as the copy git hands a textconv command, reads the same.
+  line(Printable(BaseName(name)) + ": object file listed by compile --list");
   line("layout: " + LayoutName(contents));
   std::string rules = "rules: " + std::to_string(listing.rule_count);
   if (listing.rule_count != contents.records.size()) {

@@ -26,6 +26,9 @@ struct RebuildCommand {
   std::string Text() const;
 };
 
+// The last component of a path, after its last "/" or "\\".
+std::string_view BaseName(std::string_view name);
+
 // The rebuild command for the object file `name`: its last path component,
 // and beside it the source of the same name with the extension ".exc".
 RebuildCommand RebuildCommandFor(std::string_view name, ObjectLayout layout);

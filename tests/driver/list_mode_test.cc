@@ -82,7 +82,7 @@ TEST(ListMode, ListsTheWorkedObjectExamplesExactly) {
        Header("MEDICAL.EXA", "autoload", 2, true, "MEDICAL.exc MEDICAL.EXA /A") +
            "(A)NODE=AE\r\n(\xe9)=AE\r\n"},
       {"dir/medical.EXS", Bytes({13, 30, 1, 76, 0}) + node + Bytes({13, 1, 85, 0}),
-       Header("dir/medical.EXS", "chained and autoload", 1, false, "medical.exc /C /A") +
+       Header("medical.EXS", "chained and autoload", 1, false, "medical.exc /C /A") +
            "; then press Enter at the object file prompt, which offers medical.EXA\r\n"
            "(A)NODE=AE\r\n"},
       {"two.exs", node + "\r(PH)ONEeFhN;\r" + Bytes({28, 0}),
