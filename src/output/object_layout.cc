@@ -78,6 +78,7 @@ ObjectContents ReadObjectBytes(std::string_view bytes, bool end_seen, const Rule
     start = kAutoloadHeader.size();
     if (bytes.substr(start).starts_with(kForeignCommand)) {
       contents.foreign_record = true;
+      contents.foreign_record_offset = start;
       start += kForeignCommand.size();
     }
     if (bytes.substr(start).starts_with(kLoadCommand)) {
@@ -115,8 +116,9 @@ ObjectContents ReadObjectBytes(std::string_view bytes, bool end_seen, const Rule
       contents.trailing_offset = at;
       contents.trailing = bytes.substr(at);
       if (!contents.trailing.empty()) {
-        contents.problems.push_back(
-            {at, unloaded ? "bytes after the unload command" : "bytes after the end mark"});
+        contents.trailing_problem =
+            unloaded ? "bytes after the unload command" : "bytes after the end mark";
+        contents.problems.push_back({at, contents.trailing_problem});
       }
       end = *early_end;
     } else {

@@ -43,11 +43,14 @@ struct ObjectContents {
   ObjectLayout layout;
   bool end_seen = false;        // the bytes reach the end of the file
   bool foreign_record = false;  // the "18G" command stands after the header
+  std::size_t foreign_record_offset = 0;
   std::vector<ObjectRecord> records;
   std::vector<ObjectProblem> problems;
-  // Bytes after the framing's last piece, which belong to nothing.
+  // Bytes after the framing's last piece, which belong to nothing, and the
+  // problem that names them.
   std::size_t trailing_offset = 0;
   std::string_view trailing;
+  std::string trailing_problem;
 };
 
 // Whether a record's bytes are a rule that the reader may take as one.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "compiler/upper_case.h"
 #include "output/exception_table.h"
 
 namespace syllabra {
@@ -40,14 +41,7 @@ bool UsableName(std::string_view name) {
 }
 
 bool IsSourceExtension(std::string_view extension) {
-  if (extension.size() != 4) return false;
-  const std::string_view wanted = ".EXC";
-  for (std::size_t i = 0; i < 4; ++i) {
-    const char c = extension[i] >= 'a' && extension[i] <= 'z' ? static_cast<char>(extension[i] - 32)
-                                                              : extension[i];
-    if (c != wanted[i]) return false;
-  }
-  return true;
+  return UpperCased(std::string(extension)) == ".EXC";
 }
 
 void AppendHex(std::string& text, std::string_view bytes) {
@@ -114,8 +108,9 @@ RebuildCommand RebuildCommandFor(std::string_view name, ObjectLayout layout) {
   RebuildCommand command{stem + ".exc", base, layout};
   // The default object name: the source's up to its first dot, and the
   // extension of the later option, which the command puts last.
-  if (command.AsksForObject())
+  if (command.AsksForObject()) {
     command.object = command.source.substr(0, command.source.find('.')) + ".EXA";
+  }
   return command;
 }
 
@@ -160,20 +155,14 @@ ObjectListing ListObjectFile(std::string_view name, std::string_view bytes, bool
     ++listing.rule_count;
   }
   if (!contents.trailing.empty()) {
-    const auto trailing_problem = std::find_if(
-        contents.problems.begin(), contents.problems.end(),
-        [&contents](const ObjectProblem& p) { return p.offset == contents.trailing_offset; });
-    AppendUnlisted(body, contents.trailing_offset,
-                   trailing_problem == contents.problems.end() ? "bytes after the end"
-                                                               : trailing_problem->text,
-                   contents.trailing);
+    AppendUnlisted(body, contents.trailing_offset, contents.trailing_problem, contents.trailing);
   }
 
   // The "18G" command stands exactly when a rule turns foreign characters on.
   if (contents.layout.autoload_mode && contents.end_seen) {
     if (contents.foreign_record && !foreign_rule) {
       listing.problems.push_back(
-          {2,
+          {contents.foreign_record_offset,
            "the \"18G\" record stands, but no rule holds a byte above 127 before its "
            "pronunciation"});
     } else if (!contents.foreign_record && foreign_rule) {
