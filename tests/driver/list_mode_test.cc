@@ -160,6 +160,20 @@ TEST(ListMode, ReportsEveryDamageWithItsOffset) {
   }
 }
 
+// Every record a rule, but more of them than the text store holds: the
+// listing is written, and compiling it is what fails.
+TEST(ListMode, ReportsARebuildThatDoesNotFit) {
+  const std::string record = "(A)e" + std::string(400, '1') + ";\r";
+  std::string bytes;
+  for (int i = 0; i < 100; ++i) bytes += record;
+  const Listed listed = List({{"big.exh", bytes}}, {"big.exh"});
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_NE(listed.out.find("\r\n(A)=1 1 1 1 1"), std::string::npos);
+  EXPECT_EQ(listed.err,
+            "big.exh: error: the listing does not fit in the text store: compiling it ends with "
+            "error 14\n");
+}
+
 TEST(ListMode, ListsTheOtherFilesWhenOneCannotBeRead) {
   const std::string plain = "(A)NODEey;\r" + Bytes({28, 0});
   const Listed listed = List({{"a.exs", plain}, {"b.exs", plain}, {"dir/x", ""}},
