@@ -146,10 +146,12 @@ ListedRule ListRule(std::string_view compiled, ListingStyle style) {
   line += '=';
   if (auto problem = WritePronunciation(codes, mark + 1, style, line)) return *problem;
 
-  // The compiler has the last word; the store must hold the line's copy.
-  if (TextStore::CostOfText(line.size()) > TextStore::kCapacity) {
-    return Problem(0, "the rule is longer than the text store can hold");
+  // While a rule is compiled the store holds it three times: in its slot,
+  // as the working copy and as the copy kept for the syntax error report.
+  if (3 * TextStore::CostOfText(line.size()) > TextStore::kCapacity) {
+    return Problem(0, "the rule is longer than the text store can hold while it is compiled");
   }
+  // The compiler has the last word.
   TextStore store;
   CompileContext context;
   std::string again = line;

@@ -116,6 +116,8 @@ TEST(ListRule, NamesWhatNoSourceCanGiveBack) {
       {"(A)Be\n;", 5, "byte 10 cannot stand in a source line"},
       {"(A\x1a)ey;", 2, "byte 26 cannot stand in a source line"},
       {"", 0, "an empty record"},
+      {"(A)e" + std::string(11000, '1') + ";", 0,
+       "the rule is longer than the text store can hold while it is compiled"},
       {";", 0, "record without the separator mark \"e\""},
   };
   for (const Case& c : cases) {
