@@ -84,6 +84,8 @@ std::optional<ListedRule> WritePronunciation(std::string_view codes, std::size_t
     }
     std::string_view token(&codes[i], 1);
     const auto name = PhonemeName(c);
+    // A punctuation code also passes through the compiler as itself, so the
+    // shortest form needs no name for it.
     if (name && (readable || IsLowerCase(c))) {
       token = *name;
     } else if (!name) {
