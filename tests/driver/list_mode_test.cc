@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/run_program.h"
+#include "errors/platform_codes.h"
 #include "platform/fake_platform.h"
 
 namespace syllabra {
@@ -184,6 +185,19 @@ TEST(ListMode, ListsTheOtherFilesWhenOneCannotBeRead) {
   EXPECT_EQ(listed.err,
             "missing.exs: error: cannot be read: no such file\n"
             "dir: error: cannot be read: access denied, or a directory\n");
+}
+
+TEST(ListMode, ReportsAFailedReadAndGoesOn) {
+  const std::string plain = "(A)NODEey;\r" + Bytes({28, 0});
+  FakePlatform fake;
+  fake.AddFile("a.exs", plain);
+  fake.AddFile("b.exs", plain);
+  fake.SetArguments({"--list", "a.exs", "b.exs"});
+  fake.FailNext(Operation::kRead, kCodeInvalidHandle);
+  EXPECT_EQ(RunProgram(fake), 2);
+  EXPECT_EQ(fake.console_bytes(),
+            Header("b.exs", "plain", 1, false, "b.exc b.exs") + "(A)NODE=AE\r\n");
+  EXPECT_EQ(fake.diagnostic_bytes(), "a.exs: error: cannot be read: error 52\n");
 }
 
 TEST(ListMode, NeedsAFileAndWritesNoBanner) {
