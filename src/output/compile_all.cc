@@ -32,7 +32,7 @@ void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileC
                 TextStore& store, Console& console) {
   std::string heading(kLineEnd);
   heading += "Compiling ";
-  heading += UpperCased(names.source_name);
+  heading += console.Echoed(UpperCased(names.source_name));
   heading += "...";
   heading += kLineEnd;
   console.Write(heading);
@@ -65,7 +65,7 @@ void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileC
     report += kLineEnd;
   }
   report += "    Writing object file to ";
-  report += UpperCased(names.object_name);
+  report += console.Echoed(UpperCased(names.object_name));
   report += ".";
   report += kLineEnd;
   console.Write(report);

@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/path_syntax.h"
 
 namespace syllabra {
 
@@ -17,9 +18,8 @@ class Platform {
   // The text typed after the command name, exactly as the host hands it over.
   virtual std::string CommandTail() = 0;
 
-  // Whether `argument` is a path of the host that begins with the option
-  // character "/", and so is not an option.
-  virtual bool IsRootedPath(std::string_view argument) const = 0;
+  // How the host spells paths.
+  virtual const PathSyntax& path_syntax() const = 0;
 
   virtual Console& console() = 0;
   virtual Files& files() = 0;
