@@ -95,7 +95,6 @@ char g_temporary_path[PATH_MAX + 1];
 
 constexpr int kTidySignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::string_view kShowCursor = "\x1b[?25h";
-constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kHideCursorAtLineStart = "\r\x1b[?25l";
 
 // For a signal handler: writes a cursor sequence to standard output's
@@ -124,7 +123,8 @@ extern "C" void TidyUpAndDie(int signal_number) {
 void InstallStopHandler();
 
 // Ctrl-Z: the shell gets the terminal back with the cursor shown, and after
-// "fg" the run hides it again if it still shows progress.
+// "fg" the run hides it again, in column 1 of the line the shell left it
+// on, if it still shows progress.
 extern "C" void ShowCursorAndStop(int /*signal_number*/) {
   const int saved_errno = errno;
   if (g_cursor_hidden) WriteCursorAtOnce(kShowCursor);
@@ -136,7 +136,7 @@ extern "C" void ShowCursorAndStop(int /*signal_number*/) {
   ::raise(SIGTSTP);  // the process stops here until SIGCONT
   sigprocmask(SIG_BLOCK, &stop, nullptr);
   InstallStopHandler();
-  if (g_cursor_hidden) WriteCursorAtOnce(kHideCursor);
+  if (g_cursor_hidden) WriteCursorAtOnce(kHideCursorAtLineStart);
   errno = saved_errno;
 }
 
