@@ -18,8 +18,7 @@ std::size_t BaseNameEnd(std::string_view name, const PathSyntax& syntax) {
   return name.find('.', start);
 }
 
-std::string WithExtension(std::string name, std::string_view extension,
-                          const PathSyntax& syntax) {
+std::string WithExtension(std::string name, std::string_view extension, const PathSyntax& syntax) {
   if (BaseNameEnd(name, syntax) == std::string_view::npos) name += extension;
   return name;
 }
@@ -44,8 +43,8 @@ FileNames SettleFileNames(const ArgumentList& arguments, std::string_view object
                       std::string(object_extension));
 
   if (arguments.argument(2).empty() || arguments.IsOption(2)) {
-    std::string answer = console.Ask("Object file [" + names.object.value() + "]: ",
-                                     store.LongestFittingText());
+    std::string answer =
+        console.Ask("Object file [" + names.object.value() + "]: ", store.LongestFittingText());
     if (!answer.empty()) {
       names.object.Assign(UpperCased(WithExtension(std::move(answer), object_extension, syntax)));
     }

@@ -46,7 +46,8 @@ int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& argumen
     case OptionPassEnd::kOptionWithoutName:
       return kExitFatalError;
   }
-  const FileNames names = SettleFileNames(arguments, modes.object_extension, platform.path_syntax(), console, store);
+  const FileNames names =
+      SettleFileNames(arguments, modes.object_extension, platform.path_syntax(), console, store);
   const std::string& source_name = names.source.value();
   const std::string& object_name = names.object.value();
 

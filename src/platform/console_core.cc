@@ -24,7 +24,8 @@ std::string ShownOnTerminal(std::string_view text) {
 
 ConsoleCore::ConsoleCore(ConsoleDevice& device, KeyboardBytes& keyboard, bool hold_back_output)
     : device_(device),
-      output_(!hold_back_output, [this](std::string_view bytes) { return device_.WriteOutput(bytes); }),
+      output_(!hold_back_output,
+              [this](std::string_view bytes) { return device_.WriteOutput(bytes); }),
       keyboard_(keyboard) {}
 
 ConsoleCore::~ConsoleCore() { RestoreCursor(); }

@@ -194,9 +194,9 @@ class WindowsConsoleDevice : public ConsoleDevice {
   void WriteToKeyboardTerminal(std::string_view bytes) override {
     if (!keyboard_console_tried_) {
       keyboard_console_tried_ = true;
-      keyboard_console_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      0, nullptr);
+      keyboard_console_ =
+          CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
     }
     if (keyboard_console_ != INVALID_HANDLE_VALUE) WriteAll(keyboard_console_, bytes);
   }

@@ -89,8 +89,8 @@ TEST(FileMode, TheDotThatCountsIsInTheLastPathComponent) {
         "DICT.V2/MEDICAL.EXC", "dict.v2/medical.EXS"}},
       {kPosixPathSyntax,
        {"", "dict.v2/medical\ndict.v2/out\n", "dict.v2/medical.exc",
-        "Source file [.EXC]: \r\nObject file [DICT.V2/MEDICAL.EXS]: \r\n",
-        "DICT.V2/MEDICAL.EXC", "DICT.V2/OUT.EXS"}},
+        "Source file [.EXC]: \r\nObject file [DICT.V2/MEDICAL.EXS]: \r\n", "DICT.V2/MEDICAL.EXC",
+        "DICT.V2/OUT.EXS"}},
       {kPosixPathSyntax,
        {"medical dict.v2/out", "", "medical.exc", "", "MEDICAL.EXC", "dict.v2/out.EXS"}},
       {kPosixPathSyntax,
@@ -98,8 +98,8 @@ TEST(FileMode, TheDotThatCountsIsInTheLastPathComponent) {
         "DICT.V2/.MEDICAL", "dict.v2/.EXS"}},
       // A backslash is a character of a POSIX name like any other.
       {kPosixPathSyntax,
-       {"..\\medical.exc", "\n", "..\\medical.exc", "Object file [.EXS]: \r\n",
-        "..\\MEDICAL.EXC", ".EXS"}},
+       {"..\\medical.exc", "\n", "..\\medical.exc", "Object file [.EXS]: \r\n", "..\\MEDICAL.EXC",
+        ".EXS"}},
       {kWindowsPathSyntax,
        {"..\\medical.exc", "\n", "..\\medical.exc", "Object file [..\\medical.EXS]: \r\n",
         "..\\MEDICAL.EXC", "..\\medical.EXS"}},
@@ -107,8 +107,7 @@ TEST(FileMode, TheDotThatCountsIsInTheLastPathComponent) {
        {"c:\\sub.dir\\medical", "\n", "c:\\sub.dir\\medical.EXC",
         "Object file [c:\\sub.dir\\medical.EXS]: \r\n", "C:\\SUB.DIR\\MEDICAL.EXC",
         "c:\\sub.dir\\medical.EXS"}},
-      {kWindowsPathSyntax,
-       {"c:medical out", "", "c:medical.EXC", "", "C:MEDICAL.EXC", "out.EXS"}},
+      {kWindowsPathSyntax, {"c:medical out", "", "c:medical.EXC", "", "C:MEDICAL.EXC", "out.EXS"}},
       {kWindowsPathSyntax,
        {"sub.dir/medical", "\n", "sub.dir/medical.EXC", "Object file [sub.dir/medical.EXS]: \r\n",
         "SUB.DIR/MEDICAL.EXC", "sub.dir/medical.EXS"}},
@@ -164,8 +163,7 @@ TEST(FileMode, ShowsThePromptWhereTheAnswerIsTyped) {
   const std::string raw = "Source file [.EXC]: Object file [MED\x1b[1MICAL.EXS]: ";
   const std::string shown = "Source file [.EXC]: Object file [MED^[[1MICAL.EXS]: ";
   const TerminalCase cases[] = {
-      {false, false,
-       "Source file [.EXC]: \r\nObject file [MED\x1b[1MICAL.EXS]: \r\n", ""},
+      {false, false, "Source file [.EXC]: \r\nObject file [MED\x1b[1MICAL.EXS]: \r\n", ""},
       {true, false, raw, shown},
       {true, true, shown, ""},
       {false, true, "Source file [.EXC]: \r\nObject file [MED^[[1MICAL.EXS]: \r\n", ""},

@@ -103,7 +103,8 @@ TEST(RunProgram, ShowsTheRuleOfASyntaxErrorEscapedOnlyOnATerminal) {
     EXPECT_EQ(RunProgram(fake), 1);
     const std::string rule = on_terminal ? "(a)b=ta^[]0;x^G" : "(a)b=ta\x1b]0;x\x07";
     // The report's own bell stays a bell.
-    EXPECT_EQ(AfterBanner(fake), kImmediate + "\r\nINVALID SYNTAX\r\n\aException #1:  " + rule + "\r\n");
+    EXPECT_EQ(AfterBanner(fake),
+              kImmediate + "\r\nINVALID SYNTAX\r\n\aException #1:  " + rule + "\r\n");
   }
 }
 

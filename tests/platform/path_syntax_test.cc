@@ -10,7 +10,7 @@ namespace {
 struct PathCase {
   std::string_view name;
   bool rooted_on_posix;
-  std::string_view last_on_posix;    // the last component
+  std::string_view last_on_posix;  // the last component
   std::string_view last_on_windows;
 };
 

@@ -312,7 +312,6 @@ class PtyRun {
     return -1;
   }
 
-
   // Reads the terminal until the program's side of it is closed, then waits
   // for the program to end; gives its wait status.
   int Finish() {
@@ -488,8 +487,7 @@ TEST_F(PosixPtyTest, RedirectedOutputLeavesTheTerminalAlone) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::string log =
         output == Output::kFile ? ReadFile(directory_ / "out.log") : run.DrainPipe();
-    EXPECT_EQ(log, std::string(kBanner) + std::string(kThreeRulesReport))
-        << PtyRun::Printable(log);
+    EXPECT_EQ(log, std::string(kBanner) + std::string(kThreeRulesReport)) << PtyRun::Printable(log);
     EXPECT_EQ(PtyRun::Printable(run.terminal()), "");
     EXPECT_EQ(ReadFile(directory_ / "out.exs"), ThreeRulesObject());
   }
