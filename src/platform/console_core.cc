@@ -2,7 +2,7 @@
 
 namespace syllabra {
 
-std::string ShownOnTerminal(std::string_view text) {
+std::string ShownOnTerminal(std::string_view text, bool high_controls) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string shown;
   shown.reserve(text.size());
@@ -11,7 +11,7 @@ std::string ShownOnTerminal(std::string_view text) {
     if ((byte < 32 && byte != '\t') || byte == 127) {
       shown += '^';
       shown += static_cast<char>(byte ^ 0x40);  // "^@" to "^_", and "^?"
-    } else if (byte >= 128 && byte < 160) {
+    } else if (high_controls && byte >= 128 && byte < 160) {
       shown += "\\x";
       shown += kHex[byte >> 4];
       shown += kHex[byte & 15];
@@ -31,7 +31,8 @@ ConsoleCore::ConsoleCore(ConsoleDevice& device, KeyboardBytes& keyboard, bool ho
 ConsoleCore::~ConsoleCore() { RestoreCursor(); }
 
 std::string ConsoleCore::Echoed(std::string_view text) const {
-  return device_.OutputIsTerminal() ? ShownOnTerminal(text) : std::string(text);
+  return device_.OutputIsTerminal() ? ShownOnTerminal(text, device_.TerminalHasHighControls())
+                                    : std::string(text);
 }
 
 std::string ConsoleCore::Ask(std::string_view prompt, std::size_t longest) {
@@ -41,7 +42,7 @@ std::string ConsoleCore::Ask(std::string_view prompt, std::size_t longest) {
   // where the answer is typed.
   const bool keyboard_is_terminal = device_.KeyboardIsTerminal();
   if (keyboard_is_terminal && !device_.OutputIsTerminal()) {
-    device_.WriteToKeyboardTerminal(ShownOnTerminal(prompt));
+    device_.WriteToKeyboardTerminal(ShownOnTerminal(prompt, device_.TerminalHasHighControls()));
   }
   std::string answer = keyboard_.ReadLine(longest);
   // On a terminal the Enter has already moved the cursor down.

@@ -19,6 +19,10 @@ class ConsoleDevice {
 
   virtual bool OutputIsTerminal() const = 0;
   virtual bool KeyboardIsTerminal() const = 0;
+  // Whether the terminal takes the bytes 128 to 159 for control characters,
+  // as a terminal of ISO 8859 does; a console of a DOS code page shows them
+  // as letters.
+  virtual bool TerminalHasHighControls() const = 0;
 
   // Writes all of `bytes` to standard output; gives 0, or the error number
   // of the failure.
@@ -38,10 +42,10 @@ class ConsoleDevice {
   virtual void ShowCursor() = 0;
 };
 
-// `text` with every control character (0 to 31 but the tab, 127, and 128
-// to 159) in caret notation ("^[" for ESC, "^?" for 127) or, above 127, in
-// \x notation ("\x9b"); every other byte as it is.
-std::string ShownOnTerminal(std::string_view text);
+// `text` with every control character (0 to 31 but the tab, 127, and with
+// `high_controls` 128 to 159) in caret notation ("^[" for ESC, "^?" for
+// 127) or, above 127, in \x notation ("\x9b"); every other byte as it is.
+std::string ShownOnTerminal(std::string_view text, bool high_controls);
 
 // The console as every host has it, over that host's device: output held
 // back unless it goes to a terminal, answers read whole within a limit, the

@@ -109,6 +109,7 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   // --- Console device.
   bool OutputIsTerminal() const override { return output_is_terminal_; }
   bool KeyboardIsTerminal() const override { return keyboard_is_terminal_; }
+  bool TerminalHasHighControls() const override { return true; }
   int WriteOutput(std::string_view bytes) override;
   void WriteError(std::string_view bytes) override { diagnostic_bytes_ += bytes; }
   void WriteToKeyboardTerminal(std::string_view bytes) override {

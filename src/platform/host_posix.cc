@@ -243,6 +243,8 @@ class PosixConsoleDevice : public ConsoleDevice {
 
   bool OutputIsTerminal() const override { return output_is_terminal_; }
   bool KeyboardIsTerminal() const override { return keyboard_is_terminal_; }
+  // The program's texts are single bytes, as a terminal of ISO 8859 takes them.
+  bool TerminalHasHighControls() const override { return true; }
 
   int WriteOutput(std::string_view bytes) override {
     const int error = WriteAll(STDOUT_FILENO, bytes);

@@ -181,6 +181,8 @@ class WindowsConsoleDevice : public ConsoleDevice {
 
   bool OutputIsTerminal() const override { return output_is_console_; }
   bool KeyboardIsTerminal() const override { return keyboard_is_console_; }
+  // Bytes above 127 are letters of the console's OEM code page.
+  bool TerminalHasHighControls() const override { return false; }
 
   int WriteOutput(std::string_view bytes) override {
     const DWORD error = WriteAll(output_, bytes);

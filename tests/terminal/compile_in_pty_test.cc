@@ -606,6 +606,27 @@ TEST_F(PosixPtyTest, CtrlZShowsTheCursorAndFgHidesItAgain) {
   EXPECT_TRUE(TemporaryObjectFiles(directory_).empty());
 }
 
+// Ctrl-Z with the output redirected: the run stops and goes on as asked,
+// and still nothing reaches the terminal.
+TEST_F(PosixPtyTest, CtrlZWithRedirectedOutputLeavesTheTerminalAlone) {
+  WriteFile(directory_ / "src.exc", LongSource(2001));
+  PtyRun run(directory_, {"src.exc", "out.exs"}, Output::kFile, Session::kJob);
+  ASSERT_TRUE(run.started());
+  run.Signal(SIGTSTP);
+  const bool stopped = run.AwaitState('T');
+  RecordProperty("stopped", stopped ? "yes" : "no");
+  run.Signal(SIGCONT);
+  const int status = run.Finish();
+
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(PtyRun::Printable(run.terminal()), "");
+  const std::string log = ReadFile(directory_ / "out.log");
+  EXPECT_EQ(log.find('\x1b'), std::string::npos);
+  EXPECT_EQ(ProgressLineStarts(log).size(), 2001U);
+  EXPECT_TRUE(fs::exists(directory_ / "out.exs"));
+}
+
 // Ctrl-S stops the terminal while the run writes a progress line: the run
 // waits, but an interrupt still ends it at once, although the cursor cannot
 // be shown on the stopped terminal.
