@@ -231,9 +231,7 @@ class PosixConsoleDevice : public ConsoleDevice {
  public:
   PosixConsoleDevice()
       : output_is_terminal_(::isatty(STDOUT_FILENO) == 1),
-        keyboard_is_terminal_(::isatty(STDIN_FILENO) == 1) {
-    if (output_is_terminal_) g_cursor_fd = OpenTerminalAgain(STDOUT_FILENO, O_WRONLY | O_NONBLOCK);
-  }
+        keyboard_is_terminal_(::isatty(STDIN_FILENO) == 1) {}
   ~PosixConsoleDevice() override {
     if (keyboard_terminal_fd_ >= 0) ::close(keyboard_terminal_fd_);
     if (g_cursor_fd >= 0) ::close(std::exchange(g_cursor_fd, -1));
@@ -264,6 +262,10 @@ class PosixConsoleDevice : public ConsoleDevice {
   // Through standard output itself, in order with the progress lines; a
   // signal that comes meanwhile finds the cursor marked hidden and shows it.
   void HideCursorAtLineStart() override {
+    if (!cursor_fd_tried_) {
+      cursor_fd_tried_ = true;
+      g_cursor_fd = OpenTerminalAgain(STDOUT_FILENO, O_WRONLY | O_NONBLOCK);
+    }
     g_cursor_hidden = 1;
     WriteAll(STDOUT_FILENO, kHideCursorAtLineStart);
   }
@@ -281,6 +283,7 @@ class PosixConsoleDevice : public ConsoleDevice {
   const bool keyboard_is_terminal_;
   int keyboard_terminal_fd_ = -1;
   bool keyboard_terminal_tried_ = false;
+  bool cursor_fd_tried_ = false;
 };
 
 // ---------------------------------------------------------------------------
