@@ -180,7 +180,12 @@ int FakePlatform::MissingCode(const std::string& name) const {
 }
 
 int FakePlatform::WriteOutput(std::string_view bytes) {
-  if (const auto code = Count(Operation::kConsoleWrite)) return ErrorNumberForPlatformCode(*code);
+  if (const auto code = Count(Operation::kConsoleWrite)) {
+    const int number = ErrorNumberForPlatformCode(*code);
+    // The number 0 would read as success: an injected code 0 still fails.
+    if (number == 0) RaisePlatformFailure(*code);
+    return number;
+  }
   console_bytes_ += bytes;
   return 0;
 }
