@@ -95,10 +95,16 @@ char g_temporary_path[PATH_MAX + 1];
 
 constexpr int kTidySignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kHideCursorAtLineStart = "\r\x1b[?25l";
 
+// How long a signal handler waits, at most, for a terminal that takes no
+// bytes: long enough for a busy terminal to take a few, short enough that an
+// interrupt still ends the run at once on a terminal stopped with Ctrl-S.
+constexpr int kCursorPatienceMs = 100;
+
 // For a signal handler: writes a cursor sequence to standard output's
-// terminal if that can be done at once, else drops it.
+// terminal if that can be done soon, else drops it.
 void WriteCursorAtOnce(std::string_view sequence) {
   int fd = g_cursor_fd;
   if (fd < 0) {
@@ -108,7 +114,16 @@ void WriteCursorAtOnce(std::string_view sequence) {
     if (::poll(&ready, 1, 0) != 1 || (ready.revents & POLLOUT) == 0) return;
     fd = STDOUT_FILENO;
   }
-  [[maybe_unused]] const ssize_t ignored = ::write(fd, sequence.data(), sequence.size());
+  for (int waits = 0; !sequence.empty();) {
+    const ssize_t written = ::write(fd, sequence.data(), sequence.size());
+    if (written > 0) {
+      sequence.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written == 0 || (errno != EAGAIN && errno != EINTR) || waits++ == 3) return;
+    pollfd ready{fd, POLLOUT, 0};
+    if (::poll(&ready, 1, kCursorPatienceMs / 3) != 1) return;
+  }
 }
 
 extern "C" void TidyUpAndDie(int signal_number) {
@@ -123,8 +138,9 @@ extern "C" void TidyUpAndDie(int signal_number) {
 void InstallStopHandler();
 
 // Ctrl-Z: the shell gets the terminal back with the cursor shown, and after
-// "fg" the run hides it again, in column 1 of the line the shell left it
-// on, if it still shows progress.
+// "fg" the run hides it again if it still shows progress. The cursor is not
+// moved: the stop may have cut a progress line in two, and the next one
+// begins in column 1 anyway.
 extern "C" void ShowCursorAndStop(int /*signal_number*/) {
   const int saved_errno = errno;
   if (g_cursor_hidden) WriteCursorAtOnce(kShowCursor);
@@ -136,7 +152,7 @@ extern "C" void ShowCursorAndStop(int /*signal_number*/) {
   ::raise(SIGTSTP);  // the process stops here until SIGCONT
   sigprocmask(SIG_BLOCK, &stop, nullptr);
   InstallStopHandler();
-  if (g_cursor_hidden) WriteCursorAtOnce(kHideCursorAtLineStart);
+  if (g_cursor_hidden) WriteCursorAtOnce(kHideCursor);
   errno = saved_errno;
 }
 
@@ -270,12 +286,20 @@ class PosixConsoleDevice : public ConsoleDevice {
     WriteAll(STDOUT_FILENO, kHideCursorAtLineStart);
   }
 
-  // Signals are not held back here: a terminal stopped with Ctrl-S holds
-  // this write, and Ctrl-C must still end the run. A signal meanwhile shows
-  // the cursor once more, which does no harm.
+  // The interrupt signals are not held back here: a terminal stopped with
+  // Ctrl-S holds this write, and Ctrl-C must still end the run; one that
+  // comes meanwhile shows the cursor once more, which does no harm. Ctrl-Z
+  // waits, so that the run, going on, does not hide the cursor it has just
+  // shown.
   void ShowCursor() override {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &stop, &previous);
     WriteAll(STDOUT_FILENO, kShowCursor);
     g_cursor_hidden = 0;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
   }
 
  private:

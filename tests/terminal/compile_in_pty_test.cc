@@ -11,6 +11,9 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#ifdef __linux__
+#include <sys/inotify.h>
+#endif
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -34,6 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kHideAtLineStart = "\r\x1b[?25l";
+constexpr std::string_view kHide = "\x1b[?25l";
 constexpr std::string_view kShow = "\x1b[?25h";
 constexpr char kStopOutput = '\x13';   // Ctrl-S
 constexpr char kStartOutput = '\x11';  // Ctrl-Q
@@ -259,6 +263,7 @@ class PtyRun {
   PtyRun& operator=(const PtyRun&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return job_; }
   int pipe_capacity() const { return pipe_capacity_; }
   const std::string& terminal() const { return terminal_; }
 
@@ -287,14 +292,16 @@ class PtyRun {
     }
   }
 
-  // Waits, without reading the terminal, until the program's state is
-  // `state` ('T' stopped); false if it ends or is not so within ten seconds.
-  bool AwaitState(char state) const {
+  // Waits until the program's state is `state` ('T' stopped), reading the
+  // terminal meanwhile as a terminal emulator does; false if the program
+  // ends or is not so within ten seconds.
+  bool AwaitState(char state) {
     for (int i = 0; i < 1000; ++i) {
       const char now = ProcessState(job_);
       if (now == state) return true;
       if (now == '?' || now == 'Z') return false;  // it has ended
-      ::usleep(10'000);
+      pollfd ready{master_, POLLIN, 0};
+      if (::poll(&ready, 1, 10) == 1) ReadSome();
     }
     return false;
   }
@@ -574,7 +581,8 @@ TEST_F(PosixPtyTest, PromptShowsOnTheTerminalWhenOutputIsRedirected) {
 }
 
 // Ctrl-Z while the cursor is hidden: the shell gets the terminal back with
-// the cursor shown, and after "fg" the run hides it again and goes on.
+// the cursor shown, and after "fg" the run hides it again and goes on. The
+// stop may cut a progress line in two; the rest of it follows unchanged.
 TEST_F(PosixPtyTest, CtrlZShowsTheCursorAndFgHidesItAgain) {
   WriteFile(directory_ / "src.exc", LongSource(2001));
   PtyRun run(directory_, {"src.exc", "out.exs"}, Output::kTerminal, Session::kJob);
@@ -593,13 +601,15 @@ TEST_F(PosixPtyTest, CtrlZShowsTheCursorAndFgHidesItAgain) {
 
   run.Signal(SIGCONT);
   const int status = run.Finish();
-  const std::string& terminal = run.terminal();
+  std::string terminal = run.terminal();
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   if (stopped_in_progress) {
-    // The first bytes after "fg" hide the cursor again, in column 1.
-    EXPECT_EQ(PtyRun::Printable(terminal.substr(at_stop.size(), kHideAtLineStart.size())),
-              PtyRun::Printable(kHideAtLineStart));
+    // The first bytes after "fg" hide the cursor again.
+    ASSERT_EQ(PtyRun::Printable(terminal.substr(at_stop.size(), kHide.size())),
+              PtyRun::Printable(kHide));
+    // Without the two, the terminal got what an uninterrupted run sends.
+    terminal.erase(at_stop.size() - kShow.size(), kShow.size() + kHide.size());
   }
   ExpectCursorWorkAroundProgress(terminal, 2001);
   EXPECT_TRUE(fs::exists(directory_ / "out.exs"));
@@ -649,6 +659,74 @@ TEST_F(PosixPtyTest, InterruptWorksWhileTheTerminalIsStopped) {
   EXPECT_FALSE(fs::exists(directory_ / "out.exs"));
   EXPECT_TRUE(TemporaryObjectFiles(directory_).empty());
 }
+
+#ifdef __linux__
+// One run for the test below, in a directory of its own under the build
+// tree, where putting the object file on disk takes real time: false when
+// the run was over before it could be stopped with its terminal.
+bool InterruptWhileShowingTheCursor() {
+  std::string pattern = std::string(COMPILE_PTY_SCRATCH) + "/pty-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+    return true;
+  }
+  const fs::path directory = pattern;
+  struct Removed {
+    fs::path path;
+    ~Removed() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  } removed{directory};
+  WriteFile(directory / "src.exc", kThreeRules);
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  if (watch < 0 || ::inotify_add_watch(watch, directory.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
+    ADD_FAILURE() << "inotify: " << std::strerror(errno);
+    return true;
+  }
+  PtyRun run(directory, {"src.exc", "out.exs"}, Output::kTerminal);
+  if (!run.started()) {
+    ::close(watch);
+    return true;
+  }
+  pollfd changed{watch, POLLIN, 0};
+  const bool touched = ::poll(&changed, 1, kHangGuardMilliseconds) == 1;
+  ::close(watch);
+  EXPECT_TRUE(touched) << "the run made no object file";
+  run.Signal(SIGSTOP);
+  if (!run.AwaitState('T')) return false;
+  run.Type(std::string(1, kStopOutput));
+  ::usleep(100'000);  // for the terminal to take the Ctrl-S
+  run.Signal(SIGCONT);
+  ::usleep(300'000);  // for the run to come to the cursor
+  const char state = ProcessState(run.pid());
+  if (state == '?' || state == 'Z') return false;
+
+  run.Signal(SIGINT);
+  const int status = run.AwaitEnd();
+  run.Type(std::string(1, kStartOutput));
+  EXPECT_NE(status, -1) << "the interrupt did not end the run on a stopped terminal";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+  EXPECT_TRUE(TemporaryObjectFiles(directory).empty());
+  return true;
+}
+
+// The last thing a run does on the terminal is to show the cursor again.
+// With the terminal stopped by Ctrl-S just then, the run waits there, but
+// an interrupt still ends it at once. The run is stopped when it first
+// touches its directory for the object file, which is after its report
+// stands on the terminal; the terminal is stopped meanwhile.
+TEST_F(PosixPtyTest, InterruptWorksWhileTheCursorIsShownOnAStoppedTerminal) {
+  int attempts = 0;
+  bool tried = false;
+  while (!tried && attempts < 50) {
+    ++attempts;
+    tried = InterruptWhileShowingTheCursor();
+  }
+  RecordProperty("attempts", attempts);
+  if (!tried) GTEST_SKIP() << "every run was over before it could be stopped";
+}
+#endif
 
 class PosixPtySignalTest : public PosixPtyTest, public testing::WithParamInterface<int> {};
 
