@@ -8,6 +8,7 @@
 #include "driver/command_line.h"
 #include "driver/exit_status.h"
 #include "driver/file_names.h"
+#include "driver/list_mode.h"
 #include "driver/options.h"
 #include "errors/fatal_error.h"
 #include "errors/text_store.h"
@@ -63,6 +64,7 @@ int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& argumen
 }
 
 int Run(Platform& platform) {
+  if (WantsListMode(platform)) return RunListMode(platform);
   TextStore store;
   ArgumentList arguments(store);
   ExceptionTable table(store);

@@ -45,6 +45,8 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
 
   // --- Setting up.
   void SetCommandTail(std::string tail) { command_tail_ = std::move(tail); }
+  // The arguments one each; without this they are the tail's blank-separated words.
+  void SetArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
   // Adds a file (and the directories on its path).
   void AddFile(const std::string& name, std::string content);
   void AddDirectory(const std::string& name);
@@ -88,6 +90,7 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
 
   // --- Platform.
   std::string CommandTail() override { return command_tail_; }
+  std::vector<std::string> Arguments() override;
   const PathSyntax& path_syntax() const override { return path_syntax_; }
   Console& console() override { return console_; }
   Files& files() override { return *this; }
@@ -124,6 +127,7 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   bool SameFile(const std::string& first, const std::string& second) override;
 
   std::string command_tail_;
+  std::optional<std::vector<std::string>> arguments_;
   std::map<std::string, std::string> files_;
   std::set<std::string> directories_;
   std::set<std::string> read_only_;

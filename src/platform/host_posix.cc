@@ -539,11 +539,13 @@ class PosixPlatform : public Platform {
     for (int i = 1; i < argc; ++i) {
       if (i > 1) tail_ += ' ';
       tail_ += argv[i];
+      arguments_.emplace_back(argv[i]);
     }
     InstallSignalHandlers();
   }
 
   std::string CommandTail() override { return tail_; }
+  std::vector<std::string> Arguments() override { return arguments_; }
 
   const PathSyntax& path_syntax() const override { return kPosixPathSyntax; }
 
@@ -552,6 +554,7 @@ class PosixPlatform : public Platform {
 
  private:
   std::string tail_;
+  std::vector<std::string> arguments_;
   PosixConsoleDevice console_device_;
   StandardInput standard_input_;
   ConsoleCore console_;

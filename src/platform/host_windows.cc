@@ -433,6 +433,14 @@ class WindowsPlatform : public Platform {
   WindowsPlatform& operator=(const WindowsPlatform&) = delete;
 
   std::string CommandTail() override { return tail_; }
+  std::vector<std::string> Arguments() override {
+    std::vector<std::string> arguments;
+    for (const std::wstring& argument :
+         SplitWindowsArguments(TailAfterProgramName(GetCommandLineW()))) {
+      arguments.push_back(OemFromWide(argument));
+    }
+    return arguments;
+  }
 
   const PathSyntax& path_syntax() const override { return kWindowsPathSyntax; }
 
