@@ -39,7 +39,7 @@ void ArgumentList::Add(std::string argument, bool is_rooted_path) {
 }
 
 void SplitCommandLine(std::string_view tail, ArgumentList& arguments,
-                      const RootedPathTest& is_rooted_path) {
+                      const PathSyntax& path_syntax) {
   std::size_t position = 0;
   for (;;) {
     while (position < tail.size() && IsSeparator(tail[position])) ++position;
@@ -50,7 +50,7 @@ void SplitCommandLine(std::string_view tail, ArgumentList& arguments,
     const std::size_t start = position;
     while (position < tail.size() && !IsSeparator(tail[position])) ++position;
     const std::string_view argument = tail.substr(start, position - start);
-    arguments.Add(std::string(argument), is_rooted_path(argument));
+    arguments.Add(std::string(argument), IsRootedPath(path_syntax, argument));
   }
 }
 

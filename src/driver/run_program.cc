@@ -36,8 +36,7 @@ int RunImmediateMode(std::string tail, TextStore& store, Console& console) {
 int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& arguments,
                 ExceptionTable& table, TextStore& store) {
   Console& console = platform.console();
-  SplitCommandLine(tail, arguments,
-                   [&platform](std::string_view a) { return platform.IsRootedPath(a); });
+  SplitCommandLine(tail, arguments, platform.path_syntax());
   RunModes modes;
   switch (ReadOptions(arguments, modes, console)) {
     case OptionPassEnd::kContinue:
@@ -48,7 +47,8 @@ int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& argumen
     case OptionPassEnd::kOptionWithoutName:
       return kExitFatalError;
   }
-  const FileNames names = SettleFileNames(arguments, modes.object_extension, console, store);
+  const FileNames names =
+      SettleFileNames(arguments, modes.object_extension, platform.path_syntax(), console, store);
   const std::string& source_name = names.source.value();
   const std::string& object_name = names.object.value();
 
@@ -100,7 +100,10 @@ int RunAndReport(Platform& platform) {
     console.Flush();
     return status;
   } catch (const RuleSyntaxError& error) {
-    return Report(console, SyntaxErrorReport(error), kExitSyntaxError);
+    // The rule came from a file or the command line: on a terminal it is
+    // shown, not obeyed.
+    const RuleSyntaxError shown(error.exception_number(), console.Echoed(error.rule()));
+    return Report(console, SyntaxErrorReport(shown), kExitSyntaxError);
   } catch (const FatalError& error) {
     return Report(console, FatalErrorReport(error), kExitFatalError);
   }

@@ -38,7 +38,7 @@ void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileC
                 TextStore& store, Console& console) {
   std::string heading(kLineEnd);
   heading += "Compiling ";
-  heading += UpperCased(names.source_name);
+  heading += console.Echoed(UpperCased(names.source_name));
   heading += "...";
   heading += kLineEnd;
   console.Write(heading);
@@ -81,7 +81,7 @@ void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileC
     report += kLineEnd;
   }
   report += "    Writing object file to ";
-  report += UpperCased(names.object_name);
+  report += console.Echoed(UpperCased(names.object_name));
   report += ".";
   report += kLineEnd;
   console.Write(report);

@@ -101,7 +101,7 @@ class FakePlatform::FakeOutputFile : public OutputFile {
 FakePlatform::FakePlatform(std::string command_tail)
     : command_tail_(std::move(command_tail)),
       keyboard_source_(std::make_unique<QueuedKeyboard>(*this)),
-      keyboard_(std::make_unique<KeyboardLineReader>(*keyboard_source_)) {}
+      console_(*this, *keyboard_source_, false) {}
 
 FakePlatform::~FakePlatform() = default;
 
@@ -160,11 +160,6 @@ std::vector<std::string> FakePlatform::Arguments() {
   }
 }
 
-bool FakePlatform::IsRootedPath(std::string_view argument) const {
-  return slash_is_separator_ && argument.size() > 1 && argument[0] == '/' &&
-         argument.find('/', 1) != std::string_view::npos;
-}
-
 std::optional<int> FakePlatform::Count(Operation operation) {
   const std::size_t number = operation_count_++;
   ++operation_counts_[operation];
@@ -203,19 +198,18 @@ int FakePlatform::MissingCode(const std::string& name) const {
   return parent.empty() || IsDirectory(parent) ? kCodeFileNotFound : kCodePathNotFound;
 }
 
-void FakePlatform::Write(std::string_view bytes) {
-  if (!console_failure_) console_failure_ = Count(Operation::kConsoleWrite);
-  if (console_failure_) RaisePlatformFailure(*console_failure_);
+int FakePlatform::WriteOutput(std::string_view bytes) {
+  if (const auto code = Count(Operation::kConsoleWrite)) {
+    const int number = ErrorNumberForPlatformCode(*code);
+    // The number 0 would read as success: an injected code 0 still fails.
+    if (number == 0) RaisePlatformFailure(*code);
+    return number;
+  }
   console_bytes_ += bytes;
+  return 0;
 }
 
-std::string FakePlatform::ReadKeyboardLine() {
-  std::string answer = keyboard_->ReadLine();
-  if (!keyboard_is_terminal_) Write("\r\n");
-  return answer;
-}
-
-void FakePlatform::CursorToLineStart() {
+void FakePlatform::HideCursorAtLineStart() {
   cursor_hidden_ = true;
   ++cursor_moves_;
 }

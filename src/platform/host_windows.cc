@@ -15,8 +15,8 @@
 #include "errors/fatal_error.h"
 #include "errors/platform_codes.h"
 #include "platform/command_line_tail.h"
+#include "platform/console_core.h"
 #include "platform/keyboard_line.h"
-#include "platform/output_buffer.h"
 
 namespace syllabra {
 namespace {
@@ -164,87 +164,75 @@ class StandardInput : public KeyboardBytes {
   }
 };
 
-class WindowsConsole : public Console {
+// Standard output and the console. The console's own calls are made only
+// on standard output when it is the console; a prompt goes to the console
+// also when the keyboard is the console and standard output is not.
+class WindowsConsoleDevice : public ConsoleDevice {
  public:
-  WindowsConsole()
+  WindowsConsoleDevice()
       : output_(GetStdHandle(STD_OUTPUT_HANDLE)),
         output_is_console_(IsConsole(output_)),
-        input_is_console_(IsConsole(GetStdHandle(STD_INPUT_HANDLE))),
-        standard_output_(output_is_console_, [this](std::string_view bytes) {
-          const DWORD error = WriteAll(output_, bytes);
-          return error == ERROR_SUCCESS ? 0 : ErrorNumberForWindowsError(error);
-        }) {}
-
-  ~WindowsConsole() override {
-    RestoreCursor();
-    if (opened_console_ != INVALID_HANDLE_VALUE) CloseHandle(opened_console_);
+        keyboard_is_console_(IsConsole(GetStdHandle(STD_INPUT_HANDLE))) {}
+  ~WindowsConsoleDevice() override {
+    if (keyboard_console_ != INVALID_HANDLE_VALUE) CloseHandle(keyboard_console_);
   }
-  WindowsConsole(const WindowsConsole&) = delete;
-  WindowsConsole& operator=(const WindowsConsole&) = delete;
+  WindowsConsoleDevice(const WindowsConsoleDevice&) = delete;
+  WindowsConsoleDevice& operator=(const WindowsConsoleDevice&) = delete;
 
-  void Write(std::string_view bytes) override { standard_output_.Write(bytes); }
-  void Flush() override { standard_output_.Flush(); }
+  bool OutputIsTerminal() const override { return output_is_console_; }
+  bool KeyboardIsTerminal() const override { return keyboard_is_console_; }
+  // Bytes above 127 are letters of the console's OEM code page.
+  bool TerminalHasHighControls() const override { return false; }
 
-  std::string ReadKeyboardLine() override {
-    Flush();
-    std::string answer = keyboard_.ReadLine();
-    // On a console the Enter has already moved the cursor down.
-    if (!input_is_console_) Write("\r\n");
-    return answer;
+  int WriteOutput(std::string_view bytes) override {
+    const DWORD error = WriteAll(output_, bytes);
+    return error == ERROR_SUCCESS ? 0 : ErrorNumberForWindowsError(error);
   }
 
-  void CursorToLineStart() override {
-    HANDLE console = ScreenBuffer();
+  void WriteError(std::string_view bytes) override {
+    WriteAll(GetStdHandle(STD_ERROR_HANDLE), bytes);
+  }
+
+  void WriteToKeyboardTerminal(std::string_view bytes) override {
+    if (!keyboard_console_tried_) {
+      keyboard_console_tried_ = true;
+      keyboard_console_ =
+          CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
+    }
+    if (keyboard_console_ != INVALID_HANDLE_VALUE) WriteAll(keyboard_console_, bytes);
+  }
+
+  void HideCursorAtLineStart() override {
     CONSOLE_SCREEN_BUFFER_INFO screen{};
-    if (console == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(console, &screen)) return;
+    if (!GetConsoleScreenBufferInfo(output_, &screen)) return;
     {
       TidyLock held;
       CONSOLE_CURSOR_INFO cursor{};
-      if (!g_tidy.cursor_hidden && GetConsoleCursorInfo(console, &cursor)) {
-        g_tidy.console = console;
+      if (!g_tidy.cursor_hidden && GetConsoleCursorInfo(output_, &cursor)) {
+        g_tidy.console = output_;
         g_tidy.shown_cursor = cursor;
         g_tidy.cursor_hidden = true;
         cursor.bVisible = FALSE;
-        SetConsoleCursorInfo(console, &cursor);
+        SetConsoleCursorInfo(output_, &cursor);
       }
     }
-    SetConsoleCursorPosition(console, COORD{0, screen.dwCursorPosition.Y});
+    SetConsoleCursorPosition(output_, COORD{0, screen.dwCursorPosition.Y});
   }
 
-  void RestoreCursor() override {
+  void ShowCursor() override {
     TidyLock held;
     if (!g_tidy.cursor_hidden) return;
     SetConsoleCursorInfo(g_tidy.console, &g_tidy.shown_cursor);
     g_tidy.cursor_hidden = false;
   }
 
-  void WriteDiagnostic(std::string_view bytes) override {
-    WriteAll(GetStdHandle(STD_ERROR_HANDLE), bytes);
-  }
-
  private:
-  // The console's screen buffer: standard output when that is the console,
-  // else the process's console itself, opened the first time the cursor
-  // moves; never a redirected output.
-  HANDLE ScreenBuffer() {
-    if (output_is_console_) return output_;
-    if (!console_tried_) {
-      console_tried_ = true;
-      opened_console_ =
-          CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                      nullptr, OPEN_EXISTING, 0, nullptr);
-    }
-    return opened_console_;
-  }
-
   HANDLE output_;
   const bool output_is_console_;
-  const bool input_is_console_;
-  bool console_tried_ = false;
-  HANDLE opened_console_ = INVALID_HANDLE_VALUE;
-  OutputBuffer standard_output_;
-  StandardInput standard_input_;
-  KeyboardLineReader keyboard_{standard_input_};
+  const bool keyboard_is_console_;
+  bool keyboard_console_tried_ = false;
+  HANDLE keyboard_console_ = INVALID_HANDLE_VALUE;
 };
 
 // ---------------------------------------------------------------------------
@@ -435,7 +423,9 @@ class WindowsPlatform : public Platform {
  public:
   // The system hands over one command line; the tail is the rest of it after
   // the program name, in the console's code page.
-  WindowsPlatform() : tail_(OemFromWide(TailAfterProgramName(GetCommandLineW()))) {
+  WindowsPlatform()
+      : tail_(OemFromWide(TailAfterProgramName(GetCommandLineW()))),
+        console_(console_device_, standard_input_, !console_device_.OutputIsTerminal()) {
     InstallControlHandler();
   }
   ~WindowsPlatform() override { SetConsoleCtrlHandler(TidyUpAndDie, FALSE); }
@@ -452,15 +442,16 @@ class WindowsPlatform : public Platform {
     return arguments;
   }
 
-  // "\" separates directories here, so "/" always begins an option.
-  bool IsRootedPath(std::string_view) const override { return false; }
+  const PathSyntax& path_syntax() const override { return kWindowsPathSyntax; }
 
   Console& console() override { return console_; }
   Files& files() override { return files_; }
 
  private:
   std::string tail_;
-  WindowsConsole console_;
+  WindowsConsoleDevice console_device_;
+  StandardInput standard_input_;
+  ConsoleCore console_;
   WindowsFiles files_;
 };
 

@@ -76,6 +76,7 @@ struct Outcome {
 template <typename Fault>
 Outcome RunWith(const Scenario& scenario, const std::string& keyboard, Fault fault) {
   FakePlatform fake(scenario.tail);
+  fake.SetOutputIsTerminal(true);  // so that the cursor is hidden and must be shown
   fake.AddFile("medical.exc", kSource);
   fake.AddFile(scenario.old_object, kOldObject);
   fake.QueueKeyboardInput(keyboard);

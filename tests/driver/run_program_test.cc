@@ -88,10 +88,24 @@ TEST(RunProgram, ShowsTheCursorAgainHoweverTheRunEnds) {
   for (const char* source : {"(A)B=AE\r\n", "(A)B=AE\r\n(A)B=TA\r\n"}) {
     SCOPED_TRACE(source);
     FakePlatform fake("src.exc out.exs");
+    fake.SetOutputIsTerminal(true);
     fake.AddFile("src.exc", source);
     RunProgram(fake);
     EXPECT_GT(fake.cursor_moves(), 0u);
     EXPECT_FALSE(fake.cursor_hidden());
+  }
+}
+
+TEST(RunProgram, ShowsTheRuleOfASyntaxErrorEscapedOnlyOnATerminal) {
+  for (const bool on_terminal : {true, false}) {
+    SCOPED_TRACE(on_terminal);
+    FakePlatform fake("(a)b=ta\x1b]0;x\x07");
+    fake.SetOutputIsTerminal(on_terminal);
+    EXPECT_EQ(RunProgram(fake), 1);
+    const std::string rule = on_terminal ? "(a)b=ta^[]0;x^G" : "(a)b=ta\x1b]0;x\x07";
+    // The report's own bell stays a bell.
+    EXPECT_EQ(AfterBanner(fake),
+              kImmediate + "\r\nINVALID SYNTAX\r\n\aException #1:  " + rule + "\r\n");
   }
 }
 

@@ -437,9 +437,16 @@ Outcome RunCaseOnce(const Case& c) {
   }
   ::close(input[1]);
 
+  const int from_file =
+      c.stdin_path.empty() ? -1 : ::open(c.stdin_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (!c.stdin_path.empty() && from_file < 0) {
+    ADD_FAILURE() << "cannot open " << c.stdin_path << ": " << std::strerror(errno);
+  }
   Execute(CommandWords(c, outcome.directory), outcome.directory,
-          {input[0], c.stdout_to_dev_full, c.file_size_limit}, outcome);
+          {from_file >= 0 ? from_file : input[0], c.stdout_to_dev_full, c.file_size_limit},
+          outcome);
   ::close(input[0]);
+  if (from_file >= 0) ::close(from_file);
   Snapshot(outcome.directory, "", outcome.files);
 
   MakeRemovable(root_path);

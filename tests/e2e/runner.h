@@ -92,6 +92,12 @@ struct Case {
     expected_stderr = std::move(bytes);
     return *this;
   }
+  // Standard input from this file instead of the pipe, such as /dev/zero
+  // for an input without end.
+  Case& StdinFrom(std::string path) {
+    stdin_path = std::move(path);
+    return *this;
+  }
   Case& StdoutToDevFull() {
     stdout_to_dev_full = true;
     return *this;
@@ -116,6 +122,7 @@ struct Case {
   std::string name;
   std::vector<std::string> args;
   std::string stdin_bytes;  // fed through a pipe, closed after the last byte
+  std::string stdin_path;   // when set, standard input is this file instead
   Tree files;               // the working directory before the run
   std::string expected_stdout;
   int expected_status = 0;

@@ -10,8 +10,9 @@
 // that a host reports (<code> itself when it is one, else one picked by it),
 // "D<k>" leaves k bytes of room for the object file, "R<k>" makes the
 // source k copies of its part (so that a short input can fill the text
-// store or the exception table), "T" makes the keyboard a terminal and "W"
-// makes "/" an option character as on Windows.
+// store or the exception table), "T" makes the keyboard a terminal, "O"
+// makes standard output one, and "W" makes "/" an option character as on
+// Windows.
 //
 // Every input is run without its faults, with too little room alone, and
 // with all its faults; each run is held against the one before it.
@@ -65,6 +66,7 @@ struct Input {
   std::optional<std::size_t> free_space;
   std::size_t source_copies = 1;
   bool keyboard_is_terminal = false;
+  bool output_is_terminal = false;
   bool slash_is_option = false;
 };
 
@@ -97,6 +99,9 @@ void ReadFaults(std::string_view text, Input& input) {
         break;
       case 'T':
         input.keyboard_is_terminal = true;
+        break;
+      case 'O':
+        input.output_is_terminal = true;
         break;
       case 'W':
         input.slash_is_option = true;
@@ -153,6 +158,7 @@ Outcome Run(const Input& input, Faults faults) {
   }
   fake.QueueKeyboardInput(input.keyboard);
   fake.SetKeyboardIsTerminal(input.keyboard_is_terminal);
+  fake.SetOutputIsTerminal(input.output_is_terminal);
   fake.SetSlashIsSeparator(!input.slash_is_option);
   if (faults == Faults::kAll && input.fail_at) {
     fake.FailAt(input.fail_at->first, input.fail_at->second);
