@@ -90,8 +90,9 @@ class FakePlatform : public Platform, private Console, private Files {
 
   // Counts an operation and gives the failure code injected for it, if any.
   std::optional<int> Count(Operation operation);
-  // Counts an operation and raises the failure injected for it, if any.
-  void Perform(Operation operation);
+  // Counts an operation and raises the failure injected for it, if any, as
+  // a failure of `operation` on the file `path`.
+  void Perform(Operation operation, const std::string& path = {});
   std::optional<std::string> FindFile(const std::string& name) const;
   bool IsDirectory(const std::string& name) const;
   // The DOS-style code for a name whose file is missing: 2 or 3.
