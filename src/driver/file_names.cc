@@ -27,7 +27,11 @@ FileNames SettleFileNames(const ArgumentList& arguments, std::string_view object
   if (arguments.argument(1).empty()) {
     console.Write("Source file [.EXC]: ");
     std::string answer = console.ReadKeyboardLine();
-    if (answer.empty()) RaiseUserError("Source file must be specified.");
+    if (answer.empty()) {
+      RaiseUserError("Source file must be specified.",
+                     "no source file name: the answer to the prompt 'Source file [.EXC]: ' "
+                     "is empty");
+    }
     names.source.Assign(UpperCased(WithExtension(std::move(answer), kSourceExtension)));
   } else {
     names.source.Assign(WithExtension(arguments.argument(1), kSourceExtension));

@@ -45,7 +45,9 @@ OptionPassEnd ReadOptions(const ArgumentList& arguments, RunModes& modes, Consol
         modes.object_extension = ".EXA";
         break;
       default:
-        RaiseUserError("Invalid option in command line.");
+        RaiseUserError("Invalid option in command line.",
+                       "invalid option '" + argument + "' (argument " + std::to_string(k) +
+                           "); the options are /A, /C, /H and /?");
     }
     if (arguments.count() == 1) {
       console.Write("Must specify filename(s) with options.\r\n");

@@ -9,7 +9,10 @@
 #include "driver/exit_status.h"
 #include "driver/file_names.h"
 #include "driver/options.h"
+#include "errors/diagnostic.h"
+#include "errors/fatal_diagnostic.h"
 #include "errors/fatal_error.h"
+#include "errors/source_place.h"
 #include "errors/text_store.h"
 #include "output/compile_all.h"
 #include "output/exception_table.h"
@@ -20,20 +23,22 @@
 namespace syllabra {
 namespace {
 
-int RunImmediateMode(std::string tail, TextStore& store, Console& console) {
+int RunImmediateMode(std::string tail, TextStore& store, Console& console,
+                     CompileContext& context) {
   console.Write("Immediate mode compiler output:\r\n");
   // The whole tail is the rule: blanks, commas and options belong to it.
+  context.place = {kCommandLineFile, 1};
   StoredText immediate_text(store, std::move(tail));
   std::string compiled = immediate_text.value();
-  CompileContext context;
   CompileException(compiled, context, store);
+  context.place.line = 0;
   immediate_text.Assign(std::move(compiled));
   console.Write(immediate_text.value() + "\r\n");
   return kExitSuccess;
 }
 
 int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& arguments,
-                ExceptionTable& table, TextStore& store) {
+                ExceptionTable& table, TextStore& store, CompileContext& context) {
   Console& console = platform.console();
   SplitCommandLine(tail, arguments,
                    [&platform](std::string_view a) { return platform.IsRootedPath(a); });
@@ -45,14 +50,17 @@ int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& argumen
     case OptionPassEnd::kVersionShown:
       return kExitSuccess;
     case OptionPassEnd::kOptionWithoutName:
+      console.WriteDiagnostic(
+          DiagnosticLine(kProgramName, Severity::kError,
+                         "option '" + arguments.argument(1) + "' given without a source file name",
+                         DiagnosticStyle{console.DiagnosticsInColour()}));
       return kExitFatalError;
   }
   const FileNames names = SettleFileNames(arguments, modes.object_extension, console, store);
   const std::string& source_name = names.source.value();
   const std::string& object_name = names.object.value();
 
-  LoadSource(platform.files(), source_name, table, store);
-  CompileContext context;
+  LoadSource(platform.files(), source_name, table, store, &context.place);
   CompileAll(table, {source_name, object_name, modes.autoload_mode}, context, store, console);
   // The report stands complete before the object file is touched.
   console.Flush();
@@ -62,45 +70,59 @@ int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& argumen
   return kExitSuccess;
 }
 
-int Run(Platform& platform) {
+int Run(Platform& platform, CompileContext& context) {
   TextStore store;
   ArgumentList arguments(store);
   ExceptionTable table(store);
   platform.console().Write(kBanner);
   std::string tail = TrimCommandTail(platform.CommandTail());
   if (tail.find('(') != std::string::npos) {
-    return RunImmediateMode(std::move(tail), store, platform.console());
+    return RunImmediateMode(std::move(tail), store, platform.console(), context);
   }
-  return RunFileMode(tail, platform, arguments, table, store);
+  return RunFileMode(tail, platform, arguments, table, store, context);
 }
 
-// Prints a report where standard output still works. When standard output
-// refuses it, the report goes to standard error, followed by the report of
-// that output failure when it is another one: the reason the run ended is
-// not lost, and the run has failed, since its output did not arrive.
-int Report(Console& console, const std::string& report, int status) {
+// Prints a report where standard output still works, and its diagnostic
+// on standard error. When standard output refuses the report, the report
+// goes to standard error with its diagnostic, followed by the report and
+// diagnostic of that output failure when it is another one: the reason the
+// run ended is not lost, and the run has failed, since its output did not
+// arrive.
+int Report(Console& console, const std::string& report, const std::string& diagnostic, int status) {
   try {
     console.Write(report);
     console.Flush();
+    console.WriteDiagnostic(diagnostic);
     return status;
   } catch (const FatalError& output_failure) {
     console.WriteDiagnostic(report);
+    console.WriteDiagnostic(diagnostic);
     const std::string failure_report = FatalErrorReport(output_failure);
-    if (failure_report != report) console.WriteDiagnostic(failure_report);
+    if (failure_report != report) {
+      console.WriteDiagnostic(failure_report);
+      console.WriteDiagnostic(
+          FatalErrorDiagnostic(output_failure, {}, DiagnosticStyle{console.DiagnosticsInColour()}));
+    }
     return kExitFatalError;
   }
 }
 
 int RunAndReport(Platform& platform) {
   Console& console = platform.console();
+  // Where in a source the run stands, for the place of a limit that bites.
+  CompileContext context;
   try {
-    const int status = Run(platform);
+    const int status = Run(platform, context);
     console.Flush();
     return status;
   } catch (const RuleSyntaxError& error) {
-    return Report(console, SyntaxErrorReport(error), kExitSyntaxError);
+    const DiagnosticStyle style{console.DiagnosticsInColour()};
+    return Report(console, SyntaxErrorReport(error), SyntaxErrorDiagnostic(error, style),
+                  kExitSyntaxError);
   } catch (const FatalError& error) {
-    return Report(console, FatalErrorReport(error), kExitFatalError);
+    const DiagnosticStyle style{console.DiagnosticsInColour()};
+    return Report(console, FatalErrorReport(error),
+                  FatalErrorDiagnostic(error, context.place, style), kExitFatalError);
   }
 }
 

@@ -32,9 +32,13 @@ class Console {
   // Shows the cursor again if CursorToLineStart hid it. Never raises.
   virtual void RestoreCursor() = 0;
 
-  // Writes to standard error, for a report that standard output failed to
-  // take. Never raises: there is nowhere left to report to.
+  // Writes to standard error: diagnostics, and a report that standard
+  // output failed to take. Never raises: there is nowhere left to report to.
   virtual void WriteDiagnostic(std::string_view bytes) = 0;
+
+  // Whether diagnostics may be coloured: standard error is a terminal and
+  // the NO_COLOR convention does not forbid it. Never raises.
+  virtual bool DiagnosticsInColour() = 0;
 };
 
 }  // namespace syllabra

@@ -53,6 +53,8 @@ class FakePlatform : public Platform, private Console, private Files {
   void SetKeyboardIsTerminal(bool is_terminal) { keyboard_is_terminal_ = is_terminal; }
   // With true, "/" begins a path when a further "/" follows, as on POSIX.
   void SetSlashIsSeparator(bool slash_is_separator) { slash_is_separator_ = slash_is_separator; }
+  // Standard error as a terminal that shows colour; off by default.
+  void SetDiagnosticsInColour(bool colour) { diagnostics_in_colour_ = colour; }
   // The next operation of this kind fails with `code`.
   void FailNext(Operation operation, int code);
   // The operation with this zero-based number, of any kind, fails with `code`.
@@ -105,6 +107,7 @@ class FakePlatform : public Platform, private Console, private Files {
   void CursorToLineStart() override;
   void RestoreCursor() override { cursor_hidden_ = false; }
   void WriteDiagnostic(std::string_view bytes) override { diagnostic_bytes_ += bytes; }
+  bool DiagnosticsInColour() override { return diagnostics_in_colour_; }
 
   // --- Files.
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override;
@@ -122,6 +125,7 @@ class FakePlatform : public Platform, private Console, private Files {
   std::unique_ptr<KeyboardLineReader> keyboard_;
   bool keyboard_is_terminal_ = false;
   bool slash_is_separator_ = true;
+  bool diagnostics_in_colour_ = false;
   std::map<Operation, int> fail_next_;
   std::optional<std::pair<std::size_t, int>> fail_at_;
   std::size_t free_space_ = std::numeric_limits<std::size_t>::max();

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -191,6 +192,12 @@ class PosixConsole : public Console {
   }
 
   void WriteDiagnostic(std::string_view bytes) override { WriteAll(STDERR_FILENO, bytes); }
+
+  bool DiagnosticsInColour() override {
+    // NO_COLOR with any value but the empty one turns colour off.
+    const char* no_colour = std::getenv("NO_COLOR");  // NOLINT(concurrency-mt-unsafe)
+    return ::isatty(STDERR_FILENO) == 1 && (no_colour == nullptr || *no_colour == '\0');
+  }
 
  private:
   // The controlling terminal, opened the first time the cursor moves.

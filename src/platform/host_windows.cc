@@ -229,6 +229,17 @@ class WindowsConsole : public Console {
     WriteAll(GetStdHandle(STD_ERROR_HANDLE), bytes);
   }
 
+  bool DiagnosticsInColour() override {
+    // NO_COLOR with any value but the empty one turns colour off; a console
+    // shows the colours once it takes escape sequences.
+    char no_colour[2] = {};
+    if (GetEnvironmentVariableA("NO_COLOR", no_colour, sizeof no_colour) > 0) return false;
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    return GetConsoleMode(error, &mode) &&
+           SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  }
+
  private:
   // The console's screen buffer: standard output when that is the console,
   // else the process's console itself, opened the first time the cursor

@@ -79,7 +79,9 @@ TEST(RunProgram, ReportsOnStandardErrorWhenStandardOutputFails) {
     FakePlatform fake("(A)NODE=AE");
     fake.FailAt(failing_write, 61);
     EXPECT_EQ(RunProgram(fake), 2);
-    EXPECT_EQ(fake.diagnostic_bytes(), FatalReport(61, "Disk full."));
+    EXPECT_EQ(fake.diagnostic_bytes(),
+              FatalReport(61, "Disk full.") +
+                  "compile: error: writing to standard output: DOS error 61\n");
   }
 }
 

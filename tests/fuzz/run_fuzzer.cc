@@ -27,6 +27,7 @@
 #include "driver/banner.h"
 #include "driver/options.h"
 #include "driver/run_program.h"
+#include "errors/fatal_diagnostic.h"
 #include "errors/fatal_error.h"
 #include "errors/platform_codes.h"
 #include "fuzz/fuzz_check.h"
@@ -190,10 +191,15 @@ void CheckRun(const Input& input, const Outcome& run) {
     FUZZ_CHECK(run.created.size() == 1);
   }
   // An error report, wherever it went, is whole; a syntax error has status 1.
+  // Standard error holds a report that standard output refused, or begins
+  // with the diagnostic of a failed run.
   if (!run.diagnostics.empty()) {
     FUZZ_CHECK(run.diagnostics.rfind("\r\n\a ** Fatal error ", 0) == 0 ||
-               run.diagnostics.rfind("\r\nINVALID SYNTAX\r\n", 0) == 0);
+               run.diagnostics.rfind("\r\nINVALID SYNTAX\r\n", 0) == 0 ||
+               run.diagnostics.substr(0, run.diagnostics.find('\n')).find(": error: ") !=
+                   std::string::npos);
   }
+  FUZZ_CHECK(run.status == 0 || !run.diagnostics.empty());
   if (run.status == 1) {
     FUZZ_CHECK(run.console.find("INVALID SYNTAX") != std::string::npos ||
                run.diagnostics.find("INVALID SYNTAX") != std::string::npos);
@@ -268,12 +274,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // on standard error, then the report of the failing write: the reason the
   // run ended is not lost.
   const auto report = syllabra::ReportStart(clean.console);
+  // Each report is followed by its diagnostic.
   if (kind == Operation::kConsoleWrite && report && *report == console_before &&
-      clean.diagnostics.empty()) {
+      clean.diagnostics.rfind("\r\n", 0) != 0) {
     const std::string own = clean.console.substr(*report);
-    const std::string failure = syllabra::FatalErrorReport(
-        syllabra::FatalError(syllabra::ErrorNumberForPlatformCode(input.fail_at->second)));
-    FUZZ_CHECK(faulty.diagnostics == (own == failure ? own : own + failure));
+    const int code = input.fail_at->second;
+    const syllabra::FatalError output_failure(
+        syllabra::ErrorNumberForPlatformCode(code),
+        {code, true, "writing to standard output", {}, syllabra::PlatformCodeWords(code)});
+    const std::string failure = syllabra::FatalErrorReport(output_failure);
+    const std::string failure_diagnostic = syllabra::FatalErrorDiagnostic(output_failure, {}, {});
+    FUZZ_CHECK(faulty.diagnostics ==
+               own + clean.diagnostics + (own == failure ? "" : failure + failure_diagnostic));
   }
   return 0;
 }

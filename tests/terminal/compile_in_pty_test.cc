@@ -422,8 +422,14 @@ TEST_F(PosixPtyTest, FatalErrorAfterProgressShowsCursorAgain) {
                     "\r\n\a ** Fatal error 76: Source file not found.\r\n"))
       << PtyRun::Printable(log);
   EXPECT_EQ(log.find('\x1b'), std::string::npos);
-  EXPECT_EQ(PtyRun::Printable(run.terminal()),
-            PtyRun::Printable(std::string(kHideAtLineStart) + std::string(kShow)));
+  // Standard error is the terminal: the diagnostic comes in gcc's colours.
+  EXPECT_EQ(
+      PtyRun::Printable(run.terminal()),
+      PtyRun::Printable(std::string(kHideAtLineStart) +
+                        "\x1b[01m\x1b[Kcompile:\x1b[m\x1b[K \x1b[01;31m\x1b[Kerror:\x1b[m\x1b[K "
+                        "cannot create object file 'missing/out.exs': No such file or "
+                        "directory\n" +
+                        std::string(kShow)));
   EXPECT_TRUE(TemporaryObjectFiles(directory_).empty());
 }
 
