@@ -20,11 +20,19 @@ const std::string_view kUsageText =
     "COMPILE (A)NODE=AE\r\n"
     "     Immediate mode; compiler displays output on screen\r\n";
 
+const std::string_view kOtherModesText =
+    "\r\n"
+    "Other modes:\r\n"
+    "COMPILE --check sourcefile...\r\n"
+    "     Checks every rule of the sources and reports every problem on\r\n"
+    "     standard error, as file:line:column; writes nothing\r\n";
+
 OptionPassEnd ReadOptions(const ArgumentList& arguments, RunModes& modes, Console& console) {
   for (int k = 1; k <= arguments.count(); ++k) {
     const std::string& argument = arguments.argument(k);
     if (argument == "--help") {
       console.Write(kUsageText);
+      console.Write(kOtherModesText);
       return OptionPassEnd::kUsageShown;
     }
     if (argument == "--version") return OptionPassEnd::kVersionShown;

@@ -5,6 +5,7 @@
 #include "compiler/compile_exception.h"
 #include "compiler/rule_syntax_error.h"
 #include "driver/banner.h"
+#include "driver/check_mode.h"
 #include "driver/command_line.h"
 #include "driver/exit_status.h"
 #include "driver/file_names.h"
@@ -129,6 +130,7 @@ int RunAndReport(Platform& platform) {
 }  // namespace
 
 int RunProgram(Platform& platform) {
+  if (IsCheckMode(platform)) return RunCheckMode(platform);
   const int status = RunAndReport(platform);
   platform.console().RestoreCursor();
   return status;
