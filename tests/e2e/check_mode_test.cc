@@ -32,18 +32,20 @@ const std::string kTwoLetters =
     "note: two letters written together are read as one phoneme name; write \"T A\"\n";
 
 std::vector<Case> CheckRows() {
-  const std::string words = ";medical words\r\n"
-                            "(A)NODE=AE\r\n"
-                            "(EIGHT)=EY TA\r\n"
-                            "\r\n"
-                            "(a)node=ae\r\n"
-                            "(A)NODE=EY\r\n"
-                            "X(A=AE\r\n";
+  const std::string words =
+      ";medical words\r\n"
+      "(A)NODE=AE\r\n"
+      "(EIGHT)=EY TA\r\n"
+      "\r\n"
+      "(a)node=ae\r\n"
+      "(A)NODE=EY\r\n"
+      "X(A=AE\r\n";
   const std::string words_diagnostics =
       "words.exc:3:12: error: \"TA\" is not a phoneme name\n"
       "(EIGHT)=EY TA\n"
       "           ^\n"
-      "words.exc:3:12: " + kTwoLetters +
+      "words.exc:3:12: " +
+      kTwoLetters +
       "words.exc:5:1: warning: the same rule as on line 2\n"
       "(a)node=ae\n"
       "^\n"
@@ -68,10 +70,7 @@ std::vector<Case> CheckRows() {
                         {"more.EXC", File("(X)=C\r\n")},
                         {"good.exc", File("(A)NODE=AE\r\n(PH)ONE=F OW N\r\n")}};
   return {
-      Case("all_well_is_quiet")
-          .Args({"--check", "good", "good.exc"})
-          .Files(sources)
-          .Status(0),
+      Case("all_well_is_quiet").Args({"--check", "good", "good.exc"}).Files(sources).Status(0),
       // The default extension, and the name found by case where it is not
       // spelled so.
       Case("errors_and_warnings_in_several_files")
@@ -97,11 +96,12 @@ std::vector<Case> CheckRows() {
       // still checked, each on its own.
       Case("more_than_2001_rules")
           .Args({"--check", "big.exc"})
-          .Files({{"big.exc",
-                   File(";rules\r\n(A)B=TA\r\n" + NumberedRules(1, 2000) + "(A)X=C\r\n")}})
+          .Files(
+              {{"big.exc", File(";rules\r\n(A)B=TA\r\n" + NumberedRules(1, 2000) + "(A)X=C\r\n")}})
           .Stderr("big.exc:2003: error: more than 2001 rules\n"
                   "big.exc:2:6: error: \"TA\" is not a phoneme name\n(A)B=TA\n     ^\n"
-                  "big.exc:2:6: " + kTwoLetters +
+                  "big.exc:2:6: " +
+                  kTwoLetters +
                   "big.exc:2003:6: error: \"C\" cannot stand alone\n(A)X=C\n     ^\n"
                   "big.exc:2003:6: note: \"C\" only begins a phoneme name: CH\n"
                   "3 errors in 1 file\n")
@@ -143,8 +143,8 @@ std::vector<Case> SameFirstErrorRows() {
   return {
       Case("compile_run_stops_at_the_rule_limit")
           .Args({"big.exc", "out"})
-          .Files({{"big.exc",
-                   File(";rules\r\n(A)B=TA\r\n" + NumberedRules(1, 2000) + "(A)X=C\r\n")}})
+          .Files(
+              {{"big.exc", File(";rules\r\n(A)B=TA\r\n" + NumberedRules(1, 2000) + "(A)X=C\r\n")}})
           .Stdout(Banner() + FatalReport(9, "Exception limit exceeded."))
           .Stderr("big.exc:2003: error: more than 2001 rules\n")
           .Status(2),
