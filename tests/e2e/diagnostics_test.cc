@@ -103,7 +103,7 @@ std::vector<Case> DiagnosticRows() {
           .Files({{"dir.exc", Directory()}})
           .Stdout(Banner() + FatalReport(75, "Could not create object file."))
           .Stderr("compile: error: cannot open source file 'dir.exc': " +
-                  Words("Is a directory", "Access denied") + "\n")
+                  Words("Is a directory", "Access is denied") + "\n")
           .Status(2),
       Case("object_directory_missing")
           .Args({"medical.exc", "out/medical.EXS"})

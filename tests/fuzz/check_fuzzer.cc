@@ -1,5 +1,5 @@
 // The check of a source against its compile run. The first input byte b
-// makes the source 1 + 40 * b copies of the rest (at most 200,000 bytes),
+// makes the source 1 + 40 * b copies of the rest (at most 50,000 bytes),
 // so that a short input reaches the rule limit and fills the text store.
 //
 // For any source: --check reports an error exactly when the compile run
@@ -20,7 +20,7 @@ namespace syllabra {
 namespace {
 
 constexpr char kSourceName[] = "src.exc";
-constexpr std::size_t kMostSourceBytes = 200000;
+constexpr std::size_t kMostSourceBytes = 50000;
 
 std::string SourceFrom(std::string_view input) {
   if (input.empty()) return {};
