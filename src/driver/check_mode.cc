@@ -82,7 +82,10 @@ class SourceCheck {
     std::size_t line_number = 0;
     while (!reader.AtEnd()) {
       ++line_number;
-      if (!load_limit_ && table.full()) Limit(kExceptionLimitExceeded, line_number);
+      if (!load_limit_ && table.full()) {
+        Limit(kExceptionLimitExceeded, line_number);
+        load_limit_ = true;
+      }
       reader.ReadLine(line, std::numeric_limits<std::size_t>::max());
       const bool is_rule = !line.empty() && line.front() != ';';
       if (!load_limit_) {
@@ -90,6 +93,7 @@ class SourceCheck {
         slot.Assign({});
         if (line.size() > store_.LongestFittingText()) {
           Limit(kOutOfTextStore, line_number);
+          load_limit_ = true;
         } else {
           slot.Assign(line);
           if (is_rule) table.KeepNextSlot(line_number);
@@ -185,12 +189,11 @@ class SourceCheck {
     console_.WriteDiagnostic(SyntaxErrorDiagnostic(error, style_));
   }
 
-  void Limit(int number, std::size_t line) {
-    if (number == kExceptionLimitExceeded || number == kOutOfTextStore) load_limit_ = true;
+  void Limit(int error, std::size_t at_line) {
     ++tally_.errors;
-    const SourcePlace place{file_, line};
-    console_.WriteDiagnostic(DiagnosticLine(DiagnosticPlace(file_, line), Severity::kError,
-                                            LimitMessage(number, place), style_));
+    const SourcePlace place{file_, at_line};
+    console_.WriteDiagnostic(DiagnosticLine(DiagnosticPlace(file_, at_line), Severity::kError,
+                                            LimitMessage(error, place), style_));
   }
 
   void Warning(const SourceRule& rule, const std::string& message, std::size_t first_line,
