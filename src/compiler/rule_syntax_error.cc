@@ -17,7 +17,12 @@ char UpperAt(const std::string& rule, std::size_t column) {
   return column >= 1 && column <= rule.size() ? UpperCase(rule[column - 1]) : '\0';
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
 
 // The phoneme names, in table order, whose letter at `index` (0 or 1) is `letter`.
 std::string NamesWith(char letter, std::size_t index) {

@@ -11,7 +11,7 @@ namespace syllabra::e2e {
 namespace {
 
 // The host's own words for a failure: strerror's on POSIX, FormatMessage's
-// on Windows.
+// on Windows, as Wine words them (the Windows suite runs under Wine).
 std::string Words(const std::string& posix, const std::string& windows) {
   return HostUnderTest() == Host::kWindows ? windows : posix;
 }
@@ -95,15 +95,14 @@ std::vector<Case> DiagnosticRows() {
           .Args({"missing.exc", "out"})
           .Stdout(Banner() + FatalReport(53, "Source file not found."))
           .Stderr("compile: error: cannot open source file 'missing.exc': " +
-                  Words("No such file or directory", "The system cannot find the file specified") +
-                  "\n")
+                  Words("No such file or directory", "File not found") + "\n")
           .Status(2),
       Case("source_is_a_directory")
           .Args({"dir.exc", "out"})
           .Files({{"dir.exc", Directory()}})
           .Stdout(Banner() + FatalReport(75, "Could not create object file."))
           .Stderr("compile: error: cannot open source file 'dir.exc': " +
-                  Words("Is a directory", "Access is denied") + "\n")
+                  Words("Is a directory", "Access denied") + "\n")
           .Status(2),
       Case("object_directory_missing")
           .Args({"medical.exc", "out/medical.EXS"})
@@ -111,8 +110,7 @@ std::vector<Case> DiagnosticRows() {
           .Stdout(Banner() + MedicalReport("MEDICAL.EXC", "OUT/MEDICAL.EXS") +
                   FatalReport(76, "Source file not found."))
           .Stderr("compile: error: cannot create object file 'out/medical.EXS': " +
-                  Words("No such file or directory", "The system cannot find the path specified") +
-                  "\n")
+                  Words("No such file or directory", "Path not found") + "\n")
           .Status(2),
       Case("object_is_the_source")
           .Args({"medical.exc", "medical.exc"})

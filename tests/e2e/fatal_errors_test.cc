@@ -76,14 +76,14 @@ TEST_P(FatalReportTest, Run) { ExpectCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Rows, FatalReportTest, ::testing::ValuesIn(ReportRows()), CaseTestName);
 
 // The host's own words for a failure: strerror's on POSIX, FormatMessage's
-// on Windows.
+// on Windows, as Wine words them (the Windows suite runs under Wine).
 std::string Words(const std::string& posix, const std::string& windows) {
   return HostUnderTest() == Host::kWindows ? windows : posix;
 }
 
 std::string OutputFailure() {
   return FatalReport(61, "Disk full.") + "compile: error: writing to standard output: " +
-         Words("No space left on device", "There is not enough space on the disk") + "\n";
+         Words("No space left on device", "Disk full") + "\n";
 }
 
 // Standard output on /dev/full: the first write fails, the run ends there,
@@ -134,8 +134,7 @@ std::vector<Case> FailingOutputRows() {
       OutputFails("missing_source", {"missing", "out"}, {})
           .Stderr(FatalReport(53, "Source file not found.") +
                   "compile: error: cannot open source file 'missing.EXC': " +
-                  Words("No such file or directory", "The system cannot find the file specified") +
-                  "\n" + OutputFailure()),
+                  Words("No such file or directory", "File not found") + "\n" + OutputFailure()),
       // The run ends before the object file is touched.
       OutputFails("compile_run_writes_no_object", {"medical", "out"}, Medical()),
       OutputFails("compile_run_keeps_the_old_object", {"medical", "out"}, with_old_object),
