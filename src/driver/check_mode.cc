@@ -246,6 +246,13 @@ int RunCheckMode(Platform& platform) {
   }
   Tally tally;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (arguments[i].empty()) {
+      ++tally.errors;
+      console.WriteDiagnostic(DiagnosticLine(
+          kProgramName, Severity::kError,
+          "argument " + std::to_string(i + 1) + " is an empty source file name", style));
+      continue;
+    }
     SourceCheck check(platform, tally, style);
     // A source that cannot be read is reported, and the others are still
     // checked.
