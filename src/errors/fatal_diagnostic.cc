@@ -16,29 +16,31 @@ std::string HostFailureMessage(const HostFailure& failure) {
   static_assert(TextStore::kCapacity == 32768, "the store's size is named in the messages");
   struct Wording {
     std::string_view operation;
-    std::string_view sentence;
+    std::string_view before_path;
+    std::string_view after_path;
   };
   static constexpr Wording kWordings[] = {
-      {"opening", "cannot open source file"},
-      {"reading", "cannot read source file"},
-      {"closing", "cannot close source file"},
-      {"creating", "cannot create object file"},
-      {"writing", "cannot write object file"},
-      {"flushing", "cannot write object file to disk"},
-      {"renaming", "cannot put object file in place"},
+      {"opening", "cannot open source file", ""},
+      {"reading", "cannot read source file", ""},
+      {"closing", "cannot close source file", ""},
+      {"creating", "cannot create object file", ""},
+      {"writing", "cannot write object file", ""},
+      {"flushing", "cannot write object file", " to disk"},
+      {"renaming", "cannot put object file", " in place"},
   };
   std::string message;
   if (failure.path.empty()) {
     message = failure.operation;
   } else {
-    std::string_view sentence;
-    for (const Wording& wording : kWordings) {
-      if (wording.operation == failure.operation) sentence = wording.sentence;
+    Wording wording{failure.operation, failure.operation, ""};
+    for (const Wording& known : kWordings) {
+      if (known.operation == failure.operation) wording = known;
     }
-    message = sentence.empty() ? failure.operation : std::string(sentence);
+    message = wording.before_path;
     message += " '";
     message += failure.path;
     message += "'";
+    message += wording.after_path;
   }
   message += ": ";
   message += failure.words;

@@ -186,8 +186,9 @@ void CheckRun(const Input& input, const Outcome& run) {
   // A run that ends in success in file mode, other than the usage text or
   // the version, has put its object file in place.
   const std::string after_banner = run.console.substr(std::min(kBanner.size(), run.console.size()));
-  if (run.status == 0 && !IsImmediateMode(input.tail) && after_banner != kUsageText &&
-      !after_banner.empty()) {
+  // --help shows the other modes after the usage text.
+  const bool usage_shown = after_banner.starts_with(kUsageText);
+  if (run.status == 0 && !IsImmediateMode(input.tail) && !usage_shown && !after_banner.empty()) {
     FUZZ_CHECK(run.created.size() == 1);
   }
   // An error report, wherever it went, is whole; a syntax error has status 1.
