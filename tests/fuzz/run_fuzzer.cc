@@ -157,6 +157,13 @@ bool IsImmediateMode(const std::string& tail) {
   return start != std::string::npos && tail.find('(', start) != std::string::npos;
 }
 
+// A check run, which has invariants of its own (check_fuzzer).
+bool IsCheckMode(const std::string& tail) {
+  const std::size_t start = tail.find_first_not_of(" \t");
+  return start != std::string::npos && tail.compare(start, 7, "--check") == 0 &&
+         (tail.size() == start + 7 || tail[start + 7] == ' ' || tail[start + 7] == '\t');
+}
+
 // Where the report that ended the run begins on standard output, if any.
 std::optional<std::size_t> ReportStart(const std::string& console) {
   for (const std::string_view begin : {"\r\n\a ** Fatal error ", "\r\nINVALID SYNTAX\r\n"}) {
@@ -217,6 +224,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Input input =
       syllabra::ReadInput(std::string_view(reinterpret_cast<const char*>(data), size));
   const Outcome clean = syllabra::Run(input, false);
+  if (syllabra::IsCheckMode(input.tail)) {
+    // A check writes nothing but standard error, whatever it finds.
+    FUZZ_CHECK(clean.console.empty() && clean.created.empty());
+    return 0;
+  }
   syllabra::CheckRun(input, clean);
   if (!input.fail_at && !input.free_space) return 0;
   const Outcome faulty = syllabra::Run(input, true);
