@@ -122,7 +122,7 @@ class SourceCheck {
         if (!compiled_in_table && failed_on_store_) store_limit = true;
       }
       if (!compiled_in_table && !syntax_reported_) CompileAlone(rule.text, context, compiled);
-      if (!compiled.empty()) Compare(rule, compiled);
+      if (!compiled.empty()) Compare(k, compiled);
     }
   }
 
@@ -164,23 +164,25 @@ class SourceCheck {
 
   // Warns of a rule given before, or of a pattern given before with
   // another pronunciation.
-  void Compare(const SourceRule& rule, const std::string& compiled) {
+  void Compare(std::size_t index, const std::string& compiled) {
+    const SourceRule& rule = rules_[index];
     // The mark is the one small "e" of a compiled rule; "C;" has none and
     // stands whole for its pattern.
     const std::size_t mark = compiled.find('e');
     const std::string pattern = compiled.substr(0, mark);
     const std::string pronunciation = mark == std::string::npos ? "" : compiled.substr(mark + 1);
-    const auto [first, is_new] = patterns_.try_emplace(pattern, rule.line, pronunciation);
+    const auto [first, is_new] = patterns_.try_emplace(pattern, index, pronunciation);
     if (is_new) return;
-    const auto& [first_line, first_pronunciation] = first->second;
+    const auto& [first_index, first_pronunciation] = first->second;
+    const SourceRule& first_rule = rules_[first_index];
     if (first_pronunciation == pronunciation) {
-      Warning(rule, "the same rule as on line " + std::to_string(first_line), first_line,
+      Warning(rule, "the same rule as on line " + std::to_string(first_rule.line), first_rule,
               "first written here");
     } else {
       Warning(rule,
               "\"" + pattern + "\" is given another pronunciation than on line " +
-                  std::to_string(first_line),
-              first_line, "the first pronunciation is here");
+                  std::to_string(first_rule.line),
+              first_rule, "the first pronunciation is here");
     }
   }
 
@@ -196,22 +198,15 @@ class SourceCheck {
                                             LimitMessage(error, place), style_));
   }
 
-  void Warning(const SourceRule& rule, const std::string& message, std::size_t first_line,
+  void Warning(const SourceRule& rule, const std::string& message, const SourceRule& first,
                std::string_view note) {
     ++tally_.warnings;
     std::string text =
         DiagnosticLine(DiagnosticPlace(file_, rule.line, 1), Severity::kWarning, message, style_);
     text += SourceExcerpt(rule.text, 1, style_);
-    text += DiagnosticLine(DiagnosticPlace(file_, first_line, 1), Severity::kNote, note, style_);
-    text += SourceExcerpt(LineText(first_line), 1, style_);
+    text += DiagnosticLine(DiagnosticPlace(file_, first.line, 1), Severity::kNote, note, style_);
+    text += SourceExcerpt(first.text, 1, style_);
     console_.WriteDiagnostic(text);
-  }
-
-  const std::string& LineText(std::size_t line) const {
-    for (const SourceRule& rule : rules_) {
-      if (rule.line == line) return rule.text;
-    }
-    return rules_.front().text;
   }
 
   Platform& platform_;
@@ -221,7 +216,8 @@ class SourceCheck {
   TextStore store_;
   std::string file_;
   std::vector<SourceRule> rules_;
-  // The compiled pattern part: its first line and compiled pronunciation.
+  // The compiled pattern part: the rule it first stands in and its
+  // compiled pronunciation there.
   std::map<std::string, std::pair<std::size_t, std::string>> patterns_;
   bool load_limit_ = false;
   bool failed_on_store_ = false;

@@ -32,8 +32,8 @@ int RunImmediateMode(std::string tail, TextStore& store, Console& console,
   StoredText immediate_text(store, std::move(tail));
   std::string compiled = immediate_text.value();
   CompileException(compiled, context, store);
-  context.place.line = 0;
   immediate_text.Assign(std::move(compiled));
+  context.place.line = 0;
   console.Write(immediate_text.value() + "\r\n");
   return kExitSuccess;
 }
