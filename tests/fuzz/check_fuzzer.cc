@@ -1,6 +1,7 @@
 // The check of a source against its compile run. The first input byte b
-// makes the source 1 + 40 * b copies of the rest (at most 50,000 bytes),
-// so that a short input reaches the rule limit and fills the text store.
+// makes the source the rest of the input once when b is below 128, else
+// 1 + 80 * (b - 128) copies of it (at most 50,000 bytes), so that a short
+// input reaches the rule limit and fills the text store.
 //
 // For any source: --check reports an error exactly when the compile run
 // ends with a syntax error, error 9 or error 14, and its first error is the
@@ -25,7 +26,8 @@ constexpr std::size_t kMostSourceBytes = 50000;
 std::string SourceFrom(std::string_view input) {
   if (input.empty()) return {};
   const std::string_view body = input.substr(1);
-  std::size_t copies = 1 + 40 * static_cast<std::size_t>(static_cast<unsigned char>(input[0]));
+  const auto b = static_cast<std::size_t>(static_cast<unsigned char>(input[0]));
+  std::size_t copies = b < 128 ? 1 : 1 + 80 * (b - 128);
   if (!body.empty())
     copies = std::min(copies, std::max<std::size_t>(1, kMostSourceBytes / body.size()));
   std::string source;
