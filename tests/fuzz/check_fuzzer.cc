@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/run_program.h"
 #include "fuzz/fuzz_check.h"
@@ -36,14 +37,62 @@ std::string SourceFrom(std::string_view input) {
   return source;
 }
 
-// The first line of standard error that is an error, without its line end.
-std::string FirstError(const std::string& diagnostics) {
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
   std::size_t start = 0;
-  while (start < diagnostics.size()) {
-    const std::size_t end = std::min(diagnostics.find('\n', start), diagnostics.size());
-    const std::string line = diagnostics.substr(start, end - start);
-    if (line.find(": error: ") != std::string::npos) return line;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    lines.push_back(text.substr(start, end - start));
     start = end + 1;
+  }
+  return lines;
+}
+
+// The severity of a diagnostic line, "src.exc:L:C: severity: ..." or
+// "src.exc:L: ..." or "compile: ...", found after its place; empty for
+// another line.
+std::string_view Severity(std::string_view line) {
+  std::size_t position = 0;
+  if (line.starts_with("compile: ")) {
+    position = 9;
+  } else if (line.starts_with(std::string(kSourceName) + ":")) {
+    position = std::string_view(kSourceName).size();
+    for (int field = 0; field < 2 && position < line.size() && line[position] == ':'; ++field) {
+      const std::size_t digits = position + 1;
+      std::size_t end = digits;
+      while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+      if (end == digits) break;
+      position = end;
+    }
+    if (!line.substr(position).starts_with(": ")) return {};
+    position += 2;
+  } else {
+    return {};
+  }
+  for (const std::string_view severity : {"error", "warning", "note"}) {
+    if (line.substr(position).starts_with(std::string(severity) + ": ")) return severity;
+  }
+  return {};
+}
+
+// The first error line of a check's diagnostics. The rules themselves may
+// hold anything, a diagnostic line too, so the lines are read by their
+// grammar: a warning and its note are each followed by the rule and a caret
+// line, and so is a rule's error, but not its fix-it note; a limit and the
+// summary stand alone.
+std::string FirstCheckError(const std::string& diagnostics) {
+  const std::vector<std::string> lines = Lines(diagnostics);
+  bool warning_note_next = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view severity = Severity(lines[i]);
+    if (severity == "error") return lines[i];
+    if (severity == "warning") {
+      warning_note_next = true;
+      i += 2;
+    } else if (severity == "note" && warning_note_next) {
+      warning_note_next = false;
+      i += 2;
+    }
   }
   return {};
 }
@@ -67,13 +116,14 @@ void CheckAgainstCompileRun(const std::string& source) {
   FUZZ_CHECK((run_status != 0) == (check_status == 1));
   if (run_status == 0) {
     FUZZ_CHECK(check_status == 0);
-    FUZZ_CHECK(FirstError(check.diagnostic_bytes()).empty());
+    FUZZ_CHECK(FirstCheckError(check.diagnostic_bytes()).empty());
     return;
   }
-  const std::string run_error = FirstError(run.diagnostic_bytes());
+  // The compile run's diagnostic begins with its error line.
+  const std::string run_error = Lines(run.diagnostic_bytes()).front();
   FUZZ_CHECK(!run_error.empty());
   FUZZ_CHECK(run_error.rfind(std::string(kSourceName) + ":", 0) == 0);
-  FUZZ_CHECK(FirstError(check.diagnostic_bytes()) == run_error);
+  FUZZ_CHECK(FirstCheckError(check.diagnostic_bytes()) == run_error);
 }
 
 }  // namespace
