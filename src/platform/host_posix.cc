@@ -17,7 +17,6 @@
 #include <utility>
 #include <vector>
 
-#include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
 #include "platform/keyboard_line.h"
 #include "platform/output_buffer.h"

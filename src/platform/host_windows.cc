@@ -12,9 +12,7 @@
 #include <string_view>
 #include <utility>
 
-#include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
-#include "errors/platform_codes.h"
 #include "platform/command_line_tail.h"
 #include "platform/keyboard_line.h"
 #include "platform/output_buffer.h"
