@@ -20,10 +20,13 @@ const std::string_view kUsageText =
     "COMPILE (A)NODE=AE\r\n"
     "     Immediate mode; compiler displays output on screen\r\n";
 
-const std::string_view kOtherModesText =
+const std::string_view kMoreModesText =
     "\r\n"
-    "Other modes:\r\n"
-    "COMPILE --check sourcefile...\r\n"
+    "More modes:\r\n"
+    "COMPILE --list FILE...\r\n"
+    "     Writes object files back as source text on screen, each with a header\r\n"
+    "     naming its layout and the command that rebuilds it\r\n"
+    "COMPILE --check FILE...\r\n"
     "     Checks every rule of the sources and reports every problem on\r\n"
     "     standard error, as file:line:column; writes nothing\r\n";
 
@@ -31,8 +34,7 @@ OptionPassEnd ReadOptions(const ArgumentList& arguments, RunModes& modes, Consol
   for (int k = 1; k <= arguments.count(); ++k) {
     const std::string& argument = arguments.argument(k);
     if (argument == "--help") {
-      console.Write(kUsageText);
-      console.Write(kOtherModesText);
+      console.Write(std::string(kUsageText) + std::string(kMoreModesText));
       return OptionPassEnd::kUsageShown;
     }
     if (argument == "--version") return OptionPassEnd::kVersionShown;

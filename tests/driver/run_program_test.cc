@@ -10,14 +10,6 @@
 namespace syllabra {
 namespace {
 
-// What --help shows after the usage text.
-const std::string kOtherModes =
-    "\r\n"
-    "Other modes:\r\n"
-    "COMPILE --check sourcefile...\r\n"
-    "     Checks every rule of the sources and reports every problem on\r\n"
-    "     standard error, as file:line:column; writes nothing\r\n";
-
 struct RunCase {
   std::string tail;
   std::string after_banner;
@@ -49,6 +41,7 @@ TEST(RunProgram, CompilesTheTailInImmediateMode) {
 
 TEST(RunProgram, ReadsTheOptions) {
   const std::string usage(kUsageText);
+  const std::string help = usage + std::string(kMoreModesText);
   const std::string lone = "Must specify filename(s) with options.\r\n";
   const std::string invalid = UserErrorReport("Invalid option in command line.");
   ExpectRuns({
@@ -65,12 +58,12 @@ TEST(RunProgram, ReadsTheOptions) {
       {"/X /H", invalid, 2},
       {"/H /X", usage, 0},
       {"/A /H", usage, 0},
-      {"--help", usage + kOtherModes, 0},
-      {"x --help", usage + kOtherModes, 0},
+      {"--help", help, 0},
+      {"x --help", help, 0},
       {"--version", "", 0},
       {"--versions", invalid, 2},
       {"--", invalid, 2},
-      {"/C --help /X", usage + kOtherModes, 0},
+      {"/C --help /X", help, 0},
       // Only as the first argument does --check choose its mode.
       {"x --check", invalid, 2},
       {"A B C D", UserErrorReport("Too many options specified."), 2},

@@ -11,14 +11,6 @@
 namespace syllabra::e2e {
 namespace {
 
-// What --help shows after the usage text.
-const std::string kOtherModes =
-    "\r\n"
-    "Other modes:\r\n"
-    "COMPILE --check sourcefile...\r\n"
-    "     Checks every rule of the sources and reports every problem on\r\n"
-    "     standard error, as file:line:column; writes nothing\r\n";
-
 const std::string kInvalidOption = UserErrorReport("Invalid option in command line.");
 const std::string kTooMany = UserErrorReport("Too many options specified.");
 const std::string kNoNames = "Must specify filename(s) with options.\r\n";
@@ -68,7 +60,8 @@ std::vector<Case> OptionRows() {
       EndsEarly("invalid_after_names", {"MEDICAL", "OUT", "/Z"}, kInvalidOption, 2),
 
       // The GNU spellings, exactly as written.
-      EndsEarly("gnu_help", {"--help"}, usage + kOtherModes, 0),
+      // --help adds the modes beyond the usage text's two.
+      EndsEarly("gnu_help", {"--help"}, GnuHelpText(), 0),
       EndsEarly("check_not_first", {"MEDICAL", "--check"}, kInvalidOption, 2),
       EndsEarly("gnu_version", {"--version"}, "", 0),
       EndsEarly("gnu_other", {"--x"}, kInvalidOption, 2),
