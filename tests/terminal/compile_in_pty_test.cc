@@ -407,6 +407,7 @@ TEST_F(PosixPtyTest, SyntaxErrorAfterProgressShowsCursorAgain) {
 }
 
 TEST_F(PosixPtyTest, FatalErrorAfterProgressShowsCursorAgain) {
+  ::unsetenv("NO_COLOR");  // the child inherits the environment
   WriteFile(directory_ / "src.exc", kThreeRules);
   // The object file cannot be created: its directory does not exist.
   PtyRun run(directory_, {"src.exc", "missing/out.exs"}, Output::kFile);
@@ -431,6 +432,24 @@ TEST_F(PosixPtyTest, FatalErrorAfterProgressShowsCursorAgain) {
                         "directory\n" +
                         std::string(kShow)));
   EXPECT_TRUE(TemporaryObjectFiles(directory_).empty());
+}
+
+// NO_COLOR with a value turns the colours off, on a terminal too.
+TEST_F(PosixPtyTest, NoColorKeepsTheDiagnosticPlain) {
+  ::setenv("NO_COLOR", "1", 1);
+  WriteFile(directory_ / "src.exc", kThreeRules);
+  PtyRun run(directory_, {"src.exc", "missing/out.exs"}, Output::kFile);
+  ASSERT_TRUE(run.started());
+  const int status = run.Finish();
+  ::unsetenv("NO_COLOR");
+
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(PtyRun::Printable(run.terminal()),
+            PtyRun::Printable(std::string(kHideAtLineStart) +
+                              "compile: error: cannot create object file 'missing/out.exs': No "
+                              "such file or directory\n" +
+                              std::string(kShow)));
 }
 
 class PosixPtySignalTest : public PosixPtyTest, public testing::WithParamInterface<int> {};
