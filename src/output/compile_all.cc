@@ -43,6 +43,7 @@ void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileC
   const std::size_t rule_count = table.count();
   for (std::size_t i = 0; i < rule_count; ++i) {
     context.current_exception_index = static_cast<int>(i);
+    context.place.line = table.line(i);
     StoredText& slot = table.slot(i);
     const StoredText working_copy(store, slot.value());
     std::string compiled = working_copy.value();
@@ -54,6 +55,8 @@ void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileC
     console.CursorToLineStart();
     console.Write(ProgressLine(percent));  // one write, so a terminal shows it whole
   }
+
+  context.place.line = 0;
 
   std::string report(kLineEnd);
   report += "    Total RAM used: ";
