@@ -22,6 +22,9 @@ bool NeedsPartner(char c) { return c == 'C' || c == 'J' || c == 'Q' || c == 'X';
 // Compiles one rule into a buffer, reading the rule as given and upper-casing
 // it on the way, so that a rejected rule is still there unchanged for its
 // report.
+// Compiles one rule into a buffer, reading the rule as given and upper-casing
+// it on the way, so that a rejected rule is still there unchanged for its
+// report.
 class RuleCompiler {
  public:
   RuleCompiler(std::string_view incoming, CompileContext& context)
@@ -41,14 +44,17 @@ class RuleCompiler {
     const std::size_t separator = incoming_.rfind('=');
     for (std::size_t i = 0; i < separator; ++i) out[i] = UpperCase(incoming_[i]);
     out[separator] = kSeparatorMark;
-    std::size_t length = Translate(incoming_.substr(separator + 1), out, separator + 1);
+    std::size_t length =
+        Translate(incoming_.substr(separator + 1), separator + 2, out, separator + 1);
     out[length++] = kTerminator;
     return length;
   }
 
  private:
-  [[noreturn]] void Reject() const {
-    throw RuleSyntaxError(context_.current_exception_index + 1, std::string(incoming_));
+  // `column` is the 1-based byte of the rule as written.
+  [[noreturn]] void Reject(std::size_t column, SyntaxReason reason) const {
+    throw RuleSyntaxError(context_.current_exception_index + 1, std::string(incoming_),
+                          context_.place, column, reason);
   }
 
   // Checks that exactly one "(" and then one ")" come before the first "="
@@ -56,15 +62,19 @@ class RuleCompiler {
   void ScanBrackets() {
     enum class State { kBeforeBracket, kInBracket, kAfterBracket };
     State state = State::kBeforeBracket;
-    for (const char c : incoming_) {
+    std::size_t opening = 0;
+    for (std::size_t i = 0; i < incoming_.size(); ++i) {
+      const char c = incoming_[i];
       if (IsForeign(c)) context_.foreign_characters = true;
       switch (c) {
         case '(':
-          if (state != State::kBeforeBracket) Reject();
+          if (state != State::kBeforeBracket) Reject(i + 1, SyntaxReason::kSecondOpening);
           state = State::kInBracket;
+          opening = i + 1;
           break;
         case ')':
-          if (state != State::kInBracket) Reject();
+          if (state == State::kBeforeBracket) Reject(i + 1, SyntaxReason::kClosingBeforeOpening);
+          if (state == State::kAfterBracket) Reject(i + 1, SyntaxReason::kSecondClosing);
           state = State::kAfterBracket;
           break;
         case '=':
@@ -74,13 +84,22 @@ class RuleCompiler {
           break;
       }
     }
-    Reject();
+    switch (state) {
+      case State::kBeforeBracket:
+        Reject(1, SyntaxReason::kNoBracket);
+      case State::kInBracket:
+        Reject(opening, SyntaxReason::kUnclosedBracket);
+      case State::kAfterBracket:
+        Reject(incoming_.size() + 1, SyntaxReason::kNoSeparator);
+    }
   }
 
   // Translates the pronunciation left to right, once, into `out` from
   // `length` on: phoneme pairs become their codes, a lone blank between
   // phonemes goes, two blanks become one. Gives the length written so far.
-  std::size_t Translate(std::string_view pronunciation, char* out, std::size_t length) const {
+  // `first_column` is the column of the pronunciation's first byte in the rule.
+  std::size_t Translate(std::string_view pronunciation, std::size_t first_column, char* out,
+                        std::size_t length) const {
     const std::size_t size = pronunciation.size();
     std::size_t i = 0;
     while (i < size) {
@@ -97,11 +116,11 @@ class RuleCompiler {
         }
       } else if (IsCapital(c) && has_next && IsCapital(d)) {
         const char code = PhonemeCode(c, d);
-        if (code == 0) Reject();
+        if (code == 0) Reject(first_column + i, SyntaxReason::kUnknownPair);
         out[length++] = code;
         i += 2;
       } else if (NeedsPartner(c)) {
-        Reject();
+        Reject(first_column + i, SyntaxReason::kLoneLetter);
       } else {
         out[length++] = c;
         i += 1;

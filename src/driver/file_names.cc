@@ -31,7 +31,11 @@ FileNames SettleFileNames(const ArgumentList& arguments, std::string_view object
 
   if (arguments.argument(1).empty()) {
     std::string answer = console.Ask("Source file [.EXC]: ", store.LongestFittingText());
-    if (answer.empty()) RaiseUserError("Source file must be specified.");
+    if (answer.empty()) {
+      RaiseUserError("Source file must be specified.",
+                     "no source file name: the answer to the prompt 'Source file [.EXC]: ' "
+                     "is empty");
+    }
     names.source.Assign(UpperCased(WithExtension(std::move(answer), kSourceExtension, syntax)));
   } else {
     names.source.Assign(WithExtension(arguments.argument(1), kSourceExtension, syntax));

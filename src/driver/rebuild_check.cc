@@ -73,7 +73,10 @@ class RebuildPlatform : public Platform, private Console, private Files {
   std::string Ask(std::string_view /*prompt*/, std::size_t /*longest*/) override { return {}; }
   void CursorToLineStart() override {}
   void RestoreCursor() override {}
-  void WriteDiagnostic(std::string_view bytes) override { console_bytes_ += bytes; }
+  // Standard output never fails here, so standard error would hold only
+  // the diagnostics, which the report lines below do not need.
+  void WriteDiagnostic(std::string_view /*bytes*/) override {}
+  DiagnosticStyle StyleOfDiagnostics() override { return {}; }
 
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
     if (name != source_) RaiseError(kFileNotFound);

@@ -57,6 +57,7 @@ void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileC
   std::size_t remainder = 0;
   for (std::size_t i = 0; i < rule_count; ++i) {
     context.current_exception_index = static_cast<int>(i);
+    context.place.line = table.line(i);
     StoredText& slot = table.slot(i);
     // The working copy is charged while the rule is compiled in it.
     const TextCharge working_copy(store, TextStore::CostOfText(slot.value().size()));
@@ -70,6 +71,8 @@ void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileC
     console.CursorToLineStart();
     console.Write(progress);  // one write, so a terminal shows it whole
   }
+
+  context.place.line = 0;
 
   std::string report(kLineEnd);
   report += "    Total RAM used: ";

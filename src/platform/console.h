@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "errors/diagnostic.h"
+
 namespace syllabra {
 
 // Standard output, the keyboard and the terminal's cursor.
@@ -42,9 +44,15 @@ class Console {
   // Shows the cursor again if CursorToLineStart hid it. Never raises.
   virtual void RestoreCursor() = 0;
 
-  // Writes to standard error, for a report that standard output failed to
-  // take. Never raises: there is nowhere left to report to.
+  // Writes to standard error: diagnostics, and a report that standard
+  // output failed to take. Never raises: there is nowhere left to report to.
   virtual void WriteDiagnostic(std::string_view bytes) = 0;
+
+  // How diagnostics are shown: coloured when standard error is a terminal
+  // and the NO_COLOR convention does not forbid it, with the control
+  // characters of names and rules escaped when it is a terminal. Never
+  // raises.
+  virtual DiagnosticStyle StyleOfDiagnostics() = 0;
 };
 
 }  // namespace syllabra

@@ -2,26 +2,6 @@
 
 namespace syllabra {
 
-std::string ShownOnTerminal(std::string_view text, bool high_controls) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string shown;
-  shown.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 32 && byte != '\t') || byte == 127) {
-      shown += '^';
-      shown += static_cast<char>(byte ^ 0x40);  // "^@" to "^_", and "^?"
-    } else if (high_controls && byte >= 128 && byte < 160) {
-      shown += "\\x";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 15];
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
 ConsoleCore::ConsoleCore(ConsoleDevice& device, KeyboardBytes& keyboard, bool hold_back_output)
     : device_(device),
       output_(!hold_back_output,

@@ -1,9 +1,11 @@
 #ifndef COMPILE_PLATFORM_CONSOLE_CORE_H_
 #define COMPILE_PLATFORM_CONSOLE_CORE_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "errors/fatal_error.h"
 #include "platform/console.h"
 #include "platform/keyboard_line.h"
 #include "platform/output_buffer.h"
@@ -24,9 +26,13 @@ class ConsoleDevice {
   // as letters.
   virtual bool TerminalHasHighControls() const = 0;
 
-  // Writes all of `bytes` to standard output; gives 0, or the error number
+  // Writes all of `bytes` to standard output; gives nothing, or the error
   // of the failure.
-  virtual int WriteOutput(std::string_view bytes) = 0;
+  virtual std::optional<FatalError> WriteOutput(std::string_view bytes) = 0;
+
+  // How diagnostics on standard error are shown: in colour when it is a
+  // terminal and NO_COLOR is not set; escaped when it is a terminal.
+  virtual DiagnosticStyle StyleOfDiagnostics() const = 0;
 
   // Writes to standard error. Never raises.
   virtual void WriteError(std::string_view bytes) = 0;
@@ -41,11 +47,6 @@ class ConsoleDevice {
   virtual void HideCursorAtLineStart() = 0;
   virtual void ShowCursor() = 0;
 };
-
-// `text` with every control character (0 to 31 but the tab, 127, and with
-// `high_controls` 128 to 159) in caret notation ("^[" for ESC, "^?" for
-// 127) or, above 127, in \x notation ("\x9b"); every other byte as it is.
-std::string ShownOnTerminal(std::string_view text, bool high_controls);
 
 // The console as every host has it, over that host's device: output held
 // back unless it goes to a terminal, answers read whole within a limit, the
@@ -67,6 +68,7 @@ class ConsoleCore final : public Console {
   void CursorToLineStart() override;
   void RestoreCursor() override;
   void WriteDiagnostic(std::string_view bytes) override { device_.WriteError(bytes); }
+  DiagnosticStyle StyleOfDiagnostics() override { return device_.StyleOfDiagnostics(); }
 
  private:
   ConsoleDevice& device_;

@@ -15,6 +15,29 @@ std::string UpperCased(std::string text) {
   return text;
 }
 
+// What the host would say it was doing.
+std::string_view OperationWords(Operation operation) {
+  switch (operation) {
+    case Operation::kOpen:
+      return "opening";
+    case Operation::kRead:
+      return "reading";
+    case Operation::kClose:
+      return "closing";
+    case Operation::kCreate:
+      return "creating";
+    case Operation::kWrite:
+      return "writing";
+    case Operation::kCommit:
+      return "renaming";
+    case Operation::kConsoleWrite:
+      return "writing to standard output";
+    case Operation::kKeyboardRead:
+      return "reading the keyboard";
+  }
+  return {};
+}
+
 std::string ParentOf(const std::string& name) {
   const std::size_t slash = name.find_last_of("/\\");
   return slash == std::string::npos ? std::string() : name.substr(0, slash);
@@ -43,21 +66,24 @@ class FakePlatform::QueuedKeyboard : public KeyboardBytes {
 
 class FakePlatform::FakeInputFile : public InputFile {
  public:
-  FakeInputFile(FakePlatform& platform, std::string content)
-      : platform_(platform), content_(std::move(content)) {}
+  FakeInputFile(FakePlatform& platform, std::string name, std::string content)
+      : platform_(platform), name_(std::move(name)), content_(std::move(content)) {}
 
   std::size_t Read(std::span<char> buffer) override {
-    platform_.Perform(Operation::kRead);
+    platform_.Perform(Operation::kRead, name_);
     const std::size_t count = std::min(buffer.size(), content_.size() - position_);
     std::copy_n(content_.begin() + static_cast<std::ptrdiff_t>(position_), count, buffer.begin());
     position_ += count;
     return count;
   }
 
-  void Close() override { platform_.Perform(Operation::kClose); }
+  void Close() override { platform_.Perform(Operation::kClose, name_); }
+
+  std::string name() const override { return name_; }
 
  private:
   FakePlatform& platform_;
+  std::string name_;
   std::string content_;
   std::size_t position_ = 0;
 };
@@ -75,7 +101,7 @@ class FakePlatform::FakeOutputFile : public OutputFile {
   FakeOutputFile& operator=(const FakeOutputFile&) = delete;
 
   std::size_t Write(std::string_view bytes) override {
-    platform_.Perform(Operation::kWrite);
+    platform_.Perform(Operation::kWrite, target_);
     const std::size_t stored = std::min(bytes.size(), platform_.free_space_);
     platform_.free_space_ -= stored;
     platform_.files_[temporary_] += bytes.substr(0, stored);
@@ -83,7 +109,7 @@ class FakePlatform::FakeOutputFile : public OutputFile {
   }
 
   void Commit() override {
-    platform_.Perform(Operation::kCommit);
+    platform_.Perform(Operation::kCommit, target_);
     std::string content = std::move(platform_.files_[temporary_]);
     platform_.files_.erase(temporary_);
     platform_.files_[target_] = std::move(content);
@@ -172,8 +198,10 @@ std::optional<int> FakePlatform::Count(Operation operation) {
   return code;
 }
 
-void FakePlatform::Perform(Operation operation) {
-  if (const auto code = Count(operation)) RaisePlatformFailure(*code);
+void FakePlatform::Perform(Operation operation, const std::string& path) {
+  if (const auto code = Count(operation)) {
+    RaisePlatformFailure(*code, OperationWords(operation), path);
+  }
 }
 
 // A name matches as spelled, or else an entry that differs only in the case
@@ -198,15 +226,12 @@ int FakePlatform::MissingCode(const std::string& name) const {
   return parent.empty() || IsDirectory(parent) ? kCodeFileNotFound : kCodePathNotFound;
 }
 
-int FakePlatform::WriteOutput(std::string_view bytes) {
+std::optional<FatalError> FakePlatform::WriteOutput(std::string_view bytes) {
   if (const auto code = Count(Operation::kConsoleWrite)) {
-    const int number = ErrorNumberForPlatformCode(*code);
-    // The number 0 would read as success: an injected code 0 still fails.
-    if (number == 0) RaisePlatformFailure(*code);
-    return number;
+    return PlatformFailure(*code, OperationWords(Operation::kConsoleWrite));
   }
   console_bytes_ += bytes;
-  return 0;
+  return std::nullopt;
 }
 
 void FakePlatform::HideCursorAtLineStart() {
@@ -215,20 +240,24 @@ void FakePlatform::HideCursorAtLineStart() {
 }
 
 std::unique_ptr<InputFile> FakePlatform::OpenForReading(const std::string& name) {
-  Perform(Operation::kOpen);
-  if (IsDirectory(name)) RaisePlatformFailure(kCodeAccessDenied);
+  Perform(Operation::kOpen, name);
+  if (IsDirectory(name)) RaisePlatformFailure(kCodeAccessDenied, "opening", name);
   const auto found = FindFile(name);
-  if (!found) RaisePlatformFailure(MissingCode(name));
-  return std::make_unique<FakeInputFile>(*this, files_.at(*found));
+  if (!found) RaisePlatformFailure(MissingCode(name), "opening", name);
+  return std::make_unique<FakeInputFile>(*this, *found, files_.at(*found));
 }
 
 std::unique_ptr<OutputFile> FakePlatform::CreateReplacement(const std::string& name) {
-  Perform(Operation::kCreate);
-  if (IsDirectory(name)) RaisePlatformFailure(kCodeAccessDenied);
+  Perform(Operation::kCreate, name);
+  if (IsDirectory(name)) RaisePlatformFailure(kCodeAccessDenied, "creating", name);
   const std::string parent = ParentOf(name);
-  if (!parent.empty() && !IsDirectory(parent)) RaisePlatformFailure(kCodePathNotFound);
+  if (!parent.empty() && !IsDirectory(parent)) {
+    RaisePlatformFailure(kCodePathNotFound, "creating", name);
+  }
   const auto existing = FindFile(name);
-  if (existing && read_only_.count(*existing) != 0) RaisePlatformFailure(kCodeAccessDenied);
+  if (existing && read_only_.count(*existing) != 0) {
+    RaisePlatformFailure(kCodeAccessDenied, "creating", name);
+  }
   const std::string target = existing.value_or(name);
   // Like the host's, the temporary name is one that no file has yet: a file
   // that happens to be called so is not written into, nor removed after.

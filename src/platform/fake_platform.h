@@ -63,6 +63,8 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   void SetSlashIsSeparator(bool slash_is_separator) {
     path_syntax_ = slash_is_separator ? kPosixPathSyntax : kWindowsPathSyntax;
   }
+  // Standard error as a terminal that shows colour; off by default.
+  void SetDiagnosticsInColour(bool colour) { diagnostics_in_colour_ = colour; }
   // The next operation of this kind fails with `code`.
   void FailNext(Operation operation, int code);
   // The operation with this zero-based number, of any kind, fails with `code`.
@@ -102,8 +104,9 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
 
   // Counts an operation and gives the failure code injected for it, if any.
   std::optional<int> Count(Operation operation);
-  // Counts an operation and raises the failure injected for it, if any.
-  void Perform(Operation operation);
+  // Counts an operation and raises the failure injected for it, if any, as
+  // a failure of `operation` on the file `path`.
+  void Perform(Operation operation, const std::string& path = {});
   std::optional<std::string> FindFile(const std::string& name) const;
   bool IsDirectory(const std::string& name) const;
   // The DOS-style code for a name whose file is missing: 2 or 3.
@@ -113,7 +116,11 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   bool OutputIsTerminal() const override { return output_is_terminal_; }
   bool KeyboardIsTerminal() const override { return keyboard_is_terminal_; }
   bool TerminalHasHighControls() const override { return true; }
-  int WriteOutput(std::string_view bytes) override;
+  std::optional<FatalError> WriteOutput(std::string_view bytes) override;
+  DiagnosticStyle StyleOfDiagnostics() const override {
+    // A terminal that shows colour is a terminal.
+    return {.colour = diagnostics_in_colour_, .escape_controls = diagnostics_in_colour_};
+  }
   void WriteError(std::string_view bytes) override { diagnostic_bytes_ += bytes; }
   void WriteToKeyboardTerminal(std::string_view bytes) override {
     keyboard_terminal_bytes_ += bytes;
@@ -137,6 +144,7 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   bool keyboard_is_terminal_ = false;
   bool output_is_terminal_ = false;
   PathSyntax path_syntax_ = kPosixPathSyntax;
+  bool diagnostics_in_colour_ = false;
   std::map<Operation, int> fail_next_;
   std::optional<std::pair<std::size_t, int>> fail_at_;
   std::size_t free_space_ = std::numeric_limits<std::size_t>::max();

@@ -10,16 +10,18 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
 #include "platform/console_core.h"
 #include "platform/keyboard_line.h"
+#include "platform/posix_error.h"
 
 namespace syllabra {
 namespace {
@@ -39,40 +41,15 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-int ErrorNumberForErrno(int error, const std::string& path) {
-  switch (error) {
-    case ENOENT: {
-      const std::string_view parent = ParentOf(path);
-      return parent.empty() || IsDirectory(std::string(parent)) ? kFileNotFound : kPathNotFound;
-    }
-    case ENOTDIR:
-      return kPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-      return kAccessDenied;
-    case EMFILE:
-    case ENFILE:
-      return kTooManyFiles;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return kDiskFull;
-    case EIO:
-      return kBadMedia;
-    case ENAMETOOLONG:
-    case ELOOP:
-      return kBadFileName;
-    case EBADF:
-      return kBadHandle;
-    default:
-      return error;
-  }
+// ENOENT names a missing directory when the path's parent is not one.
+bool DirectoryMissing(int error, const std::string& path) {
+  if (error != ENOENT) return false;
+  const std::string_view parent = ParentOf(path);
+  return !parent.empty() && !IsDirectory(std::string(parent));
 }
 
-[[noreturn]] void RaiseErrno(int error, const std::string& path = {}) {
-  RaiseError(ErrorNumberForErrno(error, path));
+[[noreturn]] void RaiseErrno(int error, std::string_view operation, const std::string& path) {
+  throw PosixError(error, DirectoryMissing(error, path), operation, path);
 }
 
 // ---------------------------------------------------------------------------
@@ -260,9 +237,10 @@ class PosixConsoleDevice : public ConsoleDevice {
   // The program's texts are single bytes, as a terminal of ISO 8859 takes them.
   bool TerminalHasHighControls() const override { return true; }
 
-  int WriteOutput(std::string_view bytes) override {
+  std::optional<FatalError> WriteOutput(std::string_view bytes) override {
     const int error = WriteAll(STDOUT_FILENO, bytes);
-    return error == 0 ? 0 : ErrorNumberForErrno(error, {});
+    if (error == 0) return std::nullopt;
+    return PosixError(error, false, "writing to standard output", {});
   }
 
   void WriteError(std::string_view bytes) override { WriteAll(STDERR_FILENO, bytes); }
@@ -300,6 +278,15 @@ class PosixConsoleDevice : public ConsoleDevice {
     WriteAll(STDOUT_FILENO, kShowCursor);
     g_cursor_hidden = 0;
     sigprocmask(SIG_SETMASK, &previous, nullptr);
+  }
+
+  DiagnosticStyle StyleOfDiagnostics() const override {
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    // NO_COLOR with any value but the empty one turns colour off.
+    const char* no_colour = std::getenv("NO_COLOR");  // NOLINT(concurrency-mt-unsafe)
+    return {.colour = terminal && (no_colour == nullptr || *no_colour == '\0'),
+            .escape_controls = terminal,
+            .high_controls = true};
   }
 
  private:
@@ -380,17 +367,19 @@ class PosixInputFile : public InputFile {
   PosixInputFile(const PosixInputFile&) = delete;
   PosixInputFile& operator=(const PosixInputFile&) = delete;
 
+  std::string name() const override { return path_; }
+
   std::size_t Read(std::span<char> buffer) override {
     for (;;) {
       const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
       if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno != EINTR) RaiseErrno(errno, path_);
+      if (errno != EINTR) RaiseErrno(errno, "reading", path_);
     }
   }
 
   void Close() override {
     const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 && errno != EINTR) RaiseErrno(errno, path_);
+    if (::close(fd) != 0 && errno != EINTR) RaiseErrno(errno, "closing", path_);
   }
 
  private:
@@ -417,7 +406,7 @@ class PosixOutputFile : public OutputFile {
       if (written < 0) {
         if (errno == EINTR) continue;
         if (errno == ENOSPC || errno == EDQUOT) break;  // a short count: the disk is full
-        RaiseErrno(errno, target_);
+        RaiseErrno(errno, "writing", target_);
       }
       stored += static_cast<std::size_t>(written);
     }
@@ -427,12 +416,13 @@ class PosixOutputFile : public OutputFile {
   // The content is on disk before the rename, so after a crash the name
   // holds the old file or the new one, each complete.
   void Commit() override {
-    if (::fsync(fd_) != 0) RaiseErrno(errno, target_);
+    if (::fsync(fd_) != 0) RaiseErrno(errno, "flushing", target_);
     const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 && errno != EINTR) RaiseErrno(errno, target_);
+    if (::close(fd) != 0 && errno != EINTR) RaiseErrno(errno, "flushing", target_);
     {
       SignalsHeld held;
-      if (::rename(temporary_.c_str(), target_.c_str()) != 0) RaiseErrno(errno, target_);
+      if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+        RaiseErrno(errno, "renaming", target_);
       committed_ = true;
       g_temporary_active = 0;
     }
@@ -476,11 +466,11 @@ class PosixFiles : public Files {
     do {
       fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) RaiseErrno(errno, path);
+    if (fd < 0) RaiseErrno(errno, "opening", path);
     auto file = std::make_unique<PosixInputFile>(fd, path);
     struct stat info {};
-    if (::fstat(fd, &info) != 0) RaiseErrno(errno, path);
-    if (S_ISDIR(info.st_mode)) RaiseErrno(EISDIR, path);
+    if (::fstat(fd, &info) != 0) RaiseErrno(errno, "opening", path);
+    if (S_ISDIR(info.st_mode)) RaiseErrno(EISDIR, "opening", path);
     return file;
   }
 
@@ -489,30 +479,30 @@ class PosixFiles : public Files {
     mode_t mode = new_file_mode_;
     struct stat info {};
     if (::stat(target.c_str(), &info) == 0) {
-      if (S_ISDIR(info.st_mode)) RaiseErrno(EISDIR, target);
+      if (S_ISDIR(info.st_mode)) RaiseErrno(EISDIR, "creating", target);
       // A file without its owner's write bit is read-only, also to root.
       if ((info.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0) {
-        RaiseErrno(EACCES, target);
+        RaiseErrno(EACCES, "creating", target);
       }
       mode = info.st_mode & 07777;
     } else if (errno != ENOENT) {
-      RaiseErrno(errno, target);
+      RaiseErrno(errno, "creating", target);
     }
 
     const std::string_view parent = ParentOf(target);
     std::string temporary = parent.empty() ? std::string() : std::string(parent) + "/";
     temporary += ".compile-XXXXXX";
-    if (temporary.size() > PATH_MAX) RaiseErrno(ENAMETOOLONG, target);
+    if (temporary.size() > PATH_MAX) RaiseErrno(ENAMETOOLONG, "creating", target);
     int fd = -1;
     {
       SignalsHeld held;
       fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-      if (fd < 0) RaiseErrno(errno, target);
+      if (fd < 0) RaiseErrno(errno, "creating", target);
       std::memcpy(g_temporary_path, temporary.c_str(), temporary.size() + 1);
       g_temporary_active = 1;
     }
     auto file = std::make_unique<PosixOutputFile>(fd, temporary, target);
-    if (::fchmod(fd, mode) != 0) RaiseErrno(errno, target);
+    if (::fchmod(fd, mode) != 0) RaiseErrno(errno, "creating", target);
     return file;
   }
 

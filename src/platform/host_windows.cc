@@ -6,46 +6,49 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
-#include "errors/platform_codes.h"
 #include "platform/command_line_tail.h"
 #include "platform/console_core.h"
 #include "platform/keyboard_line.h"
+#include "platform/windows_error.h"
 
 namespace syllabra {
 namespace {
 
 // ---------------------------------------------------------------------------
-// Failure codes. The Windows error codes of the file and console services
-// are the DOS codes of the platform table; the few others with a message of
-// their own get their numbers here, and every other code is its own number.
+// Failure codes. windows_error.cc turns a code into its error number; here
+// the system's own words for it are added.
 
-int ErrorNumberForWindowsError(DWORD error) {
-  switch (error) {
-    case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_FULL:
-      return kDiskFull;
-    case ERROR_NOT_READY:
-      return kDriveNotReady;
-    case ERROR_CRC:
-      return kBadMedia;
-    case ERROR_INVALID_NAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-      return kBadFileName;
-    default:
-      return ErrorNumberForPlatformCode(static_cast<int>(error));
+// FormatMessage's text for `code`, without its final period and line end.
+std::string WindowsWords(DWORD code) {
+  char* buffer = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
+  std::string words =
+      length == 0 ? "Windows error " + std::to_string(code) : std::string(buffer, length);
+  if (buffer != nullptr) LocalFree(buffer);
+  while (!words.empty() && (words.back() == '\r' || words.back() == '\n' || words.back() == ' ' ||
+                            words.back() == '.')) {
+    words.pop_back();
   }
+  return words;
 }
 
-[[noreturn]] void RaiseWindowsError(DWORD error) { RaiseError(ErrorNumberForWindowsError(error)); }
+[[noreturn]] void RaiseWindowsError(DWORD code, std::string_view operation,
+                                    const std::string& path) {
+  throw WindowsError(code, operation, path, WindowsWords(code));
+}
 
-[[noreturn]] void RaiseLastError() { RaiseWindowsError(GetLastError()); }
+[[noreturn]] void RaiseLastError(std::string_view operation, const std::string& path) {
+  RaiseWindowsError(GetLastError(), operation, path);
+}
 
 // ---------------------------------------------------------------------------
 // Text. The command tail and file names are bytes of the OEM code page, the
@@ -184,9 +187,10 @@ class WindowsConsoleDevice : public ConsoleDevice {
   // Bytes above 127 are letters of the console's OEM code page.
   bool TerminalHasHighControls() const override { return false; }
 
-  int WriteOutput(std::string_view bytes) override {
+  std::optional<FatalError> WriteOutput(std::string_view bytes) override {
     const DWORD error = WriteAll(output_, bytes);
-    return error == ERROR_SUCCESS ? 0 : ErrorNumberForWindowsError(error);
+    if (error == ERROR_SUCCESS) return std::nullopt;
+    return WindowsError(error, "writing to standard output", {}, WindowsWords(error));
   }
 
   void WriteError(std::string_view bytes) override {
@@ -225,6 +229,20 @@ class WindowsConsoleDevice : public ConsoleDevice {
     if (!g_tidy.cursor_hidden) return;
     SetConsoleCursorInfo(g_tidy.console, &g_tidy.shown_cursor);
     g_tidy.cursor_hidden = false;
+  }
+
+  DiagnosticStyle StyleOfDiagnostics() const override {
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    const bool console = GetConsoleMode(error, &mode) != 0;
+    // NO_COLOR with any value but the empty one turns colour off; a console
+    // shows the colours once it takes escape sequences.
+    char no_colour[2] = {};
+    const bool colour = console &&
+                        GetEnvironmentVariableA("NO_COLOR", no_colour, sizeof no_colour) == 0 &&
+                        SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    // The console's code page shows 128 to 159 as letters.
+    return {.colour = colour, .escape_controls = console, .high_controls = false};
   }
 
  private:
@@ -276,7 +294,7 @@ std::wstring_view DirectoryOf(std::wstring_view path) {
 
 class WindowsInputFile : public InputFile {
  public:
-  explicit WindowsInputFile(HANDLE handle) : handle_(handle) {}
+  WindowsInputFile(HANDLE handle, std::string name) : handle_(handle), name_(std::move(name)) {}
   ~WindowsInputFile() override {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
@@ -287,23 +305,31 @@ class WindowsInputFile : public InputFile {
     DWORD got = 0;
     if (!ReadFile(handle_, buffer.data(), ChunkSize(buffer.size()), &got, nullptr)) {
       if (GetLastError() == ERROR_HANDLE_EOF) return 0;
-      RaiseLastError();
+      RaiseLastError("reading", name_);
     }
     return got;
   }
 
   void Close() override {
-    if (!CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) RaiseLastError();
+    if (!CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) {
+      RaiseLastError("closing", name_);
+    }
   }
+
+  std::string name() const override { return name_; }
 
  private:
   HANDLE handle_;
+  std::string name_;
 };
 
 class WindowsOutputFile : public OutputFile {
  public:
-  WindowsOutputFile(HANDLE handle, std::wstring temporary, std::wstring target)
-      : handle_(handle), temporary_(std::move(temporary)), target_(std::move(target)) {}
+  WindowsOutputFile(HANDLE handle, std::wstring temporary, std::wstring target, std::string name)
+      : handle_(handle),
+        temporary_(std::move(temporary)),
+        target_(std::move(target)),
+        name_(std::move(name)) {}
 
   ~WindowsOutputFile() override {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
@@ -326,7 +352,7 @@ class WindowsOutputFile : public OutputFile {
         const DWORD error = GetLastError();
         // A short count: the disk is full.
         if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) break;
-        RaiseWindowsError(error);
+        RaiseWindowsError(error, "writing", name_);
       }
       if (written == 0) break;
     }
@@ -334,12 +360,14 @@ class WindowsOutputFile : public OutputFile {
   }
 
   void Commit() override {
-    if (!FlushFileBuffers(handle_)) RaiseLastError();
-    if (!CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) RaiseLastError();
+    if (!FlushFileBuffers(handle_)) RaiseLastError("flushing", name_);
+    if (!CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) {
+      RaiseLastError("flushing", name_);
+    }
     TidyLock held;
     if (!MoveFileExW(temporary_.c_str(), target_.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      RaiseLastError();
+      RaiseLastError("renaming", name_);
     }
     committed_ = true;
     g_tidy.temporary.clear();
@@ -349,6 +377,7 @@ class WindowsOutputFile : public OutputFile {
   HANDLE handle_;
   std::wstring temporary_;
   std::wstring target_;
+  std::string name_;
   bool committed_ = false;
 };
 
@@ -364,8 +393,8 @@ class WindowsFiles : public Files {
     HANDLE handle =
         CreateFileW(WideFromOem(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) RaiseLastError();
-    return std::make_unique<WindowsInputFile>(handle);
+    if (handle == INVALID_HANDLE_VALUE) RaiseLastError("opening", name);
+    return std::make_unique<WindowsInputFile>(handle, name);
   }
 
   std::unique_ptr<OutputFile> CreateReplacement(const std::string& name) override {
@@ -373,10 +402,10 @@ class WindowsFiles : public Files {
     DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       const DWORD error = GetLastError();
-      if (error != ERROR_FILE_NOT_FOUND) RaiseWindowsError(error);
+      if (error != ERROR_FILE_NOT_FOUND) RaiseWindowsError(error, "creating", name);
       attributes = 0;
     } else if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-      RaiseWindowsError(ERROR_ACCESS_DENIED);
+      RaiseWindowsError(ERROR_ACCESS_DENIED, "creating", name);
     }
     attributes = (attributes & kInheritedAttributes) | FILE_ATTRIBUTE_ARCHIVE;
 
@@ -389,10 +418,13 @@ class WindowsFiles : public Files {
                                   attributes, nullptr);
       if (handle != INVALID_HANDLE_VALUE) {
         g_tidy.temporary = temporary;
-        return std::make_unique<WindowsOutputFile>(handle, std::move(temporary), std::move(target));
+        return std::make_unique<WindowsOutputFile>(handle, std::move(temporary), std::move(target),
+                                                   name);
       }
       const DWORD error = GetLastError();
-      if (error != ERROR_FILE_EXISTS || attempt == kMostAttempts) RaiseWindowsError(error);
+      if (error != ERROR_FILE_EXISTS || attempt == kMostAttempts) {
+        RaiseWindowsError(error, "creating", name);
+      }
     }
   }
 

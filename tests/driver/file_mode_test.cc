@@ -271,7 +271,9 @@ TEST(FileMode, AFailingStandardOutputEndsTheRunBeforeTheObjectIsWritten) {
       }
     });
     EXPECT_EQ(RunProgram(fake), 2);
-    EXPECT_EQ(fake.diagnostic_bytes(), FatalReport(61, "Disk full."));
+    EXPECT_EQ(fake.diagnostic_bytes(),
+              FatalReport(61, "Disk full.") +
+                  "compile: error: writing to standard output: DOS error 61\n");
     EXPECT_TRUE(fake.files_created().empty());
   }
 }

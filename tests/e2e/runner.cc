@@ -483,7 +483,16 @@ void ExpectCase(const Case& c) {
   const Outcome outcome = RunCase(c);
   const std::string& directory = outcome.directory;
   EXPECT_EQ(outcome.stdout_bytes, WithDirectory(c.expected_stdout, directory)) << "stdout";
-  EXPECT_EQ(outcome.stderr_bytes, WithDirectory(c.expected_stderr, directory)) << "stderr";
+  if (c.expected_stderr.has_value()) {
+    EXPECT_EQ(outcome.stderr_bytes, WithDirectory(*c.expected_stderr, directory)) << "stderr";
+  } else if (c.expected_status == 0) {
+    EXPECT_EQ(outcome.stderr_bytes, "") << "stderr";
+  } else {
+    // Every failed run says where and why: "place: error: message".
+    const std::string first_line = outcome.stderr_bytes.substr(0, outcome.stderr_bytes.find('\n'));
+    EXPECT_NE(first_line.find(": error: "), std::string::npos)
+        << "stderr: " << outcome.stderr_bytes;
+  }
   EXPECT_EQ(outcome.status, c.expected_status) << "exit status";
 
   Tree expected;

@@ -129,7 +129,9 @@ struct Case {
   // The working directory after the run, every entry of it; unset means
   // that the run leaves it exactly as it was.
   std::optional<Tree> expected_files;
-  std::string expected_stderr;
+  // Standard error exactly. Unset: empty after a run that succeeds, and
+  // after one that fails, a first line that is a GNU diagnostic's error.
+  std::optional<std::string> expected_stderr;
   // Runs with standard output on /dev/full, where every write fails.
   bool stdout_to_dev_full = false;
   // The largest file, in bytes, the run may write (RLIMIT_FSIZE, with

@@ -31,6 +31,7 @@
 #include "driver/options.h"
 #include "driver/run_program.h"
 #include "errors/error_numbers.h"
+#include "errors/fatal_diagnostic.h"
 #include "errors/fatal_error.h"
 #include "errors/platform_codes.h"
 #include "fuzz/fuzz_check.h"
@@ -190,6 +191,13 @@ bool IsListMode(const std::string& tail) {
          (start + 6 == tail.size() || tail[start + 6] == ' ' || tail[start + 6] == '\t');
 }
 
+// A check run, which has invariants of its own (check_fuzzer).
+bool IsCheckMode(const std::string& tail) {
+  const std::size_t start = tail.find_first_not_of(" \t");
+  return start != std::string::npos && tail.compare(start, 7, "--check") == 0 &&
+         (tail.size() == start + 7 || tail[start + 7] == ' ' || tail[start + 7] == '\t');
+}
+
 // Where the report that ended a run without output failures begins on
 // standard output, if one did. A run that fails ends with the report, in
 // one write, so it is the run's last write that may hold one; a rule shown
@@ -257,10 +265,15 @@ void CheckRun(const Input& input, const Outcome& run) {
     FUZZ_CHECK(run.created.size() == 1);
   }
   // An error report, wherever it went, is whole; a syntax error has status 1.
+  // Standard error holds a report that standard output refused, or begins
+  // with the diagnostic of a failed run.
   if (!run.diagnostics.empty()) {
     FUZZ_CHECK(run.diagnostics.rfind("\r\n\a ** Fatal error ", 0) == 0 ||
-               run.diagnostics.rfind("\r\nINVALID SYNTAX\r\n", 0) == 0);
+               run.diagnostics.rfind("\r\nINVALID SYNTAX\r\n", 0) == 0 ||
+               run.diagnostics.substr(0, run.diagnostics.find('\n')).find(": error: ") !=
+                   std::string::npos);
   }
+  FUZZ_CHECK(run.status == 0 || !run.diagnostics.empty());
   if (run.status == 1) {
     FUZZ_CHECK(run.console.find("INVALID SYNTAX") != std::string::npos ||
                run.diagnostics.find("INVALID SYNTAX") != std::string::npos);
@@ -278,6 +291,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Input input =
       syllabra::ReadInput(std::string_view(reinterpret_cast<const char*>(data), size));
   const Outcome clean = syllabra::Run(input, Faults::kNone);
+  if (syllabra::IsCheckMode(input.tail)) {
+    // A check writes nothing but standard error, whatever it finds.
+    FUZZ_CHECK(clean.console.empty() && clean.created.empty());
+    return 0;
+  }
   syllabra::CheckRun(input, clean);
   // The injected failure is held against the run that has every other
   // fault: a full disk changes which operation comes when.
@@ -327,11 +345,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // run ended is not lost.
   const auto report = syllabra::ReportStart(base);
   if (!syllabra::IsListMode(input.tail) && kind == Operation::kConsoleWrite && report &&
-      *report == console_before && base.diagnostics.empty()) {
+      *report == console_before && base.diagnostics.rfind("\r\n", 0) != 0) {
     const std::string own = base.console.substr(*report);
-    const std::string failure = syllabra::FatalErrorReport(
-        syllabra::FatalError(syllabra::ErrorNumberForPlatformCode(input.fail_at->second)));
-    FUZZ_CHECK(faulty.diagnostics == (own == failure ? own : own + failure));
+    const int code = input.fail_at->second;
+    const syllabra::FatalError output_failure(
+        syllabra::ErrorNumberForPlatformCode(code),
+        {code, true, "writing to standard output", {}, syllabra::PlatformCodeWords(code)});
+    const std::string failure = syllabra::FatalErrorReport(output_failure);
+    const std::string failure_diagnostic = syllabra::FatalErrorDiagnostic(output_failure, {}, {});
+    FUZZ_CHECK(faulty.diagnostics ==
+               own + base.diagnostics + (own == failure ? "" : failure + failure_diagnostic));
   }
   return 0;
 }

@@ -519,6 +519,7 @@ TEST_F(PosixPtyTest, SyntaxErrorAfterProgressShowsCursorAgain) {
 }
 
 TEST_F(PosixPtyTest, FatalErrorAfterProgressShowsCursorAgain) {
+  ::unsetenv("NO_COLOR");  // the child inherits the environment
   WriteFile(directory_ / "src.exc", kThreeRules);
   // The object file cannot be created: its directory does not exist.
   PtyRun run(directory_, {"src.exc", "missing/out.exs"}, Output::kTerminal);
@@ -532,15 +533,60 @@ TEST_F(PosixPtyTest, FatalErrorAfterProgressShowsCursorAgain) {
   EXPECT_TRUE(WithoutCursorWork(terminal).ends_with(
       "    100% complete.\r\n    Total RAM used: 23 bytes.\r\n"
       "    Writing object file to MISSING/OUT.EXS.\r\n"
-      "\r\n\a ** Fatal error 76: Source file not found.\r\n"))
+      "\r\n\a ** Fatal error 76: Source file not found.\r\n"
+      // Standard error is the terminal too: the diagnostic in gcc's colours.
+      "\x1b[01m\x1b[Kcompile:\x1b[m\x1b[K \x1b[01;31m\x1b[Kerror:\x1b[m\x1b[K "
+      "cannot create object file 'missing/out.exs': No such file or directory\n"))
       << PtyRun::Printable(terminal);
   EXPECT_TRUE(TemporaryObjectFiles(directory_).empty());
+}
+
+// With the output in a file, the terminal receives the diagnostic alone, in
+// colour, and no cursor work.
+TEST_F(PosixPtyTest, DiagnosticComesInColourOnTheTerminal) {
+  ::unsetenv("NO_COLOR");
+  WriteFile(directory_ / "src.exc", kThreeRules);
+  PtyRun run(directory_, {"src.exc", "missing/out.exs"}, Output::kFile);
+  ASSERT_TRUE(run.started());
+  const int status = run.Finish();
+
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  const std::string log = ReadFile(directory_ / "out.log");
+  EXPECT_TRUE(
+      log.ends_with("    100% complete.\r\n    Total RAM used: 23 bytes.\r\n"
+                    "    Writing object file to MISSING/OUT.EXS.\r\n"
+                    "\r\n\a ** Fatal error 76: Source file not found.\r\n"))
+      << PtyRun::Printable(log);
+  EXPECT_EQ(log.find('\x1b'), std::string::npos);
+  EXPECT_EQ(PtyRun::Printable(run.terminal()),
+            PtyRun::Printable(
+                "\x1b[01m\x1b[Kcompile:\x1b[m\x1b[K \x1b[01;31m\x1b[Kerror:\x1b[m\x1b[K "
+                "cannot create object file 'missing/out.exs': No such file or directory\n"));
+  EXPECT_TRUE(TemporaryObjectFiles(directory_).empty());
+}
+
+// NO_COLOR with a value turns the colours off, on a terminal too.
+TEST_F(PosixPtyTest, NoColorKeepsTheDiagnosticPlain) {
+  ::setenv("NO_COLOR", "1", 1);
+  WriteFile(directory_ / "src.exc", kThreeRules);
+  PtyRun run(directory_, {"src.exc", "missing/out.exs"}, Output::kFile);
+  ASSERT_TRUE(run.started());
+  const int status = run.Finish();
+  ::unsetenv("NO_COLOR");
+
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(PtyRun::Printable(run.terminal()),
+            PtyRun::Printable("compile: error: cannot create object file 'missing/out.exs': No "
+                              "such file or directory\n"));
 }
 
 // Names and rules come from files: on the terminal their control characters
 // are shown in caret or \x notation, never sent as they are; the program's
 // own bell and line ends stay what they are.
 TEST_F(PosixPtyTest, ControlCharactersOfNamesAndRulesAreShownNotObeyed) {
+  ::unsetenv("NO_COLOR");
   const std::string source = "s\x1b]0;owned\x07.exc";
   WriteFile(directory_ / source, "(A)NODE=AE\r\n(A)B=TA\x1b[2J\x9b\r\n");
   PtyRun run(directory_, {source}, Output::kTerminal);
@@ -554,7 +600,14 @@ TEST_F(PosixPtyTest, ControlCharactersOfNamesAndRulesAreShownNotObeyed) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(plain, std::string(kBanner) + "Object file [s^[]0;owned^G.EXS]: " +
                        "\r\nCompiling S^[]0;OWNED^G.EXC...\r\n     50% complete." +
-                       "\r\nINVALID SYNTAX\r\n\aException #2:  (A)B=TA^[[2J\\x9b\r\n")
+                       "\r\nINVALID SYNTAX\r\n\aException #2:  (A)B=TA^[[2J\\x9b\r\n" +
+                       // Standard error is the terminal too: the same escapes, in colour.
+                       "\x1b[01m\x1b[Ks^[]0;owned^G.exc:2:6:\x1b[m\x1b[K \x1b[01;31m\x1b[Kerror:"
+                       "\x1b[m\x1b[K \"TA\" is not a phoneme name\n(A)B=TA^[[2J\\x9b\n"
+                       "     \x1b[01;32m\x1b[K^\x1b[m\x1b[K\n"
+                       "\x1b[01m\x1b[Ks^[]0;owned^G.exc:2:6:\x1b[m\x1b[K \x1b[01;36m\x1b[Knote:"
+                       "\x1b[m\x1b[K two letters written together are read as one phoneme name; "
+                       "write \"T A\"\n")
       << PtyRun::Printable(plain);
 }
 
