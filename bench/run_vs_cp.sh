@@ -5,8 +5,10 @@
 #     cannot do without (read the source, write a new file beside the
 #     target, flush it to disk, rename it over the target), and
 #   - cp of the same source,
-# in alternating rounds, and prints each one's median and the ratios of the
-# medians. Then it measures the peak memory of compile and of cp on the same
+# in rounds (one run of each a round, each round starting one further on,
+# with the file systems flushed before each run, untimed, so that no run
+# pays for another's writes), and prints each one's median and the ratios
+# of the medians. Then it measures the peak memory of compile and of cp on the same
 # file. It measures; it never fails on a figure.
 #
 #   bench/run_vs_cp.sh [COMPILE_BINARY [ROUNDS]]
@@ -44,7 +46,7 @@ if [[ ${RUN_VS_CP_MEASURE:-} == 1 ]]; then
   awk -v rounds="$RUN_VS_CP_ROUNDS" '
     { median[NR] = $1; min[NR] = $2 }
     END {
-      printf "  %d alternating rounds, median (shortest):\n", rounds
+      printf "  %d rounds, median (shortest):\n", rounds
       printf "    floor:    %8.1f us (%8.1f)\n", median[1], min[1]
       printf "    cp:       %8.1f us (%8.1f)\n", median[2], min[2]
       printf "    compile:  %8.1f us (%8.1f)\n", median[3], min[3]

@@ -1,6 +1,13 @@
 // Times commands side by side: runs them in turn, one run of each a round,
-// so that a change in the machine's load reaches all of them alike, and
-// prints each one's median and shortest wall-clock time. Standard input is
+// so that a change in the machine's load reaches all of them alike, each
+// round starting one command further on, so that each command takes each
+// place in the order equally often (a run's time depends on the runs just
+// before it: the file system reuses, or skips, what they freed), and
+// prints each one's median and shortest wall-clock time. Before each run,
+// untimed, it flushes what the file systems hold back (sync), so that no
+// run pays for the writes of the one before: cp, which does not flush, would
+// otherwise leave its data to the next run's flush, and the order of the
+// commands would decide their times. Standard input is
 // /dev/null and standard output goes to the file "log" in the current
 // folder, as with a redirected run, or to the file that SIDE_BY_SIDE_OUTPUT
 // names (such as /dev/null).
@@ -43,6 +50,7 @@ bool RunOnce(Command& command, const char* output, bool record) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  sync();
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -85,7 +93,8 @@ int main(int argc, char** argv) {
   const char* output = std::getenv("SIDE_BY_SIDE_OUTPUT");
   if (output == nullptr || *output == '\0') output = "log";
   for (int round = 0; round < warmup + rounds; ++round) {
-    for (Command& command : commands) {
+    for (std::size_t k = 0; k < commands.size(); ++k) {
+      Command& command = commands[(k + static_cast<std::size_t>(round)) % commands.size()];
       if (!RunOnce(command, output, round >= warmup)) {
         std::fprintf(stderr, "side_by_side: %s failed\n", command.text.c_str());
         return 1;
