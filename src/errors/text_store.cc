@@ -29,11 +29,6 @@ StoredText& StoredText::operator=(StoredText&& other) noexcept {
   return *this;
 }
 
-void StoredText::Assign(std::string value) {
-  Recharge(value.size());
-  value_ = std::move(value);
-}
-
 void StoredText::AssignCopy(std::string_view value) {
   Recharge(value.size());
   value_.assign(value);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace syllabra {
 
@@ -72,7 +73,14 @@ class StoredText {
 
   // Replaces the text, reusing the room of the old one. Raises error 14 when
   // the new text does not fit; the old text stays then.
-  void Assign(std::string value);
+  void Assign(std::string&& value) {
+    Recharge(value.size());
+    value_ = std::move(value);
+  }
+  void Assign(const std::string& value) {
+    Recharge(value.size());
+    value_ = value;
+  }
   // The same, copying into the text's own buffer, which allocates nothing
   // when the new text is no longer than the room the old one had.
   void AssignCopy(std::string_view value);

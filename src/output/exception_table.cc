@@ -5,6 +5,7 @@ namespace syllabra {
 ExceptionTable::ExceptionTable(TextStore& store) : store_(store) {
   store_.Take(TextStore::CostOfSlotList(kSlotCount));
   slots_.reserve(kSlotCount);
+  lines_.reserve(kSlotCount);
 }
 
 StoredText& ExceptionTable::MakeSlotsUpTo(std::size_t index) {

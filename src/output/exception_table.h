@@ -34,7 +34,7 @@ class ExceptionTable {
   // Keeps the text in slot count() as a rule, which stands on the physical
   // line `line` of its source; the next text goes one further.
   void KeepNextSlot(std::size_t line = 0) {
-    lines_[count_] = line;
+    lines_.push_back(line);
     ++count_;
   }
   // The physical source line of rule `index`, 0 when it is not known.
@@ -45,8 +45,9 @@ class ExceptionTable {
 
   TextStore& store_;
   std::vector<StoredText> slots_;
-  // Bookkeeping of this program, not of the synthesizer: not charged.
-  std::vector<std::size_t> lines_ = std::vector<std::size_t>(kSlotCount);
+  // Bookkeeping of this program, not of the synthesizer: not charged. One
+  // entry a rule kept, so that a short source touches little memory.
+  std::vector<std::size_t> lines_;
   std::size_t count_ = 0;
 };
 
