@@ -1,5 +1,6 @@
 #include "driver/run_program.h"
 
+#include <new>
 #include <string>
 
 #include "compiler/compile_exception.h"
@@ -9,6 +10,7 @@
 #include "driver/exit_status.h"
 #include "driver/file_names.h"
 #include "driver/options.h"
+#include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
 #include "errors/text_store.h"
 #include "output/compile_all.h"
@@ -101,6 +103,10 @@ int RunAndReport(Platform& platform) {
     return Report(console, SyntaxErrorReport(error), kExitSyntaxError);
   } catch (const FatalError& error) {
     return Report(console, FatalErrorReport(error), kExitFatalError);
+  } catch (const std::bad_alloc&) {
+    // Unwinding has given back the memory of the run, and with it any
+    // temporary file; the report needs little.
+    return Report(console, FatalErrorReport(FatalError(kOutOfMemory)), kExitFatalError);
   }
 }
 

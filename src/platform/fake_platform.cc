@@ -27,8 +27,7 @@ class FakePlatform::QueuedKeyboard : public KeyboardBytes {
   explicit QueuedKeyboard(FakePlatform& platform) : platform_(platform) {}
 
   std::size_t ReadSome(std::span<char> buffer) override {
-    // The keyboard has no failure of its own: a failed read ends the input.
-    if (platform_.Count(Operation::kKeyboardRead)) return 0;
+    platform_.Perform(Operation::kKeyboardRead);
     const std::string& bytes = platform_.keyboard_bytes_;
     std::size_t& position = platform_.keyboard_position_;
     const std::size_t count = std::min(buffer.size(), bytes.size() - position);
@@ -229,9 +228,15 @@ std::unique_ptr<OutputFile> FakePlatform::CreateReplacement(const std::string& n
 }
 
 bool FakePlatform::SameFile(const std::string& first, const std::string& second) {
+  Perform(Operation::kLookAt);
   const auto a = FindFile(first);
   const auto b = FindFile(second);
   return a && b && *a == *b;
+}
+
+bool FakePlatform::Exists(const std::string& name) {
+  Perform(Operation::kLookAt);
+  return FindFile(name).has_value() || IsDirectory(name);
 }
 
 }  // namespace syllabra

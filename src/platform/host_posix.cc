@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -65,13 +67,35 @@ int ErrorNumberForErrno(int error, const std::string& path) {
       return kBadFileName;
     case EBADF:
       return kBadHandle;
+    case ENXIO:
+    case ENODEV:
+      return kDeviceUnavailable;
     default:
       return error;
   }
 }
 
-[[noreturn]] void RaiseErrno(int error, const std::string& path = {}) {
+[[noreturn]] void RaiseErrno(int error, std::string_view operation, const std::string& path) {
+  static_cast<void>(operation);
   RaiseError(ErrorNumberForErrno(error, path));
+}
+
+// Calls `call` again for as long as a signal interrupts it. Not for close:
+// an interrupted close has closed the descriptor all the same.
+template <typename Call>
+auto RetryOnInterrupt(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+  }
+}
+
+// Waits until `fd` is ready for `events`, for a descriptor that the caller
+// set non-blocking; gives 0 or the errno of the failure.
+int AwaitReady(int fd, short events) {
+  pollfd entry{fd, events, 0};
+  if (RetryOnInterrupt([&] { return ::poll(&entry, 1, -1); }) < 0) return errno;
+  return (entry.revents & POLLNVAL) != 0 ? EBADF : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -135,20 +159,28 @@ void InstallSignalHandlers() {
     if (sigaction(s, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
     sigaction(s, &action, nullptr);
   }
-  // A closed pipe is reported as the failed write it is, not a silent death.
+  // A closed pipe, and a file grown past the size limit, are reported as the
+  // failed writes they are, not as a silent death.
   ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
-// Writes all of `bytes`, going on after interruptions and partial writes;
-// gives 0 or the errno of the failure.
+// Writes all of `bytes`, going on after interruptions and partial writes,
+// and waiting for a non-blocking descriptor that is not ready; gives 0 or
+// the errno of the failure. A write that stores nothing is a failure: the
+// device has no room left.
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written == 0) {
+      return ENOSPC;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      if (const int error = AwaitReady(fd, POLLOUT)) return error;
+    } else if (errno != EINTR) {
       return errno;
     }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return 0;
 }
@@ -162,7 +194,14 @@ class StandardInput : public KeyboardBytes {
     for (;;) {
       const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
       if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno != EINTR) return 0;
+      // A non-blocking standard input has no answer yet: wait for it.
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        if (const int error = AwaitReady(STDIN_FILENO, POLLIN)) {
+          RaiseErrno(error, "reading the keyboard", {});
+        }
+      } else if (errno != EINTR) {
+        RaiseErrno(errno, "reading the keyboard", {});
+      }
     }
   }
 };
@@ -249,22 +288,41 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 
 bool Exists(const std::string& path) {
   struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+  return RetryOnInterrupt([&] { return ::lstat(path.c_str(), &info); }) == 0 || errno != ENOENT;
+}
+
+// A directory that cannot be listed because it is missing or closed to the
+// user holds no other spelling; any other failure leaves the name unsettled.
+bool ListingMayBeSkipped(int error) {
+  return error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM;
 }
 
 // The entry of `directory` that matches `name` but for the case of a to z;
 // the first in byte order when several do, `name` itself when none does.
+// Raises when the directory cannot be read through.
 std::string MatchInDirectory(const std::string& directory, const std::string& name) {
-  DIR* listing = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (listing == nullptr) return name;
+  const std::string where = directory.empty() ? "." : directory;
+  DIR* listing = nullptr;
+  do {
+    listing = ::opendir(where.c_str());
+  } while (listing == nullptr && errno == EINTR);
+  if (listing == nullptr) {
+    if (ListingMayBeSkipped(errno)) return name;
+    RaiseErrno(errno, "reading the directory", where);
+  }
   std::string best;
-  while (const dirent* entry = ::readdir(listing)) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing);
+    if (entry == nullptr) break;
     const std::string_view candidate = entry->d_name;
     if (EqualIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
       best = candidate;
     }
   }
+  const int error = errno;
   ::closedir(listing);
+  if (error != 0) RaiseErrno(error, "reading the directory", where);
   return best.empty() ? name : best;
 }
 
@@ -290,6 +348,40 @@ std::string ResolveName(const std::string& name) {
   return resolved;
 }
 
+// Looks at the file `path` names, a symbolic link followed: true with `info`
+// filled in, false when there is no such file. Raises when it cannot tell.
+bool LookAt(const std::string& path, struct stat& info) {
+  if (RetryOnInterrupt([&] { return ::stat(path.c_str(), &info); }) == 0) return true;
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  RaiseErrno(errno, "looking at", path);
+}
+
+// The path of the file that `path` finally names, through any symbolic
+// links; it need not exist, so a dangling link stands for the file it names.
+std::string FollowLinks(std::string path) {
+  constexpr int kMostLinks = 40;  // as the kernel's own limit
+  for (int hops = 0; hops < kMostLinks; ++hops) {
+    struct stat info {};
+    if (RetryOnInterrupt([&] { return ::lstat(path.c_str(), &info); }) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return path;
+      RaiseErrno(errno, "looking at", path);
+    }
+    if (!S_ISLNK(info.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = RetryOnInterrupt(
+        [&] { return ::readlink(path.c_str(), target.data(), target.size()); });
+    if (length < 0) RaiseErrno(errno, "looking at", path);
+    target.resize(static_cast<std::size_t>(length));
+    const std::string_view parent = ParentOf(path);
+    if (target.front() == '/' || parent.empty()) {
+      path = std::move(target);
+    } else {
+      path = std::string(parent) + "/" + target;
+    }
+  }
+  RaiseErrno(ELOOP, "opening", path);
+}
+
 // ---------------------------------------------------------------------------
 // Files.
 
@@ -303,16 +395,15 @@ class PosixInputFile : public InputFile {
   PosixInputFile& operator=(const PosixInputFile&) = delete;
 
   std::size_t Read(std::span<char> buffer) override {
-    for (;;) {
-      const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
-      if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno != EINTR) RaiseErrno(errno, path_);
-    }
+    const ssize_t got =
+        RetryOnInterrupt([&] { return ::read(fd_, buffer.data(), buffer.size()); });
+    if (got < 0) RaiseErrno(errno, "reading", path_);
+    return static_cast<std::size_t>(got);
   }
 
   void Close() override {
     const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 && errno != EINTR) RaiseErrno(errno, path_);
+    if (::close(fd) != 0 && errno != EINTR) RaiseErrno(errno, "closing", path_);
   }
 
  private:
@@ -320,56 +411,263 @@ class PosixInputFile : public InputFile {
   std::string path_;
 };
 
-class PosixOutputFile : public OutputFile {
- public:
-  PosixOutputFile(int fd, std::string temporary, std::string target)
-      : fd_(fd), temporary_(std::move(temporary)), target_(std::move(target)) {}
-
-  ~PosixOutputFile() override {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_) Discard();
+// Writes all of `bytes` at `offset`; gives 0 or the errno of the failure,
+// ENOSPC for a write that stores nothing.
+int WriteAllAt(int fd, std::string_view bytes, off_t offset) {
+  while (!bytes.empty()) {
+    const ssize_t written =
+        RetryOnInterrupt([&] { return ::pwrite(fd, bytes.data(), bytes.size(), offset); });
+    if (written < 0) return errno;
+    if (written == 0) return ENOSPC;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+    offset += written;
   }
-  PosixOutputFile(const PosixOutputFile&) = delete;
-  PosixOutputFile& operator=(const PosixOutputFile&) = delete;
+  return 0;
+}
+
+int Sync(int fd) { return RetryOnInterrupt([&] { return ::fsync(fd); }) == 0 ? 0 : errno; }
+
+// A failure of `error` while writing: a full disk or the file size limit is
+// error 61, whatever the errno.
+[[noreturn]] void RaiseWriteFailure(int error, const std::string& path) {
+  if (error == ENOSPC || error == EDQUOT || error == EFBIG) RaiseError(kDiskFull);
+  RaiseErrno(error, "writing", path);
+}
+
+// Puts `bytes` in place of the content of the open regular file `fd`,
+// keeping the file itself (its links, owner and permissions). The old bytes
+// that the new ones cover are held first, and put back when any step fails,
+// so the file is either the new content or the old one.
+void OverwriteInPlace(int fd, const std::string& bytes, const std::string& path) {
+  struct stat info {};
+  if (RetryOnInterrupt([&] { return ::fstat(fd, &info); }) != 0) {
+    RaiseErrno(errno, "looking at", path);
+  }
+  const auto old_size = static_cast<std::size_t>(info.st_size);
+  std::string old_bytes(std::min(old_size, bytes.size()), '\0');
+  for (std::size_t got = 0; got < old_bytes.size();) {
+    const ssize_t n = RetryOnInterrupt([&] {
+      return ::pread(fd, old_bytes.data() + got, old_bytes.size() - got, static_cast<off_t>(got));
+    });
+    if (n < 0) RaiseErrno(errno, "reading", path);
+    if (n == 0) {
+      old_bytes.resize(got);  // the file shrank meanwhile
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+
+  int error = WriteAllAt(fd, bytes, 0);
+  if (error == 0 && old_size > bytes.size()) {
+    error = RetryOnInterrupt([&] { return ::ftruncate(fd, static_cast<off_t>(bytes.size())); }) == 0
+                ? 0
+                : errno;
+  }
+  if (error == 0) error = Sync(fd);
+  if (error == 0) return;
+
+  // Put the old content back: its bytes, then its length.
+  WriteAllAt(fd, old_bytes, 0);
+  if (old_size < bytes.size()) {
+    RetryOnInterrupt([&] { return ::ftruncate(fd, static_cast<off_t>(old_size)); });
+  }
+  Sync(fd);
+  RaiseWriteFailure(error, path);
+}
+
+// Closes `fd`, raising the error of a failure; an interrupted close has
+// closed it all the same.
+void CloseOrRaise(int fd, const std::string& path) {
+  if (::close(fd) != 0 && errno != EINTR) RaiseErrno(errno, "closing", path);
+}
+
+// The new content of an existing file that keeps its identity: a device, a
+// FIFO or a socket is written as it stands, a regular file is overwritten
+// in place. The bytes are held until Commit, so nothing changes before.
+class InPlaceOutputFile : public OutputFile {
+ public:
+  InPlaceOutputFile(int fd, std::string target, bool regular)
+      : fd_(fd), target_(std::move(target)), regular_(regular) {}
+  ~InPlaceOutputFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  InPlaceOutputFile(const InPlaceOutputFile&) = delete;
+  InPlaceOutputFile& operator=(const InPlaceOutputFile&) = delete;
+
+  std::size_t Write(std::string_view bytes) override {
+    content_ += bytes;
+    return bytes.size();
+  }
+
+  void Commit() override {
+    if (regular_) {
+      OverwriteInPlace(fd_, content_, target_);
+    } else if (const int error = WriteAll(fd_, content_)) {
+      RaiseWriteFailure(error, target_);
+    }
+    CloseOrRaise(std::exchange(fd_, -1), target_);
+  }
+
+ private:
+  int fd_;
+  std::string target_;
+  bool regular_;
+  std::string content_;
+};
+
+// A new file in the target's directory: unnamed where the file system can
+// hold one (nothing is left of it when the process is killed), else under a
+// temporary name that the signal handlers remove.
+struct NewFile {
+  int fd = -1;
+  std::string name;  // empty for an unnamed file
+};
+
+std::string TemporaryName(std::string_view directory, unsigned attempt) {
+  std::string name = directory.empty() ? std::string() : std::string(directory) + "/";
+  name += ".compile-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+  return name;
+}
+
+// Gives the new file, or the errno of the failure.
+int MakeNewFile(std::string_view directory, mode_t mode, NewFile& made) {
+  const std::string where = directory.empty() ? "." : std::string(directory);
+#ifdef O_TMPFILE
+  made.fd = RetryOnInterrupt(
+      [&] { return ::open(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
+  if (made.fd >= 0) return 0;
+  // A file system, or a kernel, without unnamed files.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+#endif
+  std::string pattern = directory.empty() ? std::string() : std::string(directory) + "/";
+  pattern += ".compile-XXXXXX";
+  if (pattern.size() > PATH_MAX) return ENAMETOOLONG;
+  SignalsHeld held;
+  made.fd = RetryOnInterrupt([&] { return ::mkostemp(pattern.data(), O_CLOEXEC); });
+  if (made.fd < 0) return errno;
+  made.name = pattern;
+  std::memcpy(g_temporary_path, pattern.c_str(), pattern.size() + 1);
+  g_temporary_active = 1;
+  return 0;
+}
+
+// Removes a named temporary file; does nothing for an unnamed one.
+void RemoveTemporary(const std::string& name) {
+  if (name.empty()) return;
+  SignalsHeld held;
+  ::unlink(name.c_str());
+  g_temporary_active = 0;
+}
+
+// Gives the unnamed file `fd` the name `name`; 0 or the errno of the failure.
+int LinkUnnamed(int fd, const std::string& name) {
+  // AT_EMPTY_PATH needs a privilege; /proc names the open file for anyone.
+  if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  if (errno == EEXIST) return errno;
+  const std::string proc_name = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, proc_name.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    return 0;
+  }
+  return errno;
+}
+
+// The new content of a file written to a new file beside it, which takes
+// the old one's place by rename on Commit: atomically, so a reader sees the
+// old file or the new one, each complete.
+class RenamingOutputFile : public OutputFile {
+ public:
+  RenamingOutputFile(NewFile file, std::string target, bool replaces)
+      : file_(std::move(file)), target_(std::move(target)), replaces_(replaces) {}
+
+  ~RenamingOutputFile() override {
+    if (file_.fd >= 0) ::close(file_.fd);
+    if (!committed_) RemoveTemporary(file_.name);
+  }
+  RenamingOutputFile(const RenamingOutputFile&) = delete;
+  RenamingOutputFile& operator=(const RenamingOutputFile&) = delete;
 
   std::size_t Write(std::string_view bytes) override {
     std::size_t stored = 0;
     while (stored < bytes.size()) {
-      const ssize_t written = ::write(fd_, bytes.data() + stored, bytes.size() - stored);
+      const ssize_t written = RetryOnInterrupt(
+          [&] { return ::write(file_.fd, bytes.data() + stored, bytes.size() - stored); });
+      if (written == 0) break;  // no room: a short count
       if (written < 0) {
-        if (errno == EINTR) continue;
-        if (errno == ENOSPC || errno == EDQUOT) break;  // a short count: the disk is full
-        RaiseErrno(errno, target_);
+        if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
+        RaiseErrno(errno, "writing", target_);
       }
       stored += static_cast<std::size_t>(written);
     }
+    content_.append(bytes.substr(0, stored));
     return stored;
   }
 
-  // The content is on disk before the rename, so after a crash the name
-  // holds the old file or the new one, each complete.
+  // The content is on disk before it takes the name, so after a crash the
+  // name holds the old file or the new one, each complete.
   void Commit() override {
-    if (::fsync(fd_) != 0) RaiseErrno(errno, target_);
-    const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 && errno != EINTR) RaiseErrno(errno, target_);
-    {
-      SignalsHeld held;
-      if (::rename(temporary_.c_str(), target_.c_str()) != 0) RaiseErrno(errno, target_);
+    if (const int error = Sync(file_.fd)) RaiseWriteFailure(error, target_);
+    if (file_.name.empty()) NameUnnamedFile();
+    CloseOrRaise(std::exchange(file_.fd, -1), target_);
+    if (committed_) return;
+    SignalsHeld held;
+    if (::rename(file_.name.c_str(), target_.c_str()) == 0) {
       committed_ = true;
       g_temporary_active = 0;
+      return;
     }
+    const int error = errno;
+    // The name cannot be replaced (a mount point, a directory that lets the
+    // file be written but not replaced): write the file as it stands.
+    if (!replaces_ || (error != EBUSY && error != EPERM && error != EACCES && error != EXDEV)) {
+      RaiseErrno(error, "renaming", target_);
+    }
+    ::unlink(file_.name.c_str());
+    g_temporary_active = 0;
+    committed_ = true;
+    WriteOverExisting();
   }
 
  private:
-  void Discard() {
-    SignalsHeld held;
-    ::unlink(temporary_.c_str());
-    g_temporary_active = 0;
+  // A new file takes its name at once; one that replaces a file first takes
+  // a temporary name, for the rename.
+  void NameUnnamedFile() {
+    if (!replaces_) {
+      const int error = LinkUnnamed(file_.fd, target_);
+      if (error == 0) {
+        committed_ = true;
+        return;
+      }
+      if (error != EEXIST) RaiseErrno(error, "creating", target_);
+      replaces_ = true;  // a file of that name has appeared meanwhile
+    }
+    const std::string_view directory = ParentOf(target_);
+    for (unsigned attempt = 0;; ++attempt) {
+      std::string name = TemporaryName(directory, attempt);
+      SignalsHeld held;
+      const int error = LinkUnnamed(file_.fd, name);
+      if (error == 0) {
+        std::memcpy(g_temporary_path, name.c_str(), name.size() + 1);
+        g_temporary_active = 1;
+        file_.name = std::move(name);
+        return;
+      }
+      if (error != EEXIST) RaiseErrno(error, "creating", target_);
+    }
   }
 
-  int fd_;
-  std::string temporary_;
+  void WriteOverExisting() {
+    const int fd =
+        RetryOnInterrupt([&] { return ::open(target_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY); });
+    if (fd < 0) RaiseErrno(errno, "opening", target_);
+    InPlaceOutputFile in_place(fd, target_, true);
+    in_place.Write(content_);
+    in_place.Commit();
+  }
+
+  NewFile file_;
   std::string target_;
+  bool replaces_;
+  std::string content_;
   bool committed_ = false;
 };
 
@@ -379,74 +677,96 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-// The file that `path` finally names: a symbolic link is followed.
-std::string FollowLinks(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-  char real[PATH_MAX];
-  if (::realpath(path.c_str(), real) == nullptr) return path;
-  return real;
-}
-
 class PosixFiles : public Files {
  public:
   PosixFiles() : new_file_mode_(0666 & ~CurrentUmask()) {}
 
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
     const std::string path = ResolveName(name);
-    int fd = -1;
-    do {
-      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) RaiseErrno(errno, path);
+    const int fd = RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+    if (fd < 0) RaiseErrno(errno, "opening", path);
     auto file = std::make_unique<PosixInputFile>(fd, path);
     struct stat info {};
-    if (::fstat(fd, &info) != 0) RaiseErrno(errno, path);
-    if (S_ISDIR(info.st_mode)) RaiseErrno(EISDIR, path);
+    if (RetryOnInterrupt([&] { return ::fstat(fd, &info); }) != 0) {
+      RaiseErrno(errno, "opening", path);
+    }
+    if (S_ISDIR(info.st_mode)) RaiseErrno(EISDIR, "opening", path);
     return file;
   }
 
+  // An existing file keeps what makes it that file: a device, FIFO or
+  // socket is written as it stands, and a regular file is replaced by
+  // rename only where the new file can be all the old one was (its only
+  // link, with its owner and group, in a directory that takes a new
+  // file); otherwise it is overwritten in place.
   std::unique_ptr<OutputFile> CreateReplacement(const std::string& name) override {
     const std::string target = FollowLinks(ResolveName(name));
-    mode_t mode = new_file_mode_;
     struct stat info {};
-    if (::stat(target.c_str(), &info) == 0) {
-      if (S_ISDIR(info.st_mode)) RaiseErrno(EISDIR, target);
-      // A file without its owner's write bit is read-only, also to root.
-      if ((info.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0) {
-        RaiseErrno(EACCES, target);
-      }
-      mode = info.st_mode & 07777;
-    } else if (errno != ENOENT) {
-      RaiseErrno(errno, target);
+    if (!LookAt(target, info)) return NewFileFor(target, new_file_mode_, nullptr);
+    if (S_ISDIR(info.st_mode)) RaiseErrno(EISDIR, "creating", target);
+    if (!S_ISREG(info.st_mode)) return OpenInPlace(target, O_WRONLY, false);
+    // A file without its owner's write bit is read-only, also to root.
+    if ((info.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0) {
+      RaiseErrno(EACCES, "creating", target);
     }
-
-    const std::string_view parent = ParentOf(target);
-    std::string temporary = parent.empty() ? std::string() : std::string(parent) + "/";
-    temporary += ".compile-XXXXXX";
-    if (temporary.size() > PATH_MAX) RaiseErrno(ENAMETOOLONG, target);
-    int fd = -1;
-    {
-      SignalsHeld held;
-      fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-      if (fd < 0) RaiseErrno(errno, target);
-      std::memcpy(g_temporary_path, temporary.c_str(), temporary.size() + 1);
-      g_temporary_active = 1;
+    if (info.st_nlink == 1) {
+      // A set-user-ID or set-group-ID bit is never given to a new file.
+      if (auto file = NewFileFor(target, info.st_mode & 0777, &info)) return file;
     }
-    auto file = std::make_unique<PosixOutputFile>(fd, temporary, target);
-    if (::fchmod(fd, mode) != 0) RaiseErrno(errno, target);
-    return file;
+    return OpenInPlace(target, O_RDWR, true);
   }
 
   bool SameFile(const std::string& first, const std::string& second) override {
     struct stat a {};
     struct stat b {};
-    return ::stat(ResolveName(first).c_str(), &a) == 0 &&
-           ::stat(ResolveName(second).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-           a.st_ino == b.st_ino;
+    return LookAt(ResolveName(first), a) && LookAt(ResolveName(second), b) &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  }
+
+  bool Exists(const std::string& name) override {
+    struct stat info {};
+    return LookAt(ResolveName(name), info);
   }
 
  private:
+  static std::unique_ptr<OutputFile> OpenInPlace(const std::string& target, int access,
+                                                 bool regular) {
+    const int fd =
+        RetryOnInterrupt([&] { return ::open(target.c_str(), access | O_CLOEXEC | O_NOCTTY); });
+    if (fd < 0) RaiseErrno(errno, "opening", target);
+    return std::make_unique<InPlaceOutputFile>(fd, target, regular);
+  }
+
+  // A new file to take the place of `target`, with `mode`. For an existing
+  // file (`old` set) gives null where the new file could not be all the old
+  // one was, so that it is overwritten in place instead.
+  static std::unique_ptr<OutputFile> NewFileFor(const std::string& target, mode_t mode,
+                                                const struct stat* old) {
+    NewFile made;
+    const int error = MakeNewFile(ParentOf(target), mode, made);
+    if (error != 0) {
+      if (old != nullptr && (error == EACCES || error == EPERM)) return nullptr;
+      RaiseErrno(error, "creating", target);
+    }
+    auto file = std::make_unique<RenamingOutputFile>(made, target, old != nullptr);
+    if (old != nullptr) {
+      struct stat now {};
+      if (RetryOnInterrupt([&] { return ::fstat(made.fd, &now); }) != 0) {
+        RaiseErrno(errno, "creating", target);
+      }
+      if ((now.st_uid != old->st_uid || now.st_gid != old->st_gid) &&
+          RetryOnInterrupt([&] { return ::fchown(made.fd, old->st_uid, old->st_gid); }) != 0) {
+        return nullptr;
+      }
+    }
+    // The mode of creation passed through the umask; an owner change clears
+    // set-ID bits. So the bits are set last, exactly.
+    if (RetryOnInterrupt([&] { return ::fchmod(made.fd, mode); }) != 0) {
+      RaiseErrno(errno, "creating", target);
+    }
+    return file;
+  }
+
   const mode_t new_file_mode_;
 };
 
