@@ -286,9 +286,16 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool Exists(const std::string& path) {
+// Whether an entry of exactly this spelling exists. One that cannot be
+// looked at for want of rights, or with a file for a directory on its path,
+// is taken as spelled: what is done with it next reports that. Raises for
+// any other failure, which leaves the spelling unsettled.
+bool ExistsAsSpelled(const std::string& path) {
   struct stat info {};
-  return RetryOnInterrupt([&] { return ::lstat(path.c_str(), &info); }) == 0 || errno != ENOENT;
+  if (RetryOnInterrupt([&] { return ::lstat(path.c_str(), &info); }) == 0) return true;
+  if (errno == ENOENT) return false;
+  if (errno == EACCES || errno == ENOTDIR) return true;
+  RaiseErrno(errno, "looking at", path);
 }
 
 // A directory that cannot be listed because it is missing or closed to the
@@ -338,7 +345,7 @@ std::string ResolveName(const std::string& name) {
     }
     const std::size_t end = std::min(name.find('/', position), name.size());
     const std::string part = name.substr(position, end - position);
-    if (part == "." || part == ".." || Exists(resolved + part)) {
+    if (part == "." || part == ".." || ExistsAsSpelled(resolved + part)) {
       resolved += part;
     } else {
       resolved += MatchInDirectory(resolved, part);
@@ -434,43 +441,53 @@ int Sync(int fd) { return RetryOnInterrupt([&] { return ::fsync(fd); }) == 0 ? 0
   RaiseErrno(error, "writing", path);
 }
 
+// The most of an old file that is held to be put back; a larger one (no
+// object file is) keeps only the part that the new bytes cover.
+constexpr std::size_t kMostHeldBack = std::size_t{1} << 22;
+
+// Reads up to `size` bytes of `fd` from its start; raises the error of a
+// failure, before anything was changed.
+std::string ReadStart(int fd, std::size_t size, const std::string& path) {
+  std::string bytes(size, '\0');
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = RetryOnInterrupt([&] {
+      return ::pread(fd, bytes.data() + got, size - got, static_cast<off_t>(got));
+    });
+    if (n < 0) RaiseErrno(errno, "reading", path);
+    if (n == 0) break;  // the file shrank meanwhile
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+int Truncate(int fd, std::size_t size) {
+  return RetryOnInterrupt([&] { return ::ftruncate(fd, static_cast<off_t>(size)); }) == 0 ? 0
+                                                                                          : errno;
+}
+
 // Puts `bytes` in place of the content of the open regular file `fd`,
-// keeping the file itself (its links, owner and permissions). The old bytes
-// that the new ones cover are held first, and put back when any step fails,
-// so the file is either the new content or the old one.
+// keeping the file itself (its links, owner and permissions). The old
+// content is held first and put back when any step fails, so the file is
+// either the new content or the old one.
 void OverwriteInPlace(int fd, const std::string& bytes, const std::string& path) {
   struct stat info {};
   if (RetryOnInterrupt([&] { return ::fstat(fd, &info); }) != 0) {
     RaiseErrno(errno, "looking at", path);
   }
   const auto old_size = static_cast<std::size_t>(info.st_size);
-  std::string old_bytes(std::min(old_size, bytes.size()), '\0');
-  for (std::size_t got = 0; got < old_bytes.size();) {
-    const ssize_t n = RetryOnInterrupt([&] {
-      return ::pread(fd, old_bytes.data() + got, old_bytes.size() - got, static_cast<off_t>(got));
-    });
-    if (n < 0) RaiseErrno(errno, "reading", path);
-    if (n == 0) {
-      old_bytes.resize(got);  // the file shrank meanwhile
-      break;
-    }
-    got += static_cast<std::size_t>(n);
-  }
+  const std::string old_bytes =
+      ReadStart(fd, old_size <= kMostHeldBack ? old_size : bytes.size(), path);
 
   int error = WriteAllAt(fd, bytes, 0);
-  if (error == 0 && old_size > bytes.size()) {
-    error = RetryOnInterrupt([&] { return ::ftruncate(fd, static_cast<off_t>(bytes.size())); }) == 0
-                ? 0
-                : errno;
-  }
+  if (error == 0 && old_size > bytes.size()) error = Truncate(fd, bytes.size());
   if (error == 0) error = Sync(fd);
   if (error == 0) return;
 
   // Put the old content back: its bytes, then its length.
   WriteAllAt(fd, old_bytes, 0);
-  if (old_size < bytes.size()) {
-    RetryOnInterrupt([&] { return ::ftruncate(fd, static_cast<off_t>(old_size)); });
-  }
+  if (old_bytes.size() == old_size) Truncate(fd, old_size);
   Sync(fd);
   RaiseWriteFailure(error, path);
 }
@@ -502,9 +519,12 @@ class InPlaceOutputFile : public OutputFile {
   void Commit() override {
     if (regular_) {
       OverwriteInPlace(fd_, content_, target_);
-    } else if (const int error = WriteAll(fd_, content_)) {
-      RaiseWriteFailure(error, target_);
+      // The content is on disk: a close that failed now would report no
+      // write that the sync has not already confirmed.
+      ::close(std::exchange(fd_, -1));
+      return;
     }
+    if (const int error = WriteAll(fd_, content_)) RaiseWriteFailure(error, target_);
     CloseOrRaise(std::exchange(fd_, -1), target_);
   }
 
@@ -555,20 +575,23 @@ int MakeNewFile(std::string_view directory, mode_t mode, NewFile& made) {
 void RemoveTemporary(const std::string& name) {
   if (name.empty()) return;
   SignalsHeld held;
-  ::unlink(name.c_str());
+  RetryOnInterrupt([&] { return ::unlink(name.c_str()); });
   g_temporary_active = 0;
 }
 
 // Gives the unnamed file `fd` the name `name`; 0 or the errno of the failure.
 int LinkUnnamed(int fd, const std::string& name) {
   // AT_EMPTY_PATH needs a privilege; /proc names the open file for anyone.
-  if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
-  if (errno == EEXIST) return errno;
-  const std::string proc_name = "/proc/self/fd/" + std::to_string(fd);
-  if (::linkat(AT_FDCWD, proc_name.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+  if (RetryOnInterrupt([&] { return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH); }) ==
+      0) {
     return 0;
   }
-  return errno;
+  if (errno == EEXIST) return errno;
+  const std::string proc_name = "/proc/self/fd/" + std::to_string(fd);
+  const int linked = RetryOnInterrupt([&] {
+    return ::linkat(AT_FDCWD, proc_name.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+  });
+  return linked == 0 ? 0 : errno;
 }
 
 // The new content of a file written to a new file beside it, which takes
@@ -607,10 +630,16 @@ class RenamingOutputFile : public OutputFile {
   void Commit() override {
     if (const int error = Sync(file_.fd)) RaiseWriteFailure(error, target_);
     if (file_.name.empty()) NameUnnamedFile();
-    CloseOrRaise(std::exchange(file_.fd, -1), target_);
+    if (::close(std::exchange(file_.fd, -1)) != 0 && errno != EINTR) {
+      const int error = errno;
+      // A new file that already took its name goes again.
+      if (committed_) RetryOnInterrupt([&] { return ::unlink(target_.c_str()); });
+      committed_ = false;
+      RaiseErrno(error, "closing", target_);
+    }
     if (committed_) return;
     SignalsHeld held;
-    if (::rename(file_.name.c_str(), target_.c_str()) == 0) {
+    if (RetryOnInterrupt([&] { return ::rename(file_.name.c_str(), target_.c_str()); }) == 0) {
       committed_ = true;
       g_temporary_active = 0;
       return;
@@ -621,7 +650,7 @@ class RenamingOutputFile : public OutputFile {
     if (!replaces_ || (error != EBUSY && error != EPERM && error != EACCES && error != EXDEV)) {
       RaiseErrno(error, "renaming", target_);
     }
-    ::unlink(file_.name.c_str());
+    RetryOnInterrupt([&] { return ::unlink(file_.name.c_str()); });
     g_temporary_active = 0;
     committed_ = true;
     WriteOverExisting();
@@ -706,7 +735,8 @@ class PosixFiles : public Files {
     if (S_ISDIR(info.st_mode)) RaiseErrno(EISDIR, "creating", target);
     if (!S_ISREG(info.st_mode)) return OpenInPlace(target, O_WRONLY, false);
     // A file without its owner's write bit is read-only, also to root.
-    if ((info.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0) {
+    if ((info.st_mode & S_IWUSR) == 0 ||
+        RetryOnInterrupt([&] { return ::access(target.c_str(), W_OK); }) != 0) {
       RaiseErrno(EACCES, "creating", target);
     }
     if (info.st_nlink == 1) {
