@@ -28,7 +28,9 @@ void WriteObjectFile(Files& files, const std::string& object_name, const std::st
   // Compiled bytes must never take the place of the user's source, nor of
   // another source: "compile *.exc" names a second source as the object.
   if (files.SameFile(object_name, source_name)) RaiseError(kAccessDenied);
-  if (HasSourceExtension(object_name) && files.Exists(object_name)) RaiseError(kAccessDenied);
+  if (const auto existing = files.ExistingFileName(object_name)) {
+    if (HasSourceExtension(object_name) || HasSourceExtension(*existing)) RaiseError(kAccessDenied);
+  }
   const auto file = files.CreateReplacement(object_name);
   if (file->Write(bytes) != bytes.size()) RaiseError(kDiskFull);
   file->Commit();

@@ -234,9 +234,10 @@ bool FakePlatform::SameFile(const std::string& first, const std::string& second)
   return a && b && *a == *b;
 }
 
-bool FakePlatform::Exists(const std::string& name) {
+std::optional<std::string> FakePlatform::ExistingFileName(const std::string& name) {
   Perform(Operation::kLookAt);
-  return FindFile(name).has_value() || IsDirectory(name);
+  if (IsDirectory(name)) return name;
+  return FindFile(name);
 }
 
 }  // namespace syllabra

@@ -107,7 +107,7 @@ class FakePlatform : public Platform, private Console, private Files {
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override;
   std::unique_ptr<OutputFile> CreateReplacement(const std::string& name) override;
   bool SameFile(const std::string& first, const std::string& second) override;
-  bool Exists(const std::string& name) override;
+  std::optional<std::string> ExistingFileName(const std::string& name) override;
 
   std::string command_tail_;
   std::map<std::string, std::string> files_;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -64,9 +65,10 @@ class Files {
   // path cannot be looked at).
   virtual bool SameFile(const std::string& first, const std::string& second) = 0;
 
-  // Whether a file or directory of that name exists, however spelled, a
-  // symbolic link followed. Raises the error when that cannot be told.
-  virtual bool Exists(const std::string& name) = 0;
+  // The name of the existing file or directory that `name` finally stands
+  // for, symbolic links followed, spelled as the file system holds it;
+  // nothing when none exists. Raises the error when that cannot be told.
+  virtual std::optional<std::string> ExistingFileName(const std::string& name) = 0;
 };
 
 }  // namespace syllabra

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -753,9 +754,11 @@ class PosixFiles : public Files {
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
   }
 
-  bool Exists(const std::string& name) override {
+  std::optional<std::string> ExistingFileName(const std::string& name) override {
+    std::string path = FollowLinks(ResolveName(name));
     struct stat info {};
-    return LookAt(ResolveName(name), info);
+    if (!LookAt(path, info)) return std::nullopt;
+    return path;
   }
 
  private:

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <utility>
 
 #ifndef COMPILE_BINARY_PATH
@@ -276,6 +277,7 @@ struct Streams {
   int stdin_fd;
   bool stdout_to_dev_full;
   std::optional<long> file_size_limit;
+  bool non_blocking;
 };
 
 // Starts the binary with its working directory, stdin and limits set, and
@@ -296,6 +298,11 @@ void Execute(const std::vector<std::string>& words, const std::string& directory
   }
   const int dev_full = streams.stdout_to_dev_full ? ::open("/dev/full", O_WRONLY | O_CLOEXEC) : -1;
   const int stdout_target = streams.stdout_to_dev_full ? dev_full : out[1];
+  if (streams.non_blocking) {
+    ::fcntl(out[1], F_SETPIPE_SZ, 4096);
+    ::fcntl(out[1], F_SETFL, O_NONBLOCK);
+    ::fcntl(streams.stdin_fd, F_SETFL, O_NONBLOCK);
+  }
 
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -304,9 +311,9 @@ void Execute(const std::vector<std::string>& words, const std::string& directory
     bool ready = ::setsid() >= 0;
     ::umask(022);
     if (streams.file_size_limit) {
-      struct sigaction ignore {};
-      ignore.sa_handler = SIG_IGN;
-      ready = ready && ::sigaction(SIGXFSZ, &ignore, nullptr) == 0;
+      struct sigaction by_default {};
+      by_default.sa_handler = SIG_DFL;
+      ready = ready && ::sigaction(SIGXFSZ, &by_default, nullptr) == 0;
       const rlimit limit{static_cast<rlim_t>(*streams.file_size_limit),
                          static_cast<rlim_t>(*streams.file_size_limit)};
       ready = ready && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
@@ -427,17 +434,32 @@ Outcome RunCase(const Case& c) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return outcome;
   }
+  if (c.prepare) c.prepare(outcome.directory);
   const std::string_view pending(c.stdin_bytes.data(),
                                  std::min(c.stdin_bytes.size(), kMaxStdinBytes));
-  if (!pending.empty() &&
-      ::write(input[1], pending.data(), pending.size()) != static_cast<ssize_t>(pending.size())) {
-    ADD_FAILURE() << "cannot fill the stdin pipe";
+  const int stdin_writer = input[1];
+  const auto fill_stdin = [pending, stdin_writer] {
+    if (!pending.empty() && ::write(stdin_writer, pending.data(), pending.size()) !=
+                                static_cast<ssize_t>(pending.size())) {
+      ADD_FAILURE() << "cannot fill the stdin pipe";
+    }
+    ::close(stdin_writer);
+  };
+  std::thread late_stdin;
+  if (c.non_blocking_streams) {
+    late_stdin = std::thread([fill_stdin] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      fill_stdin();
+    });
+  } else {
+    fill_stdin();
   }
-  ::close(input[1]);
 
   Execute(CommandWords(c, outcome.directory), outcome.directory,
-          {input[0], c.stdout_to_dev_full, c.file_size_limit}, outcome);
+          {input[0], c.stdout_to_dev_full, c.file_size_limit, c.non_blocking_streams}, outcome);
+  if (late_stdin.joinable()) late_stdin.join();
   ::close(input[0]);
+  if (c.inspect) c.inspect(outcome.directory);
   Snapshot(outcome.directory, "", outcome.files);
 
   MakeRemovable(root_path);
@@ -449,6 +471,9 @@ Outcome RunCase(const Case& c) {
 void ExpectCase(const Case& c) {
   const Host host = HostUnderTest();
   if (c.only_on.has_value() && *c.only_on != host) GTEST_SKIP() << c.only_on_reason;
+  if (!c.root_only_reason.empty() && ::geteuid() != 0) {
+    GTEST_SKIP() << "needs the superuser: " << c.root_only_reason;
+  }
   const Outcome outcome = RunCase(c);
   const std::string& directory = outcome.directory;
   EXPECT_EQ(outcome.stdout_bytes, WithDirectory(c.expected_stdout, directory)) << "stdout";

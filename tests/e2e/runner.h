@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -100,6 +101,30 @@ struct Case {
     file_size_limit = bytes;
     return *this;
   }
+  // Called with the working directory's path once it is filled, before the
+  // run, to make what a Tree cannot hold (a FIFO, a device, another owner).
+  Case& Prepare(std::function<void(const std::string&)> step) {
+    prepare = std::move(step);
+    return *this;
+  }
+  // Called with the working directory's path after the run, before it is
+  // compared and removed, to look at what a Tree does not show.
+  Case& Inspect(std::function<void(const std::string&)> step) {
+    inspect = std::move(step);
+    return *this;
+  }
+  // A case that only the superuser can set up; skipped otherwise.
+  Case& RootOnly(std::string why) {
+    root_only_reason = std::move(why);
+    return *this;
+  }
+  // Standard input and output are non-blocking pipes, standard output one
+  // of a single page, and the bytes of standard input arrive only a while
+  // after the run has started.
+  Case& NonBlockingStreams() {
+    non_blocking_streams = true;
+    return *this;
+  }
   // A case that holds on one host only; on the other it is skipped, and
   // `why` says what makes the hosts differ.
   Case& PosixOnly(std::string why) {
@@ -125,10 +150,14 @@ struct Case {
   std::string expected_stderr;
   // Runs with standard output on /dev/full, where every write fails.
   bool stdout_to_dev_full = false;
-  // The largest file, in bytes, the run may write (RLIMIT_FSIZE, with
-  // SIGXFSZ ignored): a write beyond it stores less, as on a full disk.
+  // The largest file, in bytes, the run may write (RLIMIT_FSIZE; SIGXFSZ
+  // left at its default, which ends the process unless it ignores it).
   // Standard output and error are pipes and not limited.
   std::optional<long> file_size_limit;
+  std::function<void(const std::string&)> prepare;
+  std::function<void(const std::string&)> inspect;
+  std::string root_only_reason;  // set for a case that needs the superuser
+  bool non_blocking_streams = false;
   // The one host the case is for, when it is not for both.
   std::optional<Host> only_on;
   std::string only_on_reason;
