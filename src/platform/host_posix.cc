@@ -544,9 +544,34 @@ struct NewFile {
   std::string name;  // empty for an unnamed file
 };
 
+// The temporary names are ".compile-PID-N": a name of this form whose
+// process no longer runs is what a run killed between naming its new file
+// and the rename left, which the next run in that directory removes.
+constexpr std::string_view kTemporaryPrefix = ".compile-";
+
+void RemoveLeftTemporaries(std::string_view directory) {
+  const std::string where = directory.empty() ? "." : std::string(directory);
+  DIR* listing = ::opendir(where.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = ::readdir(listing)) {
+    std::string_view name = entry->d_name;
+    if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) continue;
+    name.remove_prefix(kTemporaryPrefix.size());
+    const std::size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size() ||
+        name.find_first_not_of("0123456789-") != std::string_view::npos || dash > 9) {
+      continue;
+    }
+    const auto pid = static_cast<pid_t>(std::stol(std::string(name.substr(0, dash))));
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    ::unlinkat(::dirfd(listing), entry->d_name, 0);
+  }
+  ::closedir(listing);
+}
+
 std::string TemporaryName(std::string_view directory, unsigned attempt) {
   std::string name = directory.empty() ? std::string() : std::string(directory) + "/";
-  name += ".compile-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+  name += std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
   return name;
 }
 
@@ -671,6 +696,7 @@ class RenamingOutputFile : public OutputFile {
       replaces_ = true;  // a file of that name has appeared meanwhile
     }
     const std::string_view directory = ParentOf(target_);
+    RemoveLeftTemporaries(directory);
     for (unsigned attempt = 0;; ++attempt) {
       std::string name = TemporaryName(directory, attempt);
       SignalsHeld held;
