@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <optional>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -376,8 +376,8 @@ std::string FollowLinks(std::string path) {
     }
     if (!S_ISLNK(info.st_mode)) return path;
     std::string target(PATH_MAX, '\0');
-    const ssize_t length = RetryOnInterrupt(
-        [&] { return ::readlink(path.c_str(), target.data(), target.size()); });
+    const ssize_t length =
+        RetryOnInterrupt([&] { return ::readlink(path.c_str(), target.data(), target.size()); });
     if (length < 0) RaiseErrno(errno, "looking at", path);
     target.resize(static_cast<std::size_t>(length));
     const std::string_view parent = ParentOf(path);
@@ -403,8 +403,7 @@ class PosixInputFile : public InputFile {
   PosixInputFile& operator=(const PosixInputFile&) = delete;
 
   std::size_t Read(std::span<char> buffer) override {
-    const ssize_t got =
-        RetryOnInterrupt([&] { return ::read(fd_, buffer.data(), buffer.size()); });
+    const ssize_t got = RetryOnInterrupt([&] { return ::read(fd_, buffer.data(), buffer.size()); });
     if (got < 0) RaiseErrno(errno, "reading", path_);
     return static_cast<std::size_t>(got);
   }
@@ -433,7 +432,9 @@ int WriteAllAt(int fd, std::string_view bytes, off_t offset) {
   return 0;
 }
 
-int Sync(int fd) { return RetryOnInterrupt([&] { return ::fsync(fd); }) == 0 ? 0 : errno; }
+int Sync(int fd) {
+  return RetryOnInterrupt([&] { return ::fsync(fd); }) == 0 ? 0 : errno;
+}
 
 // A failure of `error` while writing: a full disk or the file size limit is
 // error 61, whatever the errno.
@@ -452,9 +453,8 @@ std::string ReadStart(int fd, std::size_t size, const std::string& path) {
   std::string bytes(size, '\0');
   std::size_t got = 0;
   while (got < size) {
-    const ssize_t n = RetryOnInterrupt([&] {
-      return ::pread(fd, bytes.data() + got, size - got, static_cast<off_t>(got));
-    });
+    const ssize_t n = RetryOnInterrupt(
+        [&] { return ::pread(fd, bytes.data() + got, size - got, static_cast<off_t>(got)); });
     if (n < 0) RaiseErrno(errno, "reading", path);
     if (n == 0) break;  // the file shrank meanwhile
     got += static_cast<std::size_t>(n);
@@ -571,7 +571,8 @@ void RemoveLeftTemporaries(std::string_view directory) {
 
 std::string TemporaryName(std::string_view directory, unsigned attempt) {
   std::string name = directory.empty() ? std::string() : std::string(directory) + "/";
-  name += std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+  name +=
+      std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
   return name;
 }
 

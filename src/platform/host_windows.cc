@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,9 +46,16 @@ int ErrorNumberForWindowsError(DWORD error) {
   }
 }
 
-[[noreturn]] void RaiseWindowsError(DWORD error) { RaiseError(ErrorNumberForWindowsError(error)); }
+[[noreturn]] void RaiseWindowsError(DWORD code, std::string_view operation,
+                                    const std::string& path) {
+  static_cast<void>(operation);
+  static_cast<void>(path);
+  RaiseError(ErrorNumberForWindowsError(code));
+}
 
-[[noreturn]] void RaiseLastError() { RaiseWindowsError(GetLastError()); }
+[[noreturn]] void RaiseLastError(std::string_view operation, const std::string& path) {
+  RaiseWindowsError(GetLastError(), operation, path);
+}
 
 // ---------------------------------------------------------------------------
 // Text. The command tail and file names are bytes of the OEM code page, the
@@ -135,14 +145,14 @@ bool IsConsole(HANDLE handle) {
 }
 
 // Writes all of `bytes`; gives 0 or the Windows error of the failure. A
-// write that stores nothing loses the rest, as a short write does.
+// write that stores nothing is a failure: the device has no room left.
 DWORD WriteAll(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
     if (!WriteFile(handle, bytes.data(), ChunkSize(bytes.size()), &written, nullptr)) {
       return GetLastError();
     }
-    if (written == 0) return 0;
+    if (written == 0) return ERROR_DISK_FULL;
     bytes.remove_prefix(written);
   }
   return 0;
@@ -158,9 +168,13 @@ class StandardInput : public KeyboardBytes {
     SetLastError(ERROR_SUCCESS);
     const BOOL read = ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer.data(),
                                ChunkSize(buffer.size()), &got, nullptr);
-    if (read && got > 0) return got;
-    if (GetLastError() == ERROR_OPERATION_ABORTED) AwaitInterrupt();
-    return 0;  // the end of input, or a failure, which counts as one
+    if (read) return got;
+    const DWORD error = GetLastError();
+    // Ctrl-C aborts the read; the control handler ends the run.
+    if (error == ERROR_OPERATION_ABORTED) AwaitInterrupt();
+    // A pipe whose writer has gone is the end of the input.
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+    RaiseWindowsError(error, "reading the keyboard", {});
   }
 };
 
@@ -288,7 +302,7 @@ std::wstring_view DirectoryOf(std::wstring_view path) {
 
 class WindowsInputFile : public InputFile {
  public:
-  explicit WindowsInputFile(HANDLE handle) : handle_(handle) {}
+  WindowsInputFile(HANDLE handle, std::string name) : handle_(handle), name_(std::move(name)) {}
   ~WindowsInputFile() override {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
@@ -299,17 +313,20 @@ class WindowsInputFile : public InputFile {
     DWORD got = 0;
     if (!ReadFile(handle_, buffer.data(), ChunkSize(buffer.size()), &got, nullptr)) {
       if (GetLastError() == ERROR_HANDLE_EOF) return 0;
-      RaiseLastError();
+      RaiseLastError("reading", name_);
     }
     return got;
   }
 
   void Close() override {
-    if (!CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) RaiseLastError();
+    if (!CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) {
+      RaiseLastError("closing", name_);
+    }
   }
 
  private:
   HANDLE handle_;
+  std::string name_;
 };
 
 class WindowsOutputFile : public OutputFile {
@@ -338,7 +355,7 @@ class WindowsOutputFile : public OutputFile {
         const DWORD error = GetLastError();
         // A short count: the disk is full.
         if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) break;
-        RaiseWindowsError(error);
+        RaiseWindowsError(error, "writing", OemFromWide(target_));
       }
       if (written == 0) break;
     }
@@ -346,12 +363,14 @@ class WindowsOutputFile : public OutputFile {
   }
 
   void Commit() override {
-    if (!FlushFileBuffers(handle_)) RaiseLastError();
-    if (!CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) RaiseLastError();
+    if (!FlushFileBuffers(handle_)) RaiseLastError("flushing", OemFromWide(target_));
+    if (!CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) {
+      RaiseLastError("closing", OemFromWide(target_));
+    }
     TidyLock held;
     if (!MoveFileExW(temporary_.c_str(), target_.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      RaiseLastError();
+      RaiseLastError("renaming", OemFromWide(target_));
     }
     committed_ = true;
     g_tidy.temporary.clear();
@@ -364,10 +383,97 @@ class WindowsOutputFile : public OutputFile {
   bool committed_ = false;
 };
 
+// Writes all of `bytes` at `offset` of `handle`; 0 or the Windows error.
+DWORD WriteAllAt(HANDLE handle, std::string_view bytes, std::uint64_t offset) {
+  LARGE_INTEGER position{};
+  position.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(handle, position, nullptr, FILE_BEGIN)) return GetLastError();
+  return WriteAll(handle, bytes);
+}
+
+DWORD CutAt(HANDLE handle, std::uint64_t size) {
+  LARGE_INTEGER position{};
+  position.QuadPart = static_cast<LONGLONG>(size);
+  if (!SetFilePointerEx(handle, position, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
+    return GetLastError();
+  }
+  return 0;
+}
+
+// The new content of an existing file that keeps its identity: a device is
+// written as it stands, a file with more than one link is overwritten in
+// place, its old content held and put back when a step fails.
+class InPlaceOutputFile : public OutputFile {
+ public:
+  InPlaceOutputFile(HANDLE handle, std::string name, bool regular)
+      : handle_(handle), name_(std::move(name)), regular_(regular) {}
+  ~InPlaceOutputFile() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  InPlaceOutputFile(const InPlaceOutputFile&) = delete;
+  InPlaceOutputFile& operator=(const InPlaceOutputFile&) = delete;
+
+  std::size_t Write(std::string_view bytes) override {
+    content_ += bytes;
+    return bytes.size();
+  }
+
+  void Commit() override {
+    if (!regular_) {
+      if (const DWORD error = WriteAll(handle_, content_))
+        RaiseWindowsError(error, "writing", name_);
+    } else {
+      Overwrite();
+    }
+    // The content is on disk: a failing close reports no write that the
+    // flush has not already confirmed.
+    CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+  }
+
+ private:
+  void Overwrite() {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle_, &size)) RaiseLastError("looking at", name_);
+    const auto old_size = static_cast<std::uint64_t>(size.QuadPart);
+    std::string old_bytes(static_cast<std::size_t>(old_size), '\0');
+    std::size_t got = 0;
+    while (got < old_bytes.size()) {
+      DWORD n = 0;
+      if (!ReadFile(handle_, old_bytes.data() + got, ChunkSize(old_bytes.size() - got), &n,
+                    nullptr)) {
+        RaiseLastError("reading", name_);
+      }
+      if (n == 0) break;
+      got += n;
+    }
+    old_bytes.resize(got);
+
+    DWORD error = WriteAllAt(handle_, content_, 0);
+    if (error == 0 && old_size > content_.size()) error = CutAt(handle_, content_.size());
+    if (error == 0 && !FlushFileBuffers(handle_)) error = GetLastError();
+    if (error == 0) return;
+    WriteAllAt(handle_, old_bytes, 0);
+    CutAt(handle_, old_bytes.size());
+    FlushFileBuffers(handle_);
+    RaiseWindowsError(error, "writing", name_);
+  }
+
+  HANDLE handle_;
+  std::string name_;
+  bool regular_;
+  std::string content_;
+};
+
 // The attributes that a replaced file hands on to its new content; a new
 // file has only the archive attribute, as any file the system creates.
 constexpr DWORD kInheritedAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Whether `error` says only that a name stands for nothing.
+bool IsMissing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH;
+}
 
 class WindowsFiles : public Files {
  public:
@@ -376,19 +482,23 @@ class WindowsFiles : public Files {
     HANDLE handle =
         CreateFileW(WideFromOem(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) RaiseLastError();
-    return std::make_unique<WindowsInputFile>(handle);
+    if (handle == INVALID_HANDLE_VALUE) RaiseLastError("opening", name);
+    return std::make_unique<WindowsInputFile>(handle, name);
   }
 
+  // An existing file keeps what makes it that file: a device is written as
+  // it stands and a file with a second link is overwritten in place; any
+  // other is replaced by a new file moved over it.
   std::unique_ptr<OutputFile> CreateReplacement(const std::string& name) override {
     std::wstring target = FinalPath(WideFromOem(name));
+    if (auto in_place = OpenInPlace(name)) return in_place;
     DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       const DWORD error = GetLastError();
-      if (error != ERROR_FILE_NOT_FOUND) RaiseWindowsError(error);
+      if (error != ERROR_FILE_NOT_FOUND) RaiseWindowsError(error, "creating", name);
       attributes = 0;
     } else if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-      RaiseWindowsError(ERROR_ACCESS_DENIED);
+      RaiseWindowsError(ERROR_ACCESS_DENIED, "creating", name);
     }
     attributes = (attributes & kInheritedAttributes) | FILE_ATTRIBUTE_ARCHIVE;
 
@@ -404,7 +514,9 @@ class WindowsFiles : public Files {
         return std::make_unique<WindowsOutputFile>(handle, std::move(temporary), std::move(target));
       }
       const DWORD error = GetLastError();
-      if (error != ERROR_FILE_EXISTS || attempt == kMostAttempts) RaiseWindowsError(error);
+      if (error != ERROR_FILE_EXISTS || attempt == kMostAttempts) {
+        RaiseWindowsError(error, "creating", name);
+      }
     }
   }
 
@@ -416,15 +528,63 @@ class WindowsFiles : public Files {
            a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
   }
 
+  std::optional<std::string> ExistingFileName(const std::string& name) override {
+    const std::wstring wide = WideFromOem(name);
+    if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      const DWORD error = GetLastError();
+      if (IsMissing(error)) return std::nullopt;
+      RaiseWindowsError(error, "looking at", name);
+    }
+    return OemFromWide(FinalPath(wide));
+  }
+
  private:
   static constexpr unsigned kMostAttempts = 100;
 
+  // Whether `name` stands for a file; its information in `info`. Raises when
+  // that cannot be told.
   static bool Identify(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
     HANDLE file = OpenToLookAt(WideFromOem(name));
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (IsMissing(error)) return false;
+      RaiseWindowsError(error, "looking at", name);
+    }
     const bool known = GetFileInformationByHandle(file, &info);
+    const DWORD error = GetLastError();
     CloseHandle(file);
-    return known;
+    if (!known) RaiseWindowsError(error, "looking at", name);
+    return true;
+  }
+
+  // A device, or a disk file with more than one link, opened to be written
+  // as it stands; null for anything else.
+  static std::unique_ptr<OutputFile> OpenInPlace(const std::string& name) {
+    HANDLE handle = CreateFileW(WideFromOem(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      // A device that cannot be read ("NUL" reads, a printer port may not).
+      handle =
+          CreateFileW(WideFromOem(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (handle == INVALID_HANDLE_VALUE) return nullptr;  // the checks that follow report it
+      if (GetFileType(handle) != FILE_TYPE_DISK) {
+        return std::make_unique<InPlaceOutputFile>(handle, name, false);
+      }
+      CloseHandle(handle);
+      return nullptr;
+    }
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+      return std::make_unique<InPlaceOutputFile>(handle, name, false);
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(handle, &info) && info.nNumberOfLinks > 1 &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0) {
+      return std::make_unique<InPlaceOutputFile>(handle, name, true);
+    }
+    CloseHandle(handle);
+    return nullptr;
   }
 };
 

@@ -118,8 +118,9 @@ TEST(RunProgram, RunningOutOfMemoryEndsTheRunWithError8) {
     EXPECT_EQ(RunProgram(fake), 2);
     const std::string& console = fake.console_bytes();
     const std::string report = FatalReport(8, "");
-    const bool reported = console.size() >= report.size() &&
-                          console.compare(console.size() - report.size(), report.size(), report) == 0;
+    const bool reported =
+        console.size() >= report.size() &&
+        console.compare(console.size() - report.size(), report.size(), report) == 0;
     EXPECT_TRUE(reported || fake.diagnostic_bytes() == report) << console;
     EXPECT_EQ(fake.file("out.exs"), "old");
     EXPECT_EQ(fake.file_names(), (std::vector<std::string>{"out.exs", "src.exc"}));

@@ -3,12 +3,12 @@
 // set-ID bit is never handed on, a dangling link is followed, and no other
 // source is ever overwritten. The streams of a run may be non-blocking and
 // the size of its files limited.
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,6 +27,9 @@ namespace {
 const std::string kOldObject = "the object file of an earlier run, longer than any new one\r";
 const Tree kSource = {{"medical.exc", File(MedicalSource())}};
 constexpr char kPosixFileKinds[] = "FIFOs, devices, sockets, owners and set-ID bits are POSIX's";
+constexpr char kDanglingLink[] =
+    "the Windows build follows a link only to a file that exists (Wine shows a dangling POSIX "
+    "link as a missing file)";
 
 std::string Object() { return PlainObject(MedicalRules()); }
 
@@ -113,10 +116,12 @@ std::vector<Case> IdentityRows() {
 
       // A dangling link names the file to be made; the link stays.
       Writes("dangling_symlink_is_followed", "out", "OUT.EXS", {{"out.EXS", Symlink("made.bin")}},
-             {{"out.EXS", Symlink("made.bin")}, {"made.bin", File(object)}}),
+             {{"out.EXS", Symlink("made.bin")}, {"made.bin", File(object)}})
+          .PosixOnly(kDanglingLink),
       Writes("dangling_symlink_into_a_directory", "out", "OUT.EXS",
              {{"out.EXS", Symlink("real/made.bin")}, {"real", Directory()}},
-             {{"out.EXS", Symlink("real/made.bin")}, {"real/made.bin", File(object)}}),
+             {{"out.EXS", Symlink("real/made.bin")}, {"real/made.bin", File(object)}})
+          .PosixOnly(kDanglingLink),
 
       // A second link keeps sharing the file, which is written in place;
       // a shorter new content cuts the old one.
@@ -128,12 +133,11 @@ std::vector<Case> IdentityRows() {
             const struct stat b = StatOf(directory + "/first.bin");
             EXPECT_EQ(a.st_ino, b.st_ino) << "the two names are one file";
             EXPECT_EQ(a.st_nlink, 2u);
-          })
-          .PosixOnly(kPosixFileKinds),
+          }),
 
       // A set-ID bit does not pass to the new file.
-      Writes("setuid_bit_is_not_handed_on", "out", "OUT.EXS", {{"out.EXS", File(kOldObject, 06755)}},
-             {{"out.EXS", File(object, 0755)}})
+      Writes("setuid_bit_is_not_handed_on", "out", "OUT.EXS",
+             {{"out.EXS", File(kOldObject, 06755)}}, {{"out.EXS", File(object, 0755)}})
           .PosixOnly(kPosixFileKinds),
 
       // A directory that lets the file be written but takes no new file: the

@@ -107,16 +107,17 @@ int open(const char* path, int flags, ...) {
   FAIL_OR_CALL(open, int (*)(const char*, int, ...), -1, path, flags, mode);
 }
 ssize_t read(int fd, void* buffer, size_t size) {
-  FAIL_OR_CALL_ON(fd, read, ssize_t (*)(int, void*, size_t), -1, fd, buffer, size);
+  FAIL_OR_CALL_ON(fd, read, ssize_t(*)(int, void*, size_t), -1, fd, buffer, size);
 }
 ssize_t write(int fd, const void* buffer, size_t size) {
-  FAIL_OR_CALL_ON(fd, write, ssize_t (*)(int, const void*, size_t), -1, fd, buffer, size);
+  FAIL_OR_CALL_ON(fd, write, ssize_t(*)(int, const void*, size_t), -1, fd, buffer, size);
 }
 ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
-  FAIL_OR_CALL_ON(fd, pread, ssize_t (*)(int, void*, size_t, off_t), -1, fd, buffer, size, offset);
+  FAIL_OR_CALL_ON(fd, pread, ssize_t(*)(int, void*, size_t, off_t), -1, fd, buffer, size, offset);
 }
 ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) {
-  FAIL_OR_CALL_ON(fd, pwrite, ssize_t (*)(int, const void*, size_t, off_t), -1, fd, buffer, size, offset);
+  FAIL_OR_CALL_ON(fd, pwrite, ssize_t(*)(int, const void*, size_t, off_t), -1, fd, buffer, size,
+                  offset);
 }
 int close(int fd) { FAIL_OR_CALL(close, int (*)(int), -1, fd); }
 int fstat(int fd, struct stat* info) {
@@ -132,7 +133,7 @@ int access(const char* path, int mode) {
   FAIL_OR_CALL(access, int (*)(const char*, int), -1, path, mode);
 }
 ssize_t readlink(const char* path, char* buffer, size_t size) {
-  FAIL_OR_CALL(readlink, ssize_t (*)(const char*, char*, size_t), -1, path, buffer, size);
+  FAIL_OR_CALL(readlink, ssize_t(*)(const char*, char*, size_t), -1, path, buffer, size);
 }
 int fsync(int fd) { FAIL_OR_CALL(fsync, int (*)(int), -1, fd); }
 int ftruncate(int fd, off_t length) {
@@ -156,9 +157,9 @@ int mkostemp(char* pattern, int flags) {
 int poll(struct pollfd* fds, nfds_t count, int timeout) {
   FAIL_OR_CALL(poll, int (*)(struct pollfd*, nfds_t, int), -1, fds, count, timeout);
 }
-DIR* opendir(const char* path) { FAIL_OR_CALL(opendir, DIR* (*)(const char*), nullptr, path); }
+DIR* opendir(const char* path) { FAIL_OR_CALL(opendir, DIR * (*)(const char*), nullptr, path); }
 struct dirent* readdir(DIR* listing) {
-  FAIL_OR_CALL(readdir, struct dirent* (*)(DIR*), nullptr, listing);
+  FAIL_OR_CALL(readdir, struct dirent * (*)(DIR*), nullptr, listing);
 }
 
 }  // extern "C"

@@ -41,14 +41,20 @@ struct Scenario {
 
 const Scenario kScenarios[] = {
     // Names found whatever their case: the directory is read.
-    {"replaced by rename", {"MEDICAL", "OUT"}, "", {{"medical.exc", kSource}, {"out.exs", kOldObject}}},
+    {"replaced by rename",
+     {"MEDICAL", "OUT"},
+     "",
+     {{"medical.exc", kSource}, {"out.exs", kOldObject}}},
     // A second link: the old object is overwritten in place.
     {"written in place",
      {"medical", "out"},
      "",
      {{"medical.exc", kSource}, {"out.EXS", kOldObject}, {"other.bin", "=out.EXS"}}},
     {"a new file", {"medical", "out"}, "", {{"medical.exc", kSource}}},
-    {"names answered at the prompts", {}, "medical\nout\n", {{"medical.exc", kSource}, {"out.EXS", kOldObject}}},
+    {"names answered at the prompts",
+     {},
+     "medical\nout\n",
+     {{"medical.exc", kSource}, {"out.EXS", kOldObject}}},
 };
 
 struct Outcome {
