@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
@@ -329,10 +331,55 @@ class WindowsInputFile : public InputFile {
   std::string name_;
 };
 
+// Marks the open file `handle` to go when its last handle closes, or not.
+bool SetDeletePending(HANDLE handle, bool pending) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = pending ? TRUE : FALSE;
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                    sizeof disposition) != 0;
+}
+
+// `path` as the file system's own full name ("\??\C:\dir\name"), which
+// renaming an open file takes.
+std::wstring SystemPath(const std::wstring& path) {
+  std::wstring full(MAX_PATH, L'\0');
+  DWORD length = GetFullPathNameW(path.c_str(), ChunkSize(full.size()), full.data(), nullptr);
+  if (length >= full.size()) {
+    full.resize(length);
+    length = GetFullPathNameW(path.c_str(), ChunkSize(full.size()), full.data(), nullptr);
+  }
+  if (length == 0 || length >= full.size()) return path;
+  full.resize(length);
+  if (full.rfind(L"\\\\?\\", 0) == 0) return L"\\??\\" + full.substr(4);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\??\\UNC\\" + full.substr(2);
+  return L"\\??\\" + full;
+}
+
+// Puts the open file `handle` in the place of `target`; false on failure.
+bool RenameOpenFile(HANDLE handle, const std::wstring& target) {
+  const std::wstring name = SystemPath(target);
+  const std::size_t name_bytes = name.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(name_bytes);
+  std::memcpy(rename->FileName, name.data(), name_bytes);
+  return SetFileInformationByHandle(handle, FileRenameInfo, rename,
+                                    static_cast<DWORD>(buffer.size())) != 0;
+}
+
+// The new content of a file, in a new file beside it that takes the old
+// one's place on Commit. The new file is marked to go when its handle
+// closes, so a process ended at any moment, even killed, leaves nothing;
+// the mark is lifted only to move the complete file into place.
 class WindowsOutputFile : public OutputFile {
  public:
   WindowsOutputFile(HANDLE handle, std::wstring temporary, std::wstring target)
-      : handle_(handle), temporary_(std::move(temporary)), target_(std::move(target)) {}
+      : handle_(handle),
+        temporary_(std::move(temporary)),
+        target_(std::move(target)),
+        delete_pending_(SetDeletePending(handle_, true)) {}
 
   ~WindowsOutputFile() override {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
@@ -364,10 +411,22 @@ class WindowsOutputFile : public OutputFile {
 
   void Commit() override {
     if (!FlushFileBuffers(handle_)) RaiseLastError("flushing", OemFromWide(target_));
+    TidyLock held;
+    if (delete_pending_) {
+      if (!SetDeletePending(handle_, false)) RaiseLastError("renaming", OemFromWide(target_));
+      if (!RenameOpenFile(handle_, target_)) {
+        const DWORD error = GetLastError();
+        SetDeletePending(handle_, true);
+        RaiseWindowsError(error, "renaming", OemFromWide(target_));
+      }
+      committed_ = true;
+      g_tidy.temporary.clear();
+      CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+      return;
+    }
     if (!CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) {
       RaiseLastError("closing", OemFromWide(target_));
     }
-    TidyLock held;
     if (!MoveFileExW(temporary_.c_str(), target_.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       RaiseLastError("renaming", OemFromWide(target_));
@@ -380,6 +439,7 @@ class WindowsOutputFile : public OutputFile {
   HANDLE handle_;
   std::wstring temporary_;
   std::wstring target_;
+  bool delete_pending_;
   bool committed_ = false;
 };
 
@@ -507,7 +567,7 @@ class WindowsFiles : public Files {
     for (unsigned attempt = 0;; ++attempt) {
       std::wstring temporary = stem + std::to_wstring(attempt) + L".tmp";
       TidyLock held;
-      HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+      HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                   attributes, nullptr);
       if (handle != INVALID_HANDLE_VALUE) {
         g_tidy.temporary = temporary;
