@@ -529,6 +529,15 @@ class InPlaceOutputFile : public OutputFile {
 constexpr DWORD kInheritedAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+// Whether `name` stands for a device, such as "NUL" or "CON".
+bool IsDevice(const std::wstring& name) {
+  HANDLE file = OpenToLookAt(name);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool device = GetFileType(file) != FILE_TYPE_DISK;
+  CloseHandle(file);
+  return device;
+}
+
 // Whether `error` says only that a name stands for nothing.
 bool IsMissing(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
@@ -590,6 +599,7 @@ class WindowsFiles : public Files {
 
   std::optional<std::string> ExistingFileName(const std::string& name) override {
     const std::wstring wide = WideFromOem(name);
+    if (IsDevice(wide)) return name;
     if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) {
       const DWORD error = GetLastError();
       if (IsMissing(error)) return std::nullopt;
@@ -609,6 +619,11 @@ class WindowsFiles : public Files {
       const DWORD error = GetLastError();
       if (IsMissing(error)) return false;
       RaiseWindowsError(error, "looking at", name);
+    }
+    // A device ("NUL", "CON") is no file, and so never the source.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+      CloseHandle(file);
+      return false;
     }
     const bool known = GetFileInformationByHandle(file, &info);
     const DWORD error = GetLastError();
