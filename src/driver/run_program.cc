@@ -80,7 +80,7 @@ int Run(Platform& platform) {
 // refuses it, the report goes to standard error, followed by the report of
 // that output failure when it is another one: the reason the run ended is
 // not lost, and the run has failed, since its output did not arrive.
-int Report(Console& console, const std::string& report, int status) {
+int Report(Console& console, std::string_view report, int status) {
   try {
     console.Write(report);
     console.Flush();
@@ -104,9 +104,9 @@ int RunAndReport(Platform& platform) {
   } catch (const FatalError& error) {
     return Report(console, FatalErrorReport(error), kExitFatalError);
   } catch (const std::bad_alloc&) {
-    // Unwinding has given back the memory of the run, and with it any
-    // temporary file; the report needs little.
-    return Report(console, FatalErrorReport(FatalError(kOutOfMemory)), kExitFatalError);
+    // Unwinding has given back the memory of the run and removed any
+    // temporary file; the report is kept ready, as memory may stay short.
+    return Report(console, OutOfMemoryReport(), kExitFatalError);
   }
 }
 

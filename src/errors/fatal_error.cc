@@ -36,6 +36,11 @@ std::string_view ReportText(int number) {
 
 void RaiseError(int number) { throw FatalError(number); }
 
+std::string_view OutOfMemoryReport() {
+  static_assert(kOutOfMemory == 8);
+  return "\r\n\a ** Fatal error 8: ";
+}
+
 void RaiseUserError(std::string_view message) {
   throw FatalError(kUserError, std::string(message));
 }

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,8 @@ int ErrorNumberForErrno(int error, const std::string& path) {
 }
 
 [[noreturn]] void RaiseErrno(int error, std::string_view operation, const std::string& path) {
+  // The host out of memory is the program out of memory.
+  if (error == ENOMEM) throw std::bad_alloc();
   static_cast<void>(operation);
   RaiseError(ErrorNumberForErrno(error, path));
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -50,6 +51,8 @@ int ErrorNumberForWindowsError(DWORD error) {
 
 [[noreturn]] void RaiseWindowsError(DWORD code, std::string_view operation,
                                     const std::string& path) {
+  // The host out of memory is the program out of memory.
+  if (code == ERROR_NOT_ENOUGH_MEMORY || code == ERROR_OUTOFMEMORY) throw std::bad_alloc();
   static_cast<void>(operation);
   static_cast<void>(path);
   RaiseError(ErrorNumberForWindowsError(code));

@@ -4,8 +4,11 @@
 //   HOST_FAULT_AT=N     the call with this zero-based number fails
 //   HOST_FAULT=E        ... with errno E, or "zero": it returns 0 (a write
 //                       that stores nothing); the calls after it go through
+//   HOST_FAULT_MALLOC_FROM=N  malloc returns null from its N-th call on
+//                       (zero-based), as when memory has run out
 //   HOST_FAULT_TRACE=P  the names of the calls, one a line, are written to
-//                       the file P when the process exits
+//                       the file P when the process exits, and last the
+//                       line "malloc N" with the number of malloc calls
 //
 // Only calls on the program's own files and standard streams are counted,
 // as they come from the program: the shim's own calls go straight through.
@@ -27,6 +30,8 @@ namespace {
 // The shim is plain C-style global state: it runs before and after main.
 // NOLINTBEGIN
 long g_calls = 0;
+long g_mallocs = 0;
+long g_malloc_fail_from = -1;
 long g_fault_at = -1;
 int g_fault_errno = 0;
 bool g_fault_zero = false;
@@ -38,6 +43,9 @@ void Configure() {
   if (configured) return;
   configured = true;
   if (const char* at = std::getenv("HOST_FAULT_AT")) g_fault_at = std::strtol(at, nullptr, 10);
+  if (const char* from = std::getenv("HOST_FAULT_MALLOC_FROM")) {
+    g_malloc_fail_from = std::strtol(from, nullptr, 10);
+  }
   if (const char* what = std::getenv("HOST_FAULT")) {
     if (std::strcmp(what, "zero") == 0) {
       g_fault_zero = true;
@@ -74,6 +82,9 @@ __attribute__((destructor)) void WriteTrace() {
   const int fd = Next<OpenFunction>("open")(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return;
   Next<WriteFunction>("write")(fd, g_trace, g_trace_size);
+  char line[64];
+  const int length = std::snprintf(line, sizeof line, "malloc %ld\n", g_mallocs);
+  if (length > 0) Next<WriteFunction>("write")(fd, line, static_cast<std::size_t>(length));
   Next<int (*)(int)>("close")(fd);
 }
 // NOLINTEND
@@ -95,6 +106,18 @@ __attribute__((destructor)) void WriteTrace() {
   FAIL_OR_CALL_ON(-1, name, type, fail_value, __VA_ARGS__)
 
 extern "C" {
+
+void* __libc_malloc(size_t size);  // glibc's own, behind malloc
+
+void* malloc(size_t size) {
+  Configure();
+  if (g_malloc_fail_from >= 0 && g_mallocs >= g_malloc_fail_from) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  ++g_mallocs;
+  return __libc_malloc(size);
+}
 
 int open(const char* path, int flags, ...) {
   mode_t mode = 0;

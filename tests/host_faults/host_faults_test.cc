@@ -62,6 +62,7 @@ struct Outcome {
   bool hung = false;
   std::string output;  // standard output and standard error, in that order
   std::map<std::string, std::string> files;
+  long mallocs = 0;  // of a traced run: how many times it called malloc
 };
 
 std::string ReadFile(const std::string& path) {
@@ -144,7 +145,13 @@ std::vector<std::string> Calls(const Scenario& scenario, Outcome& clean) {
   clean = RunCompile(scenario, {"HOST_FAULT_TRACE=" + trace});
   std::vector<std::string> calls;
   std::istringstream lines(ReadFile(trace));
-  for (std::string line; std::getline(lines, line);) calls.push_back(line);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("malloc ", 0) == 0) {
+      clean.mallocs = std::stol(line.substr(7));
+    } else {
+      calls.push_back(line);
+    }
+  }
   std::filesystem::remove(trace);
   return calls;
 }
@@ -229,6 +236,44 @@ TEST(HostFaults, AnInterruptedCallOrAStreamNotReadyChangesNothing) {
         EXPECT_EQ(run.files, clean.files);
       }
     }
+  }
+}
+
+// Memory that runs out at any allocation, never to come back: once the
+// run has begun, it ends with the report of error 8 and nothing written.
+// Only the first allocations, of the C++ runtime and of the host platform
+// before the run begins, may still end the process without a report.
+TEST(HostFaults, MemoryRunningOutEndsTheRunWithError8) {
+  for (const Scenario& scenario : kScenarios) {
+    Outcome clean;
+    Calls(scenario, clean);
+    ASSERT_GT(clean.mallocs, 0) << "the shim sees malloc";
+    const std::map<std::string, std::string> before = Before(scenario);
+    bool run_began = false;
+    for (long n = 0; n < clean.mallocs; ++n) {
+      SCOPED_TRACE(std::string(scenario.name) + ": malloc " + std::to_string(n) + " on fails");
+      const Outcome run = RunCompile(scenario, {"HOST_FAULT_MALLOC_FROM=" + std::to_string(n)});
+      ASSERT_FALSE(run.hung);
+      if (run.status == 0) {
+        // What failed was only an extra (the removal of what killed runs
+        // left), and the run went on.
+        EXPECT_EQ(run.output, clean.output);
+        EXPECT_EQ(run.files, clean.files);
+        continue;
+      }
+      EXPECT_EQ(run.files, before);
+      if (!run_began && run.status == 128 + SIGABRT) {
+        EXPECT_EQ(run.output.find(" ** Fatal error "), std::string::npos) << run.output;
+        continue;
+      }
+      run_began = true;
+      EXPECT_EQ(run.status, 2) << run.output;
+      const std::string report = "\r\n\a ** Fatal error 8: ";
+      EXPECT_TRUE(run.output.size() >= report.size() &&
+                  run.output.compare(run.output.size() - report.size(), report.size(), report) == 0)
+          << run.output;
+    }
+    EXPECT_TRUE(run_began);
   }
 }
 
