@@ -5,6 +5,7 @@
 // the size of its files limited.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -13,6 +14,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -58,6 +61,15 @@ struct stat StatOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path << ": " << std::strerror(errno);
   return info;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Reads what the run writes into the FIFO `name`, on a thread of its own
@@ -184,6 +196,26 @@ std::vector<Case> IdentityRows() {
             ::close(fd);
             ::chmod(path.c_str(), 0755);
           })
+          .PosixOnly(kPosixFileKinds),
+
+      // A file that is a mount point cannot be renamed over: it is written
+      // in place. The file mounted there gets the object; the one beneath
+      // stays as it was.
+      Writes("bind_mounted_file", "out", "OUT.EXS", {{"out.EXS", File(kOldObject)}},
+             {{"out.EXS", File(kOldObject)}})
+          .Prepare([](const std::string& directory) {
+            const std::string mounted = directory + "/../mounted.bin";
+            WriteBytes(mounted, "another file\r");
+            if (::mount(mounted.c_str(), (directory + "/out.EXS").c_str(), nullptr, MS_BIND,
+                        nullptr) != 0) {
+              GTEST_SKIP() << "cannot bind-mount here: " << std::strerror(errno);
+            }
+          })
+          .Inspect([object](const std::string& directory) {
+            ::umount2((directory + "/out.EXS").c_str(), MNT_DETACH);
+            EXPECT_EQ(ReadBytes(directory + "/../mounted.bin"), object);
+          })
+          .RootOnly("mount(2)")
           .PosixOnly(kPosixFileKinds),
 
       // The owner and group of a file of another user stay.

@@ -435,6 +435,12 @@ Outcome RunCase(const Case& c) {
     return outcome;
   }
   if (c.prepare) c.prepare(outcome.directory);
+  if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) {
+    MakeRemovable(root_path);
+    std::error_code ignored;
+    std::filesystem::remove_all(root_path, ignored);
+    return outcome;
+  }
   const std::string_view pending(c.stdin_bytes.data(),
                                  std::min(c.stdin_bytes.size(), kMaxStdinBytes));
   const int stdin_writer = input[1];
@@ -475,6 +481,7 @@ void ExpectCase(const Case& c) {
     GTEST_SKIP() << "needs the superuser: " << c.root_only_reason;
   }
   const Outcome outcome = RunCase(c);
+  if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
   const std::string& directory = outcome.directory;
   EXPECT_EQ(outcome.stdout_bytes, WithDirectory(c.expected_stdout, directory)) << "stdout";
   EXPECT_EQ(outcome.stderr_bytes, WithDirectory(c.expected_stderr, directory)) << "stderr";

@@ -103,6 +103,7 @@ struct Case {
   }
   // Called with the working directory's path once it is filled, before the
   // run, to make what a Tree cannot hold (a FIFO, a device, another owner).
+  // A step that skips the test (GTEST_SKIP) or fails fatally ends the case.
   Case& Prepare(std::function<void(const std::string&)> step) {
     prepare = std::move(step);
     return *this;
