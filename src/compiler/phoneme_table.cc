@@ -19,4 +19,11 @@ std::optional<char> LookupPhoneme(std::string_view pair) {
   return std::nullopt;
 }
 
+std::optional<std::string_view> PhonemeName(char code) {
+  for (std::size_t entry = 0; entry + 3 <= kPhonemeTable.size(); entry += 3) {
+    if (kPhonemeTable[entry + 2] == code) return kPhonemeTable.substr(entry, 2);
+  }
+  return std::nullopt;
+}
+
 }  // namespace syllabra

@@ -14,6 +14,10 @@ extern const std::string_view kPhonemeTable;
 // byte for byte and case-sensitively; nothing when no entry has that name.
 std::optional<char> LookupPhoneme(std::string_view pair);
 
+// The way back: the name of the entry whose code is `code` (two blanks for
+// the blank), read from the same table; nothing when no entry has it.
+std::optional<std::string_view> PhonemeName(char code);
+
 }  // namespace syllabra
 
 #endif  // COMPILE_COMPILER_PHONEME_TABLE_H_

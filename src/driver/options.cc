@@ -20,11 +20,18 @@ const std::string_view kUsageText =
     "COMPILE (A)NODE=AE\r\n"
     "     Immediate mode; compiler displays output on screen\r\n";
 
+const std::string_view kMoreModesText =
+    "\r\n"
+    "More modes:\r\n"
+    "COMPILE --list FILE...\r\n"
+    "     Writes object files back as source text on screen, each with a header\r\n"
+    "     naming its layout and the command that rebuilds it\r\n";
+
 OptionPassEnd ReadOptions(const ArgumentList& arguments, RunModes& modes, Console& console) {
   for (int k = 1; k <= arguments.count(); ++k) {
     const std::string& argument = arguments.argument(k);
     if (argument == "--help") {
-      console.Write(kUsageText);
+      console.Write(std::string(kUsageText) + std::string(kMoreModesText));
       return OptionPassEnd::kUsageShown;
     }
     if (argument == "--version") return OptionPassEnd::kVersionShown;

@@ -140,6 +140,25 @@ std::size_t FakePlatform::operation_count(Operation operation) const {
   return found == operation_counts_.end() ? 0 : found->second;
 }
 
+std::vector<std::string> FakePlatform::Arguments() {
+  if (arguments_) return *arguments_;
+  std::vector<std::string> words;
+  std::size_t position = 0;
+  for (;;) {
+    while (position < command_tail_.size() &&
+           (command_tail_[position] == ' ' || command_tail_[position] == '\t')) {
+      ++position;
+    }
+    if (position == command_tail_.size()) return words;
+    const std::size_t start = position;
+    while (position < command_tail_.size() && command_tail_[position] != ' ' &&
+           command_tail_[position] != '\t') {
+      ++position;
+    }
+    words.push_back(command_tail_.substr(start, position - start));
+  }
+}
+
 bool FakePlatform::IsRootedPath(std::string_view argument) const {
   return slash_is_separator_ && argument.size() > 1 && argument[0] == '/' &&
          argument.find('/', 1) != std::string_view::npos;

@@ -42,6 +42,8 @@ class FakePlatform : public Platform, private Console, private Files {
 
   // --- Setting up.
   void SetCommandTail(std::string tail) { command_tail_ = std::move(tail); }
+  // The arguments one each; without this they are the tail's blank-separated words.
+  void SetArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
   // Adds a file (and the directories on its path).
   void AddFile(const std::string& name, std::string content);
   void AddDirectory(const std::string& name);
@@ -77,6 +79,7 @@ class FakePlatform : public Platform, private Console, private Files {
 
   // --- Platform.
   std::string CommandTail() override { return command_tail_; }
+  std::vector<std::string> Arguments() override;
   bool IsRootedPath(std::string_view argument) const override;
   Console& console() override { return *this; }
   Files& files() override { return *this; }
@@ -110,6 +113,7 @@ class FakePlatform : public Platform, private Console, private Files {
   std::optional<std::string> ExistingFileName(const std::string& name) override;
 
   std::string command_tail_;
+  std::optional<std::vector<std::string>> arguments_;
   std::map<std::string, std::string> files_;
   std::set<std::string> directories_;
   std::set<std::string> read_only_;

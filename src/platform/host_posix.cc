@@ -843,11 +843,13 @@ class PosixPlatform : public Platform {
     for (int i = 1; i < argc; ++i) {
       if (i > 1) tail_ += ' ';
       tail_ += argv[i];
+      arguments_.emplace_back(argv[i]);
     }
     InstallSignalHandlers();
   }
 
   std::string CommandTail() override { return tail_; }
+  std::vector<std::string> Arguments() override { return arguments_; }
 
   // "/" is the directory separator here: "/home/me/x" is a path, while "/A"
   // and "/Chain" stay options.
@@ -861,6 +863,7 @@ class PosixPlatform : public Platform {
 
  private:
   std::string tail_;
+  std::vector<std::string> arguments_;
   PosixConsole console_;
   PosixFiles files_;
 };

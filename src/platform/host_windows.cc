@@ -681,6 +681,14 @@ class WindowsPlatform : public Platform {
   WindowsPlatform& operator=(const WindowsPlatform&) = delete;
 
   std::string CommandTail() override { return tail_; }
+  std::vector<std::string> Arguments() override {
+    std::vector<std::string> arguments;
+    for (const std::wstring& argument :
+         SplitWindowsArguments(TailAfterProgramName(GetCommandLineW()))) {
+      arguments.push_back(OemFromWide(argument));
+    }
+    return arguments;
+  }
 
   // "\" separates directories here, so "/" always begins an option.
   bool IsRootedPath(std::string_view) const override { return false; }

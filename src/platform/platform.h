@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/files.h"
@@ -16,6 +17,11 @@ class Platform {
 
   // The text typed after the command name, exactly as the host hands it over.
   virtual std::string CommandTail() = 0;
+
+  // The arguments after the command name, one each as the host's own rules
+  // split them: the shell's words on POSIX, the C runtime's rules on
+  // Windows. For the modes that take one file name an argument.
+  virtual std::vector<std::string> Arguments() = 0;
 
   // Whether `argument` is a path of the host that begins with the option
   // character "/", and so is not an option.

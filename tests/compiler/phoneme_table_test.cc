@@ -56,5 +56,18 @@ TEST(LookupPhoneme, FindsNamesAndOnlyNames) {
   }
 }
 
+TEST(PhonemeName, IsTheWayBackOfEveryEntryAndOfNothingElse) {
+  for (std::size_t entry = 0; entry < kPhonemeTable.size(); entry += 3) {
+    const std::string_view name = kPhonemeTable.substr(entry, 2);
+    SCOPED_TRACE(name);
+    EXPECT_EQ(PhonemeName(*LookupPhoneme(name)), name);
+  }
+  // The first letter of a name is never taken for a code.
+  for (const char c : std::string_view("AZefCE0=")) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(PhonemeName(c), std::nullopt);
+  }
+}
+
 }  // namespace
 }  // namespace syllabra

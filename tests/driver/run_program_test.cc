@@ -45,6 +45,7 @@ TEST(RunProgram, CompilesTheTailInImmediateMode) {
 
 TEST(RunProgram, ReadsTheOptions) {
   const std::string usage(kUsageText);
+  const std::string help = usage + std::string(kMoreModesText);
   const std::string lone = "Must specify filename(s) with options.\r\n";
   const std::string invalid = UserErrorReport("Invalid option in command line.");
   ExpectRuns({
@@ -61,12 +62,12 @@ TEST(RunProgram, ReadsTheOptions) {
       {"/X /H", invalid, 2},
       {"/H /X", usage, 0},
       {"/A /H", usage, 0},
-      {"--help", usage, 0},
-      {"x --help", usage, 0},
+      {"--help", help, 0},
+      {"x --help", help, 0},
       {"--version", "", 0},
       {"--versions", invalid, 2},
       {"--", invalid, 2},
-      {"/C --help /X", usage, 0},
+      {"/C --help /X", help, 0},
       {"A B C D", UserErrorReport("Too many options specified."), 2},
       {"A B /X", invalid, 2},
   });

@@ -60,7 +60,8 @@ std::vector<Case> OptionRows() {
       EndsEarly("invalid_after_names", {"MEDICAL", "OUT", "/Z"}, kInvalidOption, 2),
 
       // The GNU spellings, exactly as written.
-      EndsEarly("gnu_help", {"--help"}, usage, 0),
+      // --help adds the modes beyond the usage text's two.
+      EndsEarly("gnu_help", {"--help"}, GnuHelpText(), 0),
       EndsEarly("gnu_version", {"--version"}, "", 0),
       EndsEarly("gnu_other", {"--x"}, kInvalidOption, 2),
       EndsEarly("gnu_help_longer", {"--helpme"}, kInvalidOption, 2),

@@ -26,6 +26,15 @@ std::string UsageText() {
          "     Immediate mode; compiler displays output on screen\r\n";
 }
 
+std::string GnuHelpText() {
+  return UsageText() +
+         "\r\n"
+         "More modes:\r\n"
+         "COMPILE --list FILE...\r\n"
+         "     Writes object files back as source text on screen, each with a header\r\n"
+         "     naming its layout and the command that rebuilds it\r\n";
+}
+
 std::string FatalReport(int number, std::string_view text) {
   std::string report = "\r\n\a ** Fatal error " + std::to_string(number) + ": ";
   if (!text.empty()) {

@@ -17,6 +17,9 @@ std::string Banner();
 // The thirteen lines of the usage text, without the banner.
 std::string UsageText();
 
+// What "--help" shows: the usage text, then the further modes.
+std::string GnuHelpText();
+
 // The report of fatal error `number`: an empty line, then the bell and the
 // number, then `text` and CR LF; with no text it ends with ": ".
 std::string FatalReport(int number, std::string_view text = {});

@@ -156,6 +156,13 @@ bool IsImmediateMode(const std::string& tail) {
   return start != std::string::npos && tail.find('(', start) != std::string::npos;
 }
 
+// Whether the run lists object files: its first word is exactly --list.
+bool IsListMode(const std::string& tail) {
+  const std::size_t start = tail.find_first_not_of(" \t");
+  return start != std::string::npos && tail.compare(start, 6, "--list") == 0 &&
+         (start + 6 == tail.size() || tail[start + 6] == ' ' || tail[start + 6] == '\t');
+}
+
 // Where the report that ended the run begins on standard output, if any.
 std::optional<std::size_t> ReportStart(const std::string& console) {
   for (const std::string_view begin : {"\r\n\a ** Fatal error ", "\r\nINVALID SYNTAX\r\n"}) {
@@ -182,10 +189,15 @@ void CheckRun(const Input& input, const Outcome& run) {
       FUZZ_CHECK(input.old_object && content == *input.old_object);
     }
   }
+  // Listing writes nothing and reports in its own words.
+  if (IsListMode(input.tail)) {
+    FUZZ_CHECK(run.created.empty());
+    return;
+  }
   // A run that ends in success in file mode, other than the usage text or
   // the version, has put its object file in place.
   const std::string after_banner = run.console.substr(std::min(kBanner.size(), run.console.size()));
-  if (run.status == 0 && !IsImmediateMode(input.tail) && after_banner != kUsageText &&
+  if (run.status == 0 && !IsImmediateMode(input.tail) && !after_banner.starts_with(kUsageText) &&
       !after_banner.empty()) {
     FUZZ_CHECK(run.created.size() == 1);
   }
@@ -249,8 +261,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // on standard error, then the report of the failing write: the reason the
   // run ended is not lost.
   const auto report = syllabra::ReportStart(clean.console);
-  if (kind == Operation::kConsoleWrite && report && *report == console_before &&
-      clean.diagnostics.empty()) {
+  if (!syllabra::IsListMode(input.tail) && kind == Operation::kConsoleWrite && report &&
+      *report == console_before && clean.diagnostics.empty()) {
     const std::string own = clean.console.substr(*report);
     const std::string failure = syllabra::FatalErrorReport(
         syllabra::FatalError(syllabra::ErrorNumberForPlatformCode(input.fail_at->second)));

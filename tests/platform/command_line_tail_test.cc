@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace syllabra {
 namespace {
@@ -32,6 +33,29 @@ TEST(TailAfterProgramName, BeginsRightAfterTheProgramName) {
   for (const TailCase& c : cases) {
     EXPECT_EQ(TailAfterProgramName(c.command_line), c.tail)
         << "command line: " << std::string(c.command_line.begin(), c.command_line.end());
+  }
+}
+
+TEST(SplitWindowsArguments, FollowsTheRulesOfTheCRuntime) {
+  const struct {
+    std::wstring tail;
+    std::vector<std::wstring> arguments;
+  } cases[] = {
+      {L"", {}},
+      {L"  \t ", {}},
+      {L" a.exs  b.exs\t", {L"a.exs", L"b.exs"}},
+      {L" \"My Dict\\a.exs\" b", {L"My Dict\\a.exs", L"b"}},
+      {L" C:\\dir\\a.exs", {L"C:\\dir\\a.exs"}},  // backslashes before no quote stay
+      {L" a\\\\\"b c\"", {L"a\\b c"}},            // 2n backslashes: n, and the quote opens
+      {L" a\\\"b", {L"a\"b"}},                    // 2n + 1: n and a quote
+      {L" \"a\"\"b\"", {L"a\"b"}},                // two quotes inside a quoted part
+      {L" \"\"", {L""}},                          // an empty quoted argument
+      {L" a\"b c\"d e", {L"ab cd", L"e"}},
+      {L" \"unclosed x", {L"unclosed x"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SplitWindowsArguments(c.tail), c.arguments)
+        << "tail: " << std::string(c.tail.begin(), c.tail.end());
   }
 }
 

@@ -1,0 +1,148 @@
+#include "driver/list_mode.h"
+
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "driver/exit_status.h"
+#include "driver/rebuild_check.h"
+#include "errors/diagnostic.h"
+#include "errors/error_numbers.h"
+#include "errors/fatal_error.h"
+#include "output/object_listing.h"
+
+namespace syllabra {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr int kExitNotExact = 1;
+constexpr int kExitUnreadable = 2;
+
+// The start of a file, at most one byte more than the lister takes.
+struct FileStart {
+  std::string bytes;
+  bool end_seen = false;
+};
+
+std::string ReadReason(const FatalError& error) {
+  switch (error.number()) {
+    case kFileNotFound:
+      return "no such file";
+    case kPathNotFound:
+      return "no such directory";
+    case kAccessDenied:
+      return "access denied, or a directory";
+    default:
+      return "error " + std::to_string(error.number());
+  }
+}
+
+// Reads as much of the file as the lister takes. A file that cannot be
+// read is reported here, and the other files are still listed: the one
+// place outside the run's catch point that takes a failure, and it takes
+// only those of opening and reading this file.
+std::optional<FileStart> ReadFileStart(Files& files, const std::string& name, Console& console) {
+  try {
+    const auto file = files.OpenForReading(name);
+    FileStart start;
+    start.bytes.resize(kLargestListedFile + 1);
+    std::size_t filled = 0;
+    while (filled < start.bytes.size()) {
+      const std::size_t count = file->Read(std::span<char>(start.bytes).subspan(filled));
+      if (count == 0) break;
+      filled += count;
+    }
+    start.end_seen = filled <= kLargestListedFile;
+    start.bytes.resize(std::min(filled, kLargestListedFile));
+    file->Close();
+    return start;
+  } catch (const FatalError& error) {
+    console.WriteDiagnostic(
+        DiagnosticLine(name, Severity::kError, "cannot be read: " + ReadReason(error), {}));
+    return std::nullopt;
+  }
+}
+
+// Lists one file; gives whether the listing compiles back to its bytes.
+bool ListOneFile(const std::string& name, const FileStart& file, Console& console) {
+  ObjectListing listing = ListObjectFile(name, file.bytes, file.end_seen, ListingStyle::kReadable);
+  std::vector<std::string> problems;
+  for (const ListingProblem& problem : listing.problems) {
+    problems.push_back("offset " + std::to_string(problem.offset) + ": " + problem.text);
+  }
+  if (!file.end_seen) {
+    problems.push_back("offset " + std::to_string(kLargestListedFile) + ": the file goes on past " +
+                       std::to_string(kLargestListedFile) +
+                       " bytes, more than any object file holds; the rest is not read");
+  }
+  if (problems.empty()) {
+    // Compiling the listing is the proof; where the readable form does not
+    // fit in the text store, the shortest form may.
+    RebuildResult result =
+        RebuildFromListing(listing.rebuild, listing.header + listing.body, file.bytes);
+    if (result.out_of_store) {
+      ObjectListing shortest =
+          ListObjectFile(name, file.bytes, file.end_seen, ListingStyle::kShortest);
+      const RebuildResult again =
+          RebuildFromListing(shortest.rebuild, shortest.header + shortest.body, file.bytes);
+      if (again.same_bytes) {
+        listing = std::move(shortest);
+        result = again;
+      }
+    }
+    if (!result.same_bytes) problems.push_back(result.failure);
+  }
+
+  std::string text = listing.header;
+  if (!problems.empty()) {
+    text += "; not an exact round trip: " + std::to_string(problems.size()) +
+            (problems.size() == 1 ? " problem" : " problems") + ", shown on standard error";
+    text += kLineEnd;
+  }
+  text += listing.body;
+  console.Write(text);
+  if (!problems.empty()) {
+    console.Flush();
+    for (const std::string& problem : problems) {
+      console.WriteDiagnostic(DiagnosticLine(name, Severity::kError, problem, {}));
+    }
+  }
+  return problems.empty();
+}
+
+}  // namespace
+
+bool WantsListMode(Platform& platform) {
+  const std::vector<std::string> arguments = platform.Arguments();
+  return !arguments.empty() && arguments.front() == kListOption;
+}
+
+int RunListMode(Platform& platform) {
+  const std::vector<std::string> arguments = platform.Arguments();
+  Console& console = platform.console();
+  if (arguments.size() < 2) {
+    console.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kError,
+                                           "--list needs object file names: compile --list FILE...",
+                                           {}));
+    return kExitUnreadable;
+  }
+  int status = kExitSuccess;
+  bool listed_one = false;
+  for (std::size_t k = 1; k < arguments.size(); ++k) {
+    const std::string& name = arguments[k];
+    const std::optional<FileStart> file = ReadFileStart(platform.files(), name, console);
+    if (!file) {
+      status = kExitUnreadable;
+      continue;
+    }
+    // An empty line between two listings.
+    if (listed_one) console.Write(kLineEnd);
+    listed_one = true;
+    if (!ListOneFile(name, *file, console)) status = std::max(status, kExitNotExact);
+  }
+  return status;
+}
+
+}  // namespace syllabra

@@ -1,0 +1,26 @@
+#ifndef COMPILE_DRIVER_LIST_MODE_H_
+#define COMPILE_DRIVER_LIST_MODE_H_
+
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace syllabra {
+
+// The first argument that asks for the listing of object files.
+inline constexpr std::string_view kListOption = "--list";
+
+// Whether the run lists object files: its first argument is exactly --list.
+bool WantsListMode(Platform& platform);
+
+// Writes each object file named after --list back as a source text on
+// standard output, and every place where a file is not what compile writes
+// on standard error, with the byte offset. Prints no banner, asks nothing,
+// writes no file. Gives 0 when every file lists with an exact round trip, 1
+// when one does not, 2 when one cannot be read (the others are listed).
+// Raises the error of a failed write to standard output.
+int RunListMode(Platform& platform);
+
+}  // namespace syllabra
+
+#endif  // COMPILE_DRIVER_LIST_MODE_H_

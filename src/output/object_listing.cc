@@ -1,0 +1,206 @@
+#include "output/object_listing.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "compiler/upper_case.h"
+#include "output/exception_table.h"
+
+namespace syllabra {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::size_t kHexBytesPerLine = 16;
+// A longer piece is no record compile writes; its start shows what it is.
+constexpr std::size_t kHexBytesShown = 512;
+constexpr char kCtrlZ = 26;
+
+// Bytes that would end a comment line, or the file, for the source loader.
+std::string Printable(std::string_view text) {
+  std::string line(text);
+  for (char& c : line) {
+    if (c == '\r' || c == '\n' || c == kCtrlZ) c = '?';
+  }
+  return line;
+}
+
+std::string LayoutName(const ObjectContents& contents) {
+  const ObjectLayout layout = contents.layout;
+  if (!contents.end_seen) {
+    return layout.autoload_mode ? "autoload, end not read" : "plain or chained, end not read";
+  }
+  if (layout.autoload_mode && layout.chain_mode) return "chained and autoload";
+  if (layout.autoload_mode) return "autoload";
+  return layout.chain_mode ? "chained" : "plain";
+}
+
+// A name that compile's own command line passes on as one file name.
+bool UsableName(std::string_view name) {
+  if (name.empty() || name.front() == '-' || name.front() == '/') return false;
+  return name.find_first_of(" \t,(\r\n\x1a") == std::string_view::npos;
+}
+
+bool IsSourceExtension(std::string_view extension) {
+  return UpperCased(std::string(extension)) == ".EXC";
+}
+
+void AppendHex(std::string& text, std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  for (std::size_t i = 0; i < bytes.size(); i += kHexBytesPerLine) {
+    text += ";  ";
+    for (const char c : bytes.substr(i, kHexBytesPerLine)) {
+      const auto value = static_cast<unsigned char>(c);
+      text += ' ';
+      text += kDigits[value >> 4];
+      text += kDigits[value & 15];
+    }
+    text += kLineEnd;
+  }
+}
+
+// A record or other bytes that cannot be written back: a comment line that
+// says why, then its bytes in hex.
+void AppendUnlisted(std::string& text, std::size_t offset, std::string_view why,
+                    std::string_view bytes) {
+  text += "; offset " + std::to_string(offset) + ", " + std::to_string(bytes.size()) +
+          (bytes.size() == 1 ? " byte" : " bytes") + " not listed: ";
+  text += Printable(why);
+  text += kLineEnd;
+  AppendHex(text, bytes.substr(0, kHexBytesShown));
+  if (bytes.size() > kHexBytesShown) {
+    text += ";   ... " + std::to_string(bytes.size() - kHexBytesShown) + " bytes more";
+    text += kLineEnd;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> RebuildCommand::Arguments() const {
+  std::vector<std::string> words = {source};
+  if (!AsksForObject()) words.push_back(object);
+  if (layout.chain_mode) words.emplace_back("/C");
+  if (layout.autoload_mode) words.emplace_back("/A");
+  return words;
+}
+
+std::string RebuildCommand::Text() const {
+  std::string text = "compile";
+  for (const std::string& word : Arguments()) text += " " + word;
+  return text;
+}
+
+std::string_view BaseName(std::string_view name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+RebuildCommand RebuildCommandFor(std::string_view name, ObjectLayout layout) {
+  std::string base(BaseName(name));
+  if (!UsableName(base)) {
+    base = layout.autoload_mode ? "table.exa" : layout.chain_mode ? "table.exh" : "table.exs";
+  }
+  const std::size_t dot = base.rfind('.');
+  std::string stem = base.substr(0, dot);
+  // The source must not take the object's own name.
+  if (dot != std::string::npos && IsSourceExtension(std::string_view(base).substr(dot))) {
+    stem = base;
+  }
+  RebuildCommand command{stem + ".exc", base, layout};
+  // The default object name: the source's up to its first dot, and the
+  // extension of the later option, which the command puts last.
+  if (command.AsksForObject()) {
+    command.object = command.source.substr(0, command.source.find('.')) + ".EXA";
+  }
+  return command;
+}
+
+ObjectListing ListObjectFile(std::string_view name, std::string_view bytes, bool end_seen,
+                             ListingStyle style) {
+  ObjectListing listing;
+  const auto is_rule = [style](std::string_view record) {
+    return ListRule(record, style).source.has_value();
+  };
+  const ObjectContents contents = ReadObjectBytes(bytes, end_seen, is_rule);
+  for (const ObjectProblem& problem : contents.problems) {
+    listing.problems.push_back({problem.offset, problem.text});
+  }
+
+  std::string& body = listing.body;
+  std::optional<std::size_t> foreign_rule;
+  std::size_t record_number = 0;
+  for (const ObjectRecord& record : contents.records) {
+    ++record_number;
+    if (record_number == ExceptionTable::kSlotCount + 1) {
+      listing.problems.push_back({record.offset, "more than " +
+                                                     std::to_string(ExceptionTable::kSlotCount) +
+                                                     " records, the most rules a table holds"});
+    }
+    if (!record.ended) {
+      // A record cut off where the lister stopped reading is reported there.
+      const std::string why = end_seen ? "record runs to the end of the file without its CR"
+                                       : "record goes on past the bytes read";
+      if (end_seen) listing.problems.push_back({record.offset + record.bytes.size(), why});
+      AppendUnlisted(body, record.offset, why, record.bytes);
+      continue;
+    }
+    const ListedRule listed = ListRule(record.bytes, style);
+    if (!listed.source) {
+      listing.problems.push_back({record.offset + listed.problem_position, listed.problem});
+      AppendUnlisted(body, record.offset, listed.problem, record.bytes);
+      continue;
+    }
+    if (listed.foreign_characters && !foreign_rule) foreign_rule = record.offset;
+    body += *listed.source;
+    body += kLineEnd;
+    ++listing.rule_count;
+  }
+  if (!contents.trailing.empty()) {
+    AppendUnlisted(body, contents.trailing_offset, contents.trailing_problem, contents.trailing);
+  }
+
+  // The "18G" command stands exactly when a rule turns foreign characters on.
+  if (contents.layout.autoload_mode && contents.end_seen) {
+    if (contents.foreign_record && !foreign_rule) {
+      listing.problems.push_back(
+          {contents.foreign_record_offset,
+           "the \"18G\" record stands, but no rule holds a byte above 127 before its "
+           "pronunciation"});
+    } else if (!contents.foreign_record && foreign_rule) {
+      listing.problems.push_back(
+          {*foreign_rule,
+           "the rule holds a byte above 127 before its pronunciation, but the file lacks the "
+           "\"18G\" record"});
+    }
+  }
+  std::stable_sort(
+      listing.problems.begin(), listing.problems.end(),
+      [](const ListingProblem& a, const ListingProblem& b) { return a.offset < b.offset; });
+
+  listing.rebuild = RebuildCommandFor(name, contents.layout);
+  std::string& header = listing.header;
+  const auto line = [&header](const std::string& text) {
+    header += "; ";
+    header += text;
+    header += kLineEnd;
+  };
+  // The last part of the name only: a listing of the same file elsewhere,
+  // such as the copy git hands a textconv command, reads the same.
+  line(Printable(BaseName(name)) + ": object file listed by compile --list");
+  line("layout: " + LayoutName(contents));
+  std::string rules = "rules: " + std::to_string(listing.rule_count);
+  if (listing.rule_count != contents.records.size()) {
+    const std::size_t unlisted = contents.records.size() - listing.rule_count;
+    rules += ", and " + std::to_string(unlisted) +
+             (unlisted == 1 ? " record that is no rule" : " records that are no rules");
+  }
+  line(rules);
+  line(std::string("\"18G\" record (foreign characters): ") +
+       (contents.foreign_record ? "yes" : "no"));
+  line("rebuild: " + listing.rebuild.Text());
+  if (listing.rebuild.AsksForObject()) {
+    line("then press Enter at the object file prompt, which offers " + listing.rebuild.object);
+  }
+  return listing;
+}
+
+}  // namespace syllabra

@@ -1,0 +1,410 @@
+// Listing object files on the fake platform: the listings of the four
+// layouts, the reports of damaged files, and the round trip over generated
+// tables: compile, list, compile the listing, compare the bytes.
+#include "driver/list_mode.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "driver/run_program.h"
+#include "errors/platform_codes.h"
+#include "platform/fake_platform.h"
+
+namespace syllabra {
+namespace {
+
+struct Listed {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Listed List(const std::vector<std::pair<std::string, std::string>>& files,
+            std::vector<std::string> arguments) {
+  FakePlatform fake;
+  for (const auto& [name, bytes] : files) fake.AddFile(name, bytes);
+  arguments.insert(arguments.begin(), "--list");
+  fake.SetArguments(arguments);
+  Listed listed;
+  listed.status = RunProgram(fake);
+  listed.out = fake.console_bytes();
+  listed.err = fake.diagnostic_bytes();
+  EXPECT_TRUE(fake.files_created().empty());
+  return listed;
+}
+
+// Compiles `source` as t.exc with `options`; the object file, when written.
+std::optional<std::string> Compile(const std::string& source, const std::string& command_tail,
+                                   const std::string& source_name, const std::string& object) {
+  FakePlatform fake(command_tail);
+  fake.AddFile(source_name, source);
+  if (RunProgram(fake) != 0) return std::nullopt;
+  return fake.file(object);
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string bytes;
+  for (const int v : values) bytes += static_cast<char>(v);
+  return bytes;
+}
+
+std::string Header(const std::string& name, const std::string& layout, int rules, bool foreign,
+                   const std::string& rebuild) {
+  return "; " + name + ": object file listed by compile --list\r\n; layout: " + layout +
+         "\r\n; rules: " + std::to_string(rules) +
+         "\r\n; \"18G\" record (foreign characters): " + (foreign ? "yes" : "no") +
+         "\r\n; rebuild: compile " + rebuild + "\r\n";
+}
+
+// The worked example of the object layouts, (A)NODE=AE, in each layout.
+TEST(ListMode, ListsTheWorkedObjectExamplesExactly) {
+  const std::string node = "(A)NODEey;";
+  const std::string foreign = "(\xe9)ey;";
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string listing;
+  };
+  const Case cases[] = {
+      {"medical.exs", node + Bytes({13, 28, 0}),
+       Header("medical.exs", "plain", 1, false, "medical.exc medical.exs") + "(A)NODE=AE\r\n"},
+      {"medical.exh", node + Bytes({13}),
+       Header("medical.exh", "chained", 1, false, "medical.exc medical.exh /C") + "(A)NODE=AE\r\n"},
+      {"medical.exa", Bytes({13, 30, 1, 76, 0}) + node + Bytes({13, 28, 0, 1, 85, 0}),
+       Header("medical.exa", "autoload", 1, false, "medical.exc medical.exa /A") +
+           "(A)NODE=AE\r\n"},
+      {"MEDICAL.EXA",
+       Bytes({13, 30, 1, 49, 56, 71, 0, 1, 76, 0}) + node + "\r" + foreign +
+           Bytes({13, 28, 0, 1, 85, 0}),
+       Header("MEDICAL.EXA", "autoload", 2, true, "MEDICAL.exc MEDICAL.EXA /A") +
+           "(A)NODE=AE\r\n(\xe9)=AE\r\n"},
+      {"dir/medical.EXS", Bytes({13, 30, 1, 76, 0}) + node + Bytes({13, 1, 85, 0}),
+       Header("medical.EXS", "chained and autoload", 1, false, "medical.exc /C /A") +
+           "; then press Enter at the object file prompt, which offers medical.EXA\r\n"
+           "(A)NODE=AE\r\n"},
+      {"two.exs", node + "\r(PH)ONEeFhN;\r" + Bytes({28, 0}),
+       Header("two.exs", "plain", 2, false, "two.exc two.exs") +
+           "(A)NODE=AE\r\n(PH)ONE=F OW N\r\n"},
+      {"none.exs", Bytes({28, 0}), Header("none.exs", "plain", 0, false, "none.exc none.exs")},
+      {"none.exh", "", Header("none.exh", "chained", 0, false, "none.exc none.exh /C")},
+      {"none.exa", Bytes({13, 30, 1, 76, 0, 28, 0, 1, 85, 0}),
+       Header("none.exa", "autoload", 0, false, "none.exc none.exa /A")},
+      {"none.x", Bytes({13, 30, 1, 76, 0, 1, 85, 0}),
+       Header("none.x", "chained and autoload", 0, false, "none.exc /C /A") +
+           "; then press Enter at the object file prompt, which offers none.EXA\r\n"},
+      // Names the command line cannot pass give way to a plain one; the
+      // source never takes the object's own name.
+      {"my table.exs", node + Bytes({13, 28, 0}),
+       Header("my table.exs", "plain", 1, false, "table.exc table.exs") + "(A)NODE=AE\r\n"},
+      {"rules.exc", node + Bytes({13, 28, 0}),
+       Header("rules.exc", "plain", 1, false, "rules.exc.exc rules.exc") + "(A)NODE=AE\r\n"},
+      {"rules", node + Bytes({13, 28, 0}),
+       Header("rules", "plain", 1, false, "rules.exc rules") + "(A)NODE=AE\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Listed listed = List({{c.name, c.bytes}}, {c.name});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, c.listing);
+    EXPECT_EQ(listed.err, "");
+  }
+}
+
+TEST(ListMode, ReportsEveryDamageWithItsOffset) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string listing;  // after the header
+    std::string errors;
+  };
+  const std::string note1 = "; not an exact round trip: 1 problem, shown on standard error\r\n";
+  const Case cases[] = {
+      {"bad code", "(A)NODEey;\r(A)Bef;\r" + Bytes({28, 0}),
+       note1 + "(A)NODE=AE\r\n; offset 11, 7 bytes not listed: byte 102 ('f') is no phoneme "
+               "code\r\n;   28 41 29 42 65 66 3B\r\n",
+       "t.exs: error: offset 16: byte 102 ('f') is no phoneme code\n"},
+      {"no terminator", "(A)Bey\r",
+       note1 + "; offset 0, 6 bytes not listed: record without the \";\" terminator\r\n"
+               ";   28 41 29 42 65 79\r\n",
+       "t.exs: error: offset 5: record without the \";\" terminator\n"},
+      {"cut off", "(A)NODEey;\r(A)NO",
+       note1 + "(A)NODE=AE\r\n; offset 11, 5 bytes not listed: record runs to the end of the "
+               "file without its CR\r\n;   28 41 29 4E 4F\r\n",
+       "t.exs: error: offset 16: record runs to the end of the file without its CR\n"},
+      {"after the end mark", "(A)NODEey;\r" + Bytes({28, 0}) + "xyz",
+       note1 + "(A)NODE=AE\r\n; offset 13, 3 bytes not listed: bytes after the end mark\r\n"
+               ";   78 79 7A\r\n",
+       "t.exs: error: offset 13: bytes after the end mark\n"},
+      {"an 18G record without foreign characters",
+       Bytes({13, 30, 1, 49, 56, 71, 0, 1, 76, 0}) + "(A)NODEey;\r" + Bytes({28, 0, 1, 85, 0}),
+       note1 + "(A)NODE=AE\r\n",
+       "t.exs: error: offset 2: the \"18G\" record stands, but no rule holds a byte above 127 "
+       "before its pronunciation\n"},
+      {"foreign characters without the 18G record",
+       Bytes({13, 30, 1, 76, 0}) + "(\xe9)ey;\r" + Bytes({28, 0, 1, 85, 0}),
+       note1 + "(\xe9)=AE\r\n",
+       "t.exs: error: offset 5: the rule holds a byte above 127 before its pronunciation, but "
+       "the file lacks the \"18G\" record\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Listed listed = List({{"t.exs", c.bytes}}, {"t.exs"});
+    EXPECT_EQ(listed.status, 1);
+    const std::size_t body = listed.out.find("\r\n; not an exact");
+    ASSERT_NE(body, std::string::npos) << listed.out;
+    EXPECT_EQ(listed.out.substr(body + 2), c.listing);
+    EXPECT_EQ(listed.err, c.errors);
+  }
+}
+
+// Every record a rule, but more of them than the text store holds: the
+// listing is written, and compiling it is what fails.
+TEST(ListMode, ReportsARebuildThatDoesNotFit) {
+  const std::string record = "(A)e" + std::string(400, '1') + ";\r";
+  std::string bytes;
+  for (int i = 0; i < 100; ++i) bytes += record;
+  const Listed listed = List({{"big.exh", bytes}}, {"big.exh"});
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_NE(listed.out.find("\r\n(A)=1 1 1 1 1"), std::string::npos);
+  EXPECT_EQ(listed.err,
+            "big.exh: error: the listing does not fit in the text store: compiling it ends with "
+            "error 14\n");
+}
+
+TEST(ListMode, ListsTheOtherFilesWhenOneCannotBeRead) {
+  const std::string plain = "(A)NODEey;\r" + Bytes({28, 0});
+  const Listed listed = List({{"a.exs", plain}, {"b.exs", plain}, {"dir/x", ""}},
+                             {"a.exs", "missing.exs", "dir", "b.exs"});
+  EXPECT_EQ(listed.status, 2);
+  EXPECT_EQ(listed.out, Header("a.exs", "plain", 1, false, "a.exc a.exs") + "(A)NODE=AE\r\n\r\n" +
+                            Header("b.exs", "plain", 1, false, "b.exc b.exs") + "(A)NODE=AE\r\n");
+  EXPECT_EQ(listed.err,
+            "missing.exs: error: cannot be read: no such file\n"
+            "dir: error: cannot be read: access denied, or a directory\n");
+}
+
+TEST(ListMode, ReportsAFailedReadAndGoesOn) {
+  const std::string plain = "(A)NODEey;\r" + Bytes({28, 0});
+  FakePlatform fake;
+  fake.AddFile("a.exs", plain);
+  fake.AddFile("b.exs", plain);
+  fake.SetArguments({"--list", "a.exs", "b.exs"});
+  fake.FailNext(Operation::kRead, kCodeInvalidHandle);
+  EXPECT_EQ(RunProgram(fake), 2);
+  EXPECT_EQ(fake.console_bytes(),
+            Header("b.exs", "plain", 1, false, "b.exc b.exs") + "(A)NODE=AE\r\n");
+  EXPECT_EQ(fake.diagnostic_bytes(), "a.exs: error: cannot be read: error 52\n");
+}
+
+TEST(ListMode, NeedsAFileAndWritesNoBanner) {
+  const Listed listed = List({}, {});
+  EXPECT_EQ(listed.status, 2);
+  EXPECT_EQ(listed.out, "");
+  EXPECT_EQ(listed.err, "compile: error: --list needs object file names: compile --list FILE...\n");
+  // Only the first argument selects the mode.
+  FakePlatform fake("x.exc --list");
+  RunProgram(fake);
+  EXPECT_NE(fake.console_bytes().find("Invalid option"), std::string::npos);
+}
+
+TEST(ListMode, ReadsNoMoreThanItLists) {
+  // A file of zeros: one record that never ends; the lister stops reading.
+  const Listed listed = List({{"zeros.exs", std::string(1 << 20, '\0')}}, {"zeros.exs"});
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_NE(listed.out.find("; layout: plain or chained, end not read\r\n"), std::string::npos);
+  EXPECT_NE(listed.out.find(";   ... 65024 bytes more\r\n"), std::string::npos);
+  EXPECT_LT(listed.out.size(), 4096u);
+  EXPECT_EQ(listed.err,
+            "zeros.exs: error: offset 65536: the file goes on past 65536 bytes, more than any "
+            "object file holds; the rest is not read\n");
+}
+
+// --- The round trip over generated sources.
+
+class SourceGenerator {
+ public:
+  explicit SourceGenerator(unsigned seed) : random_(seed) {}
+
+  std::string Table() {
+    std::string source;
+    const int rules = Pick(4) == 0 ? 0 : Pick(25);
+    for (int i = 0; i < rules; ++i) {
+      if (Pick(8) == 0) source += Pick(2) == 0 ? "; a comment\r\n" : "\r\n";
+      source += Rule() + "\r\n";
+    }
+    return source;
+  }
+
+ private:
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+
+  // A character that may stand in a pattern, other than "(", ")" and "=".
+  char PatternCharacter() {
+    static const std::string kPool =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 \t.,;'-#!?*";
+    switch (Pick(6)) {
+      case 0:
+        return static_cast<char>(128 + Pick(128));  // a foreign character
+      case 1:
+        return static_cast<char>(std::string("\x01\x1c\x1e\x7f").at(Pick(4)));
+      default:
+        return kPool.at(Pick(static_cast<int>(kPool.size())));
+    }
+  }
+
+  std::string PatternRun(int longest, bool equals_allowed) {
+    std::string run;
+    for (int n = Pick(longest + 1); n > 0; --n) {
+      run += equals_allowed && Pick(6) == 0 ? '=' : PatternCharacter();
+    }
+    return run;
+  }
+
+  std::string Blanks(int most) { return std::string(Pick(most + 1), ' '); }
+
+  std::string Pronunciation() {
+    static const std::string kNames =
+        "AAAEAHAOAWAXAYCHDHDXEHEIEREYIHIXIYJHKXNXNYOWOYPXSHTHTXUHUWWHYYZHAUEUUOEWHRRRLN";
+    static const std::string kLetters = "ABDEFGHIKLMNOPRSTUVWYZ";
+    static const std::string kOthers = "0123456789.,'-!#?*%$@^&+<>{}`_()\t;";
+    std::string text = Blanks(3);
+    bool after_single_letter = false;
+    for (int n = Pick(8); n > 0; --n) {
+      std::string token;
+      switch (Pick(5)) {
+        case 0:
+        case 1: {
+          const int name = Pick(static_cast<int>(kNames.size()) / 2);
+          token = kNames.substr(2 * static_cast<std::size_t>(name), 2);
+          break;
+        }
+        case 2:
+          token = kLetters.substr(Pick(static_cast<int>(kLetters.size())), 1);
+          break;
+        case 3:
+          token = kOthers.substr(Pick(static_cast<int>(kOthers.size())), 1);
+          break;
+        default:
+          token = std::string(1, static_cast<char>(128 + Pick(128)));
+          break;
+      }
+      const bool capital = token[0] >= 'A' && token[0] <= 'Z';
+      std::string blanks = Blanks(4);
+      // A single letter and a capital after it would be read as a pair.
+      if (after_single_letter && capital && blanks.empty()) blanks = " ";
+      text += blanks + token;
+      after_single_letter = token.size() == 1 && capital;
+    }
+    return text + Blanks(3);
+  }
+
+  std::string Rule() {
+    if (Pick(20) == 0) return Pick(2) == 0 ? "C" : "c";
+    std::string rule;
+    do {
+      rule = PatternRun(3, true) + "(" + PatternRun(3, true) + ")" + PatternRun(3, false);
+      if (Pick(4) == 0) rule += "=" + PatternRun(3, true);
+      rule += "=" + Pronunciation();
+    } while (rule.front() == ';');
+    if (Pick(3) == 0) {
+      for (char& c : rule) {
+        if (c >= 'A' && c <= 'Z' && Pick(2) == 0) c = static_cast<char>(c + 32);
+      }
+    }
+    return rule;
+  }
+
+  std::mt19937 random_;
+};
+
+// The words of the rebuild line of a listing.
+std::string RebuildTail(const std::string& listing) {
+  const std::string marker = "; rebuild: compile ";
+  const std::size_t start = listing.find(marker);
+  if (start == std::string::npos) return {};
+  const std::size_t end = listing.find("\r\n", start);
+  return listing.substr(start + marker.size(), end - start - marker.size());
+}
+
+// The command tail and the object name of a run in each layout; with both
+// options the object name is asked for, and no answer takes the default.
+struct Command {
+  std::string tail;
+  std::string object;
+};
+Command CommandFor(const std::string& options) {
+  if (options == " /C /A") return {"t.exc /C /A", "t.EXA"};
+  return {"t.exc t.exs" + options, "t.exs"};
+}
+
+void ExpectRoundTrip(const std::string& source, const std::string& options,
+                     const std::string& expected_form = {}) {
+  const Command command = CommandFor(options);
+  const std::optional<std::string> object = Compile(source, command.tail, "t.exc", command.object);
+  ASSERT_TRUE(object) << source;
+  const Listed listed = List({{"t.exs", *object}}, {"t.exs"});
+  ASSERT_EQ(listed.status, 0) << listed.err << "\n" << source;
+  EXPECT_EQ(listed.err, "");
+  ASSERT_EQ(RebuildTail(listed.out), command.tail);
+  EXPECT_EQ(Compile(listed.out, command.tail, "t.exc", command.object), object) << listed.out;
+  if (!expected_form.empty()) {
+    EXPECT_NE(listed.out.find(expected_form), std::string::npos) << listed.out;
+  }
+}
+
+const char* const kLayoutOptions[] = {"", " /C", " /A", " /C /A"};
+
+TEST(ListMode, GivesBackEveryGeneratedTableInEveryLayout) {
+  SourceGenerator generator(20261224);
+  for (int table = 0; table < 1000; ++table) {
+    const std::string source = generator.Table();
+    for (const char* options : kLayoutOptions) {
+      SCOPED_TRACE(testing::Message() << "table " << table << options);
+      ExpectRoundTrip(source, options);
+    }
+  }
+}
+
+TEST(ListMode, GivesBackEveryPhonemeNameAndBlankRun) {
+  std::string source;
+  const std::string names =
+      "AAAEAHAOAWAXAYCHDHDXEHEIEREYIHIXIYJHKXNXNYOWOYPXSHTHTXUHUWWHYYZHAUEUUOEWHRRRLN";
+  for (std::size_t i = 0; i < names.size(); i += 2) {
+    const std::string name = names.substr(i, 2);
+    for (int blanks = 0; blanks <= 5; ++blanks) {
+      const std::string run(blanks, ' ');
+      source += "(" + name + ")=" + run + name + run + "A" + run + "\r\n";
+      source += "(X)" + run + "=" + run + "\r\n";
+    }
+  }
+  for (const char* options : kLayoutOptions) {
+    SCOPED_TRACE(options);
+    ExpectRoundTrip(source, options);
+  }
+}
+
+// A table that fills the text store when written in its shortest form is
+// listed in that form, since the readable one no longer fits.
+TEST(ListMode, WritesTheShortestFormWhereTheReadableOneDoesNotFit) {
+  const std::string rule = "(A)=AAAEAHAOAWAXAY!#?AAAEAHAOAWAXAY!#?";
+  std::string source;
+  std::string fitting;
+  while (Compile(source, "t.exc t.exs", "t.exc", "t.exs")) {
+    fitting = source;
+    source += rule + "\r\n";
+  }
+  ASSERT_FALSE(fitting.empty());
+  for (const char* options : kLayoutOptions) {
+    SCOPED_TRACE(options);
+    ExpectRoundTrip(fitting, options, "\r\n(A)=AAAEAHAOAWAXAY!#?AAAEAHAOAWAXAY!#?\r\n");
+  }
+  // With room to spare, the readable form.
+  ExpectRoundTrip(rule + "\r\n", "", "\r\n(A)=AA AE AH AO AW AX AY RR WH LN AA");
+}
+
+}  // namespace
+}  // namespace syllabra
