@@ -34,6 +34,9 @@ constexpr char kDanglingLink[] =
     "the Windows build follows a link only to a file that exists (Wine shows a dangling POSIX "
     "link as a missing file)";
 
+// A user and group that own nothing of a run's folder.
+constexpr unsigned kNobody = 65534;
+
 std::string Object() { return PlainObject(MedicalRules()); }
 
 // `compile medical.exc OBJECT` that succeeds, showing `shown` as the name.
@@ -216,6 +219,23 @@ std::vector<Case> IdentityRows() {
             EXPECT_EQ(ReadBytes(directory + "/../mounted.bin"), object);
           })
           .RootOnly("mount(2)")
+          .PosixOnly(kPosixFileKinds),
+
+      // A user who may write the file but not replace it: in a folder
+      // closed to new files, and in a sticky folder of another owner, where
+      // the file of that owner may not be renamed over.
+      Writes("read_only_folder_as_a_user", "locked/out", "LOCKED/OUT.EXS",
+             {{"locked", Directory(0555)}, {"locked/out.EXS", File(kOldObject, 0666)}},
+             {{"locked", Directory(0555)}, {"locked/out.EXS", File(object, 0666)}})
+          .RunAs(kNobody, kNobody)
+          .PosixOnly(kPosixFileKinds),
+      Writes("sticky_folder_of_another_owner", "shared/out", "SHARED/OUT.EXS",
+             {{"shared", Directory(01777)}, {"shared/out.EXS", File(kOldObject, 0666)}},
+             {{"shared", Directory(01777)}, {"shared/out.EXS", File(object, 0666)}})
+          .Inspect([](const std::string& directory) {
+            EXPECT_EQ(StatOf(directory + "/shared/out.EXS").st_uid, 0u) << "the owner stays";
+          })
+          .RunAs(kNobody, kNobody)
           .PosixOnly(kPosixFileKinds),
 
       // The owner and group of a file of another user stay.

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -278,6 +279,7 @@ struct Streams {
   bool stdout_to_dev_full;
   std::optional<long> file_size_limit;
   bool non_blocking;
+  std::optional<std::pair<unsigned, unsigned>> run_as;
 };
 
 // Starts the binary with its working directory, stdin and limits set, and
@@ -317,6 +319,10 @@ void Execute(const std::vector<std::string>& words, const std::string& directory
       const rlimit limit{static_cast<rlim_t>(*streams.file_size_limit),
                          static_cast<rlim_t>(*streams.file_size_limit)};
       ready = ready && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    if (streams.run_as) {
+      ready = ready && ::setgroups(0, nullptr) == 0 && ::setgid(streams.run_as->second) == 0 &&
+              ::setuid(streams.run_as->first) == 0;
     }
     ready = ready && stdout_target >= 0 && ::dup2(streams.stdin_fd, STDIN_FILENO) >= 0 &&
             ::dup2(stdout_target, STDOUT_FILENO) >= 0 && ::dup2(err[1], STDERR_FILENO) >= 0 &&
@@ -461,8 +467,22 @@ Outcome RunCase(const Case& c) {
     fill_stdin();
   }
 
-  Execute(CommandWords(c, outcome.directory), outcome.directory,
-          {input[0], c.stdout_to_dev_full, c.file_size_limit, c.non_blocking_streams}, outcome);
+  std::vector<std::string> words = CommandWords(c, outcome.directory);
+  if (c.run_as) {
+    // The other user must reach the folder and the binary: a copy of it
+    // beside the folder, in a root open to all.
+    ::chmod(root_path.c_str(), 0755);
+    const std::string copy = Join(root_path, "compile");
+    std::error_code failed;
+    std::filesystem::copy_file(BinaryPath(), copy, failed);
+    if (failed) ADD_FAILURE() << "cannot copy the binary: " << failed.message();
+    for (std::string& word : words) {
+      if (word == BinaryPath()) word = copy;
+    }
+  }
+  Execute(words, outcome.directory,
+          {input[0], c.stdout_to_dev_full, c.file_size_limit, c.non_blocking_streams, c.run_as},
+          outcome);
   if (late_stdin.joinable()) late_stdin.join();
   ::close(input[0]);
   if (c.inspect) c.inspect(outcome.directory);

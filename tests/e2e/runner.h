@@ -119,6 +119,13 @@ struct Case {
     root_only_reason = std::move(why);
     return *this;
   }
+  // The run is made by the user `uid` of group `gid`, with no other
+  // groups, as a user other than the owner of the files; the superuser's
+  // only.
+  Case& RunAs(unsigned uid, unsigned gid) {
+    run_as = {uid, gid};
+    return RootOnly("to run as another user");
+  }
   // Standard input and output are non-blocking pipes, standard output one
   // of a single page, and the bytes of standard input arrive only a while
   // after the run has started.
@@ -159,6 +166,7 @@ struct Case {
   std::function<void(const std::string&)> inspect;
   std::string root_only_reason;  // set for a case that needs the superuser
   bool non_blocking_streams = false;
+  std::optional<std::pair<unsigned, unsigned>> run_as;  // user and group
   // The one host the case is for, when it is not for both.
   std::optional<Host> only_on;
   std::string only_on_reason;
