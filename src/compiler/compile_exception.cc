@@ -32,14 +32,16 @@ class RuleCompiler {
     const std::size_t separator = text.rfind('=');
     std::string compiled = text.substr(0, separator);
     compiled += kSeparatorMark;
-    Translate(std::string_view(text).substr(separator + 1), compiled);
+    Translate(std::string_view(text).substr(separator + 1), separator + 2, compiled);
     compiled += kTerminator;
     return compiled;
   }
 
  private:
-  [[noreturn]] void Reject() const {
-    throw RuleSyntaxError(context_.current_exception_index + 1, incoming_);
+  // `column` is the 1-based byte of the rule as written.
+  [[noreturn]] void Reject(std::size_t column, SyntaxReason reason) const {
+    throw RuleSyntaxError(context_.current_exception_index + 1, incoming_, context_.place, column,
+                          reason);
   }
 
   // Checks that exactly one "(" and then one ")" come before the first "="
@@ -47,15 +49,19 @@ class RuleCompiler {
   void ScanBrackets(const std::string& text) {
     enum class State { kBeforeBracket, kInBracket, kAfterBracket };
     State state = State::kBeforeBracket;
-    for (const char c : text) {
+    std::size_t opening = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
       if (IsForeign(c)) context_.foreign_characters = true;
       switch (c) {
         case '(':
-          if (state != State::kBeforeBracket) Reject();
+          if (state != State::kBeforeBracket) Reject(i + 1, SyntaxReason::kSecondOpening);
           state = State::kInBracket;
+          opening = i + 1;
           break;
         case ')':
-          if (state != State::kInBracket) Reject();
+          if (state == State::kBeforeBracket) Reject(i + 1, SyntaxReason::kClosingBeforeOpening);
+          if (state == State::kAfterBracket) Reject(i + 1, SyntaxReason::kSecondClosing);
           state = State::kAfterBracket;
           break;
         case '=':
@@ -65,12 +71,20 @@ class RuleCompiler {
           break;
       }
     }
-    Reject();
+    switch (state) {
+      case State::kBeforeBracket:
+        Reject(1, SyntaxReason::kNoBracket);
+      case State::kInBracket:
+        Reject(opening, SyntaxReason::kUnclosedBracket);
+      case State::kAfterBracket:
+        Reject(text.size() + 1, SyntaxReason::kNoSeparator);
+    }
   }
 
   // Translates the pronunciation left to right, once: phoneme pairs become
   // their codes, a lone blank between phonemes goes, two blanks become one.
-  void Translate(std::string_view pronunciation, std::string& out) const {
+  // `first_column` is the column of the pronunciation's first byte in the rule.
+  void Translate(std::string_view pronunciation, std::size_t first_column, std::string& out) const {
     std::size_t i = 0;
     while (i < pronunciation.size()) {
       const char c = pronunciation[i];
@@ -86,11 +100,11 @@ class RuleCompiler {
         }
       } else if (IsCapital(c) && has_next && IsCapital(d)) {
         const auto code = LookupPhoneme(pronunciation.substr(i, 2));
-        if (!code) Reject();
+        if (!code) Reject(first_column + i, SyntaxReason::kUnknownPair);
         out += *code;
         i += 2;
       } else if (NeedsPartner(c)) {
-        Reject();
+        Reject(first_column + i, SyntaxReason::kLoneLetter);
       } else {
         out += c;
         i += 1;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "errors/source_place.h"
 #include "errors/text_store.h"
 
 namespace syllabra {
@@ -14,6 +15,9 @@ struct CompileContext {
   // Set once a character above 127 stands in a rule's pattern part up to its
   // first "=" after the ")"; never cleared.
   bool foreign_characters = false;
+  // The file and line of the rule being compiled, for the diagnostic; the
+  // line is 0 while the run stands nowhere in a source.
+  SourcePlace place;
 };
 
 // Compiles one exception rule in place: upper-cases it, checks the bracket

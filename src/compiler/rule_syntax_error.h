@@ -1,30 +1,68 @@
 #ifndef COMPILE_COMPILER_RULE_SYNTAX_ERROR_H_
 #define COMPILE_COMPILER_RULE_SYNTAX_ERROR_H_
 
+#include <cstddef>
 #include <string>
+#include <utility>
+
+#include "errors/diagnostic.h"
+#include "errors/source_place.h"
 
 namespace syllabra {
+
+// Why a rule is malformed.
+enum class SyntaxReason {
+  kSecondOpening,         // a "(" inside or after the bracket
+  kClosingBeforeOpening,  // a ")" before any "("
+  kSecondClosing,         // a ")" after the bracket was closed
+  kUnclosedBracket,       // a "(" that no ")" follows
+  kNoBracket,             // no "(" at all
+  kNoSeparator,           // no "=" after the ")"
+  kUnknownPair,           // two capitals that name no phoneme
+  kLoneLetter,            // a C, J, Q or X that begins no phoneme name
+};
 
 // A rule that breaks the exception syntax. It ends the run with a report of
 // its own, not the fatal error report; like FatalError it is derived from
 // nothing, so that only the program's catch point takes it.
 class RuleSyntaxError {
  public:
-  RuleSyntaxError(int exception_number, std::string rule)
-      : exception_number_(exception_number), rule_(std::move(rule)) {}
+  RuleSyntaxError(int exception_number, std::string rule, SourcePlace place = {},
+                  std::size_t column = 0, SyntaxReason reason = SyntaxReason::kNoBracket)
+      : exception_number_(exception_number),
+        rule_(std::move(rule)),
+        place_(std::move(place)),
+        column_(column),
+        reason_(reason) {}
 
   // One-based position of the rule among the rules compiled in this run.
   int exception_number() const { return exception_number_; }
   // The rule exactly as it was given, before any change.
   const std::string& rule() const { return rule_; }
+  // The file and physical line the rule stands on.
+  const SourcePlace& place() const { return place_; }
+  // The 1-based byte of the rule as written where the fault is.
+  std::size_t column() const { return column_; }
+  SyntaxReason reason() const { return reason_; }
 
  private:
   int exception_number_;
   std::string rule_;
+  SourcePlace place_;
+  std::size_t column_;
+  SyntaxReason reason_;
 };
 
 // The exact bytes of the syntax error report.
 std::string SyntaxErrorReport(const RuleSyntaxError& error);
+
+// What is wrong, in a few words, for the diagnostic's error line.
+std::string SyntaxErrorMessage(const RuleSyntaxError& error);
+
+// The diagnostic for standard error: the error line with the place, the
+// rule with a caret under the column, and the notes that say the fix where
+// it is certain.
+std::string SyntaxErrorDiagnostic(const RuleSyntaxError& error, DiagnosticStyle style);
 
 }  // namespace syllabra
 

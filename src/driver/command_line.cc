@@ -39,18 +39,20 @@ void ArgumentList::Add(std::string argument, bool is_rooted_path) {
 }
 
 void SplitCommandLine(std::string_view tail, ArgumentList& arguments,
-                      const RootedPathTest& is_rooted_path) {
+                      const PathSyntax& path_syntax) {
   std::size_t position = 0;
   for (;;) {
     while (position < tail.size() && IsSeparator(tail[position])) ++position;
     if (position == tail.size()) return;
-    if (arguments.count() == ArgumentList::kMaxArgs) {
-      RaiseUserError("Too many options specified.");
-    }
     const std::size_t start = position;
     while (position < tail.size() && !IsSeparator(tail[position])) ++position;
+    if (arguments.count() == ArgumentList::kMaxArgs) {
+      RaiseUserError("Too many options specified.",
+                     "too many arguments: '" + std::string(tail.substr(start, position - start)) +
+                         "' is a fourth; at most 3 are allowed");
+    }
     const std::string_view argument = tail.substr(start, position - start);
-    arguments.Add(std::string(argument), is_rooted_path(argument));
+    arguments.Add(std::string(argument), IsRootedPath(path_syntax, argument));
   }
 }
 

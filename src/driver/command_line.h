@@ -2,11 +2,11 @@
 #define COMPILE_DRIVER_COMMAND_LINE_H_
 
 #include <array>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "errors/text_store.h"
+#include "platform/path_syntax.h"
 
 namespace syllabra {
 
@@ -42,14 +42,12 @@ class ArgumentList {
   int count_ = 0;
 };
 
-// Whether an argument is a path of the host that begins with "/".
-using RootedPathTest = std::function<bool(std::string_view)>;
-
 // Splits the tail at blanks, tabs and commas into `arguments`; a run of
-// separators counts as one. Raises error 127 at the first character of a
-// fourth argument.
+// separators counts as one. An argument that is a path of the host
+// beginning with "/" is no option. Raises error 127 at the first character
+// of a fourth argument.
 void SplitCommandLine(std::string_view tail, ArgumentList& arguments,
-                      const RootedPathTest& is_rooted_path);
+                      const PathSyntax& path_syntax);
 
 }  // namespace syllabra
 

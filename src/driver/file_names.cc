@@ -10,41 +10,50 @@ namespace {
 
 constexpr std::string_view kSourceExtension = ".EXC";
 
-// A dot anywhere counts, in a directory part too.
-bool HoldsDot(std::string_view name) { return name.find('.') != std::string_view::npos; }
+// Where the dot that ends the base name stands: the first dot of the last
+// path component, so that "./medical.exc" and "dict.v2/medical" keep their
+// folder; npos when that component has none.
+std::size_t BaseNameEnd(std::string_view name, const PathSyntax& syntax) {
+  const std::size_t start = LastComponentStart(syntax, name);
+  return name.find('.', start);
+}
 
-std::string WithExtension(std::string name, std::string_view extension) {
-  if (!HoldsDot(name)) name += extension;
+std::string WithExtension(std::string name, std::string_view extension, const PathSyntax& syntax) {
+  if (BaseNameEnd(name, syntax) == std::string_view::npos) name += extension;
   return name;
 }
 
 }  // namespace
 
 FileNames SettleFileNames(const ArgumentList& arguments, std::string_view object_extension,
-                          Console& console, TextStore& store) {
+                          const PathSyntax& syntax, Console& console, TextStore& store) {
   FileNames names{StoredText(store), StoredText(store)};
 
   if (arguments.argument(1).empty()) {
-    console.Write("Source file [.EXC]: ");
-    std::string answer = console.ReadKeyboardLine();
-    if (answer.empty()) RaiseUserError("Source file must be specified.");
-    names.source.Assign(UpperCased(WithExtension(std::move(answer), kSourceExtension)));
+    std::string answer = console.Ask("Source file [.EXC]: ", store.LongestFittingText());
+    if (answer.empty()) {
+      RaiseUserError("Source file must be specified.",
+                     "no source file name: the answer to the prompt 'Source file [.EXC]: ' "
+                     "is empty");
+    }
+    names.source.Assign(UpperCased(WithExtension(std::move(answer), kSourceExtension, syntax)));
   } else {
-    names.source.Assign(WithExtension(arguments.argument(1), kSourceExtension));
+    names.source.Assign(WithExtension(arguments.argument(1), kSourceExtension, syntax));
   }
 
   // The default object name keeps the case of the source name.
   const std::string& source = names.source.value();
-  names.object.Assign(source.substr(0, source.find('.')) + std::string(object_extension));
+  names.object.Assign(source.substr(0, BaseNameEnd(source, syntax)) +
+                      std::string(object_extension));
 
   if (arguments.argument(2).empty() || arguments.IsOption(2)) {
-    console.Write("Object file [" + names.object.value() + "]: ");
-    std::string answer = console.ReadKeyboardLine();
+    std::string answer =
+        console.Ask("Object file [" + names.object.value() + "]: ", store.LongestFittingText());
     if (!answer.empty()) {
-      names.object.Assign(UpperCased(WithExtension(std::move(answer), object_extension)));
+      names.object.Assign(UpperCased(WithExtension(std::move(answer), object_extension, syntax)));
     }
   } else {
-    names.object.Assign(WithExtension(arguments.argument(2), object_extension));
+    names.object.Assign(WithExtension(arguments.argument(2), object_extension, syntax));
   }
   return names;
 }

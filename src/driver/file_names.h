@@ -6,6 +6,7 @@
 #include "driver/command_line.h"
 #include "errors/text_store.h"
 #include "platform/console.h"
+#include "platform/path_syntax.h"
 
 namespace syllabra {
 
@@ -17,11 +18,13 @@ struct FileNames {
 
 // Takes the source and object names from arguments 1 and 2, asking at the
 // keyboard for a missing one, and adds the default extensions to a name
-// without a dot. Names typed at a prompt are upper-cased; names from the
-// command line keep their case. Raises error 127 when no source name is
-// given, and error 14 when a name does not fit in `store`.
+// whose last path component holds no dot; the default object name is the
+// source name up to the first dot of that component. Names typed at a
+// prompt are upper-cased; names from the command line keep their case.
+// Raises error 127 when no source name is given, and error 14 when a name
+// or an answer does not fit in `store`.
 FileNames SettleFileNames(const ArgumentList& arguments, std::string_view object_extension,
-                          Console& console, TextStore& store);
+                          const PathSyntax& syntax, Console& console, TextStore& store);
 
 }  // namespace syllabra
 

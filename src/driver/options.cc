@@ -25,7 +25,10 @@ const std::string_view kMoreModesText =
     "More modes:\r\n"
     "COMPILE --list FILE...\r\n"
     "     Writes object files back as source text on screen, each with a header\r\n"
-    "     naming its layout and the command that rebuilds it\r\n";
+    "     naming its layout and the command that rebuilds it\r\n"
+    "COMPILE --check FILE...\r\n"
+    "     Checks every rule of the sources and reports every problem on\r\n"
+    "     standard error, as file:line:column; writes nothing\r\n";
 
 OptionPassEnd ReadOptions(const ArgumentList& arguments, RunModes& modes, Console& console) {
   for (int k = 1; k <= arguments.count(); ++k) {
@@ -52,7 +55,9 @@ OptionPassEnd ReadOptions(const ArgumentList& arguments, RunModes& modes, Consol
         modes.object_extension = ".EXA";
         break;
       default:
-        RaiseUserError("Invalid option in command line.");
+        RaiseUserError("Invalid option in command line.",
+                       "invalid option '" + argument + "' (argument " + std::to_string(k) +
+                           "); the options are /A, /C, /H and /?");
     }
     if (arguments.count() == 1) {
       console.Write("Must specify filename(s) with options.\r\n");

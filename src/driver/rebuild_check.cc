@@ -62,17 +62,21 @@ class RebuildPlatform : public Platform, private Console, private Files {
   }
   std::vector<std::string> Arguments() override { return arguments_; }
   // The rebuild command's names never begin with "/".
-  bool IsRootedPath(std::string_view /*argument*/) const override { return false; }
+  const PathSyntax& path_syntax() const override { return kPosixPathSyntax; }
   Console& console() override { return *this; }
   Files& files() override { return *this; }
 
  private:
   void Write(std::string_view bytes) override { console_bytes_ += bytes; }
   void Flush() override {}
-  std::string ReadKeyboardLine() override { return {}; }
+  std::string Echoed(std::string_view text) const override { return std::string(text); }
+  std::string Ask(std::string_view /*prompt*/, std::size_t /*longest*/) override { return {}; }
   void CursorToLineStart() override {}
   void RestoreCursor() override {}
-  void WriteDiagnostic(std::string_view bytes) override { console_bytes_ += bytes; }
+  // Standard output never fails here, so standard error would hold only
+  // the diagnostics, which the report lines below do not need.
+  void WriteDiagnostic(std::string_view /*bytes*/) override {}
+  DiagnosticStyle StyleOfDiagnostics() override { return {}; }
 
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
     if (name != source_) RaiseError(kFileNotFound);

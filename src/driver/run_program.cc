@@ -6,13 +6,17 @@
 #include "compiler/compile_exception.h"
 #include "compiler/rule_syntax_error.h"
 #include "driver/banner.h"
+#include "driver/check_mode.h"
 #include "driver/command_line.h"
 #include "driver/exit_status.h"
 #include "driver/file_names.h"
 #include "driver/list_mode.h"
 #include "driver/options.h"
+#include "errors/diagnostic.h"
 #include "errors/error_numbers.h"
+#include "errors/fatal_diagnostic.h"
 #include "errors/fatal_error.h"
+#include "errors/source_place.h"
 #include "errors/text_store.h"
 #include "output/compile_all.h"
 #include "output/exception_table.h"
@@ -23,23 +27,24 @@
 namespace syllabra {
 namespace {
 
-int RunImmediateMode(std::string tail, TextStore& store, Console& console) {
+int RunImmediateMode(std::string tail, TextStore& store, Console& console,
+                     CompileContext& context) {
   console.Write("Immediate mode compiler output:\r\n");
   // The whole tail is the rule: blanks, commas and options belong to it.
+  context.place = {kCommandLineFile, 1};
   StoredText immediate_text(store, std::move(tail));
   std::string compiled = immediate_text.value();
-  CompileContext context;
   CompileException(compiled, context, store);
   immediate_text.Assign(std::move(compiled));
+  context.place.line = 0;
   console.Write(immediate_text.value() + "\r\n");
   return kExitSuccess;
 }
 
 int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& arguments,
-                ExceptionTable& table, TextStore& store) {
+                ExceptionTable& table, TextStore& store, CompileContext& context) {
   Console& console = platform.console();
-  SplitCommandLine(tail, arguments,
-                   [&platform](std::string_view a) { return platform.IsRootedPath(a); });
+  SplitCommandLine(tail, arguments, platform.path_syntax());
   RunModes modes;
   switch (ReadOptions(arguments, modes, console)) {
     case OptionPassEnd::kContinue:
@@ -48,14 +53,18 @@ int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& argumen
     case OptionPassEnd::kVersionShown:
       return kExitSuccess;
     case OptionPassEnd::kOptionWithoutName:
+      console.WriteDiagnostic(
+          DiagnosticLine(kProgramName, Severity::kError,
+                         "option '" + arguments.argument(1) + "' given without a source file name",
+                         console.StyleOfDiagnostics()));
       return kExitFatalError;
   }
-  const FileNames names = SettleFileNames(arguments, modes.object_extension, console, store);
+  const FileNames names =
+      SettleFileNames(arguments, modes.object_extension, platform.path_syntax(), console, store);
   const std::string& source_name = names.source.value();
   const std::string& object_name = names.object.value();
 
-  LoadSource(platform.files(), source_name, table, store);
-  CompileContext context;
+  LoadSource(platform.files(), source_name, table, store, &context.place);
   CompileAll(table, {source_name, object_name, modes.autoload_mode}, context, store, console);
   // The report stands complete before the object file is touched.
   console.Flush();
@@ -65,7 +74,7 @@ int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& argumen
   return kExitSuccess;
 }
 
-int Run(Platform& platform) {
+int Run(Platform& platform, CompileContext& context) {
   if (WantsListMode(platform)) return RunListMode(platform);
   TextStore store;
   ArgumentList arguments(store);
@@ -73,48 +82,67 @@ int Run(Platform& platform) {
   platform.console().Write(kBanner);
   std::string tail = TrimCommandTail(platform.CommandTail());
   if (tail.find('(') != std::string::npos) {
-    return RunImmediateMode(std::move(tail), store, platform.console());
+    return RunImmediateMode(std::move(tail), store, platform.console(), context);
   }
-  return RunFileMode(tail, platform, arguments, table, store);
+  return RunFileMode(tail, platform, arguments, table, store, context);
 }
 
-// Prints a report where standard output still works. When standard output
-// refuses it, the report goes to standard error, followed by the report of
-// that output failure when it is another one: the reason the run ended is
-// not lost, and the run has failed, since its output did not arrive.
-int Report(Console& console, std::string_view report, int status) {
+// Prints a report where standard output still works, and its diagnostic
+// on standard error. When standard output refuses the report, the report
+// goes to standard error with its diagnostic, followed by the report and
+// diagnostic of that output failure when it is another one: the reason the
+// run ended is not lost, and the run has failed, since its output did not
+// arrive.
+int Report(Console& console, std::string_view report, std::string_view diagnostic, int status) {
   try {
     console.Write(report);
     console.Flush();
+    console.WriteDiagnostic(diagnostic);
     return status;
   } catch (const FatalError& output_failure) {
     console.WriteDiagnostic(report);
+    console.WriteDiagnostic(diagnostic);
     const std::string failure_report = FatalErrorReport(output_failure);
-    if (failure_report != report) console.WriteDiagnostic(failure_report);
+    if (failure_report != report) {
+      console.WriteDiagnostic(failure_report);
+      console.WriteDiagnostic(
+          FatalErrorDiagnostic(output_failure, {}, console.StyleOfDiagnostics()));
+    }
     return kExitFatalError;
   }
 }
 
 int RunAndReport(Platform& platform) {
   Console& console = platform.console();
+  // Where in a source the run stands, for the place of a limit that bites.
+  CompileContext context;
   try {
-    const int status = Run(platform);
+    const int status = Run(platform, context);
     console.Flush();
     return status;
   } catch (const RuleSyntaxError& error) {
-    return Report(console, SyntaxErrorReport(error), kExitSyntaxError);
+    // The rule came from a file or the command line: on a terminal it is
+    // shown, not obeyed.
+    const RuleSyntaxError shown(error.exception_number(), console.Echoed(error.rule()),
+                                error.place(), error.column(), error.reason());
+    const DiagnosticStyle style = console.StyleOfDiagnostics();
+    return Report(console, SyntaxErrorReport(shown), SyntaxErrorDiagnostic(error, style),
+                  kExitSyntaxError);
   } catch (const FatalError& error) {
-    return Report(console, FatalErrorReport(error), kExitFatalError);
+    const DiagnosticStyle style = console.StyleOfDiagnostics();
+    return Report(console, FatalErrorReport(error),
+                  FatalErrorDiagnostic(error, context.place, style), kExitFatalError);
   } catch (const std::bad_alloc&) {
     // Unwinding has given back the memory of the run and removed any
     // temporary file; the report is kept ready, as memory may stay short.
-    return Report(console, OutOfMemoryReport(), kExitFatalError);
+    return Report(console, OutOfMemoryReport(), OutOfMemoryDiagnostic(), kExitFatalError);
   }
 }
 
 }  // namespace
 
 int RunProgram(Platform& platform) {
+  if (IsCheckMode(platform)) return RunCheckMode(platform);
   const int status = RunAndReport(platform);
   platform.console().RestoreCursor();
   return status;

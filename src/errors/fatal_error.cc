@@ -1,5 +1,7 @@
 #include "errors/fatal_error.h"
 
+#include <utility>
+
 #include "errors/error_numbers.h"
 
 namespace syllabra {
@@ -34,6 +36,14 @@ std::string_view ReportText(int number) {
 
 }  // namespace
 
+FatalError FatalError::UserError(std::string message, std::string diagnostic) {
+  FatalError error(kUserError);
+  error.kind_ = ErrorKind::kUserError;
+  error.message_ = std::move(message);
+  error.diagnostic_ = std::move(diagnostic);
+  return error;
+}
+
 void RaiseError(int number) { throw FatalError(number); }
 
 std::string_view OutOfMemoryReport() {
@@ -41,8 +51,12 @@ std::string_view OutOfMemoryReport() {
   return "\r\n\a ** Fatal error 8: ";
 }
 
-void RaiseUserError(std::string_view message) {
-  throw FatalError(kUserError, std::string(message));
+void RaiseHostFailure(int number, HostFailure failure) {
+  throw FatalError(number, std::move(failure));
+}
+
+void RaiseUserError(std::string_view message, std::string diagnostic) {
+  throw FatalError::UserError(std::string(message), std::move(diagnostic));
 }
 
 std::string FatalErrorReport(const FatalError& error) {
@@ -52,13 +66,21 @@ std::string FatalErrorReport(const FatalError& error) {
   report += " ** Fatal error ";
   report += std::to_string(error.number());
   report += ": ";
-  if (error.number() == kUserError) {
-    report += error.message();
-    report += kLineEnd;
-    report += kLineEnd;
-    report += "Type COMPILE /? or COMPILE /H for help";
-    report += kLineEnd;
-    return report;
+  switch (error.kind()) {
+    case ErrorKind::kUserError:
+      report += error.message();
+      report += kLineEnd;
+      report += kLineEnd;
+      report += "Type COMPILE /? or COMPILE /H for help";
+      report += kLineEnd;
+      return report;
+    case ErrorKind::kHostFailure:
+      // A host code without a DOS counterpart stands under its own number,
+      // which may be one that has a text: the text would name another cause.
+      if (!error.host_failure().has_counterpart) return report;
+      break;
+    case ErrorKind::kLimit:
+      break;
   }
   const std::string_view text = ReportText(error.number());
   if (!text.empty()) {

@@ -3,30 +3,67 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace syllabra {
+
+// What ended the run, which decides the report's layout and the diagnostic.
+enum class ErrorKind {
+  kLimit,        // a limit of the synthesizer: the table (9), the text store (14)
+  kHostFailure,  // an operation of the host failed
+  kUserError,    // the program's own error 127, with its message
+};
+
+// What the host said about a failed operation (Lua's luaL_fileresult keeps
+// the same three together: the file, the host's words and its code).
+struct HostFailure {
+  int code = 0;  // the host's own code: errno, GetLastError, or a DOS code
+  // Whether the code has a DOS counterpart. A code without one is reported
+  // under its own number and without text, whatever that number is.
+  bool has_counterpart = true;
+  std::string operation;  // "opening", "writing to standard output", ...
+  std::string path;       // the file; empty for standard output and the keyboard
+  std::string words;      // the host's own words for the code
+};
 
 // An error that ends the run. Deliberately not derived from std::exception,
 // so that only the program's one catch point can take it.
 class FatalError {
  public:
-  explicit FatalError(int number, std::string message = {})
-      : number_(number), message_(std::move(message)) {}
+  // A limit, or an error known by its number alone.
+  explicit FatalError(int number) : number_(number), kind_(ErrorKind::kLimit) {}
+  FatalError(int number, HostFailure failure)
+      : number_(number), kind_(ErrorKind::kHostFailure), host_(std::move(failure)) {}
+  // The program's own error 127: `message` for the report, `diagnostic` for
+  // standard error, naming the argument or prompt at fault.
+  static FatalError UserError(std::string message, std::string diagnostic);
 
   int number() const { return number_; }
+  ErrorKind kind() const { return kind_; }
   // The text shown with the program's own error 127; empty otherwise.
   const std::string& message() const { return message_; }
+  // The user error's sentence for standard error; empty otherwise.
+  const std::string& diagnostic() const { return diagnostic_; }
+  // The host's account of a host failure; empty otherwise.
+  const HostFailure& host_failure() const { return host_; }
 
  private:
   int number_;
+  ErrorKind kind_;
   std::string message_;
+  std::string diagnostic_;
+  HostFailure host_;
 };
 
 // Abandons the operation in progress and every caller up to the catch point.
 [[noreturn]] void RaiseError(int number);
 
-// Raises the program's own error 127 with the text its report shows.
-[[noreturn]] void RaiseUserError(std::string_view message);
+// Raises a host failure under `number`.
+[[noreturn]] void RaiseHostFailure(int number, HostFailure failure);
+
+// Raises the program's own error 127 with the text its report shows and the
+// sentence its diagnostic gives.
+[[noreturn]] void RaiseUserError(std::string_view message, std::string diagnostic = {});
 
 // The exact bytes of the fatal error report for `error`.
 std::string FatalErrorReport(const FatalError& error);

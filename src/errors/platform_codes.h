@@ -1,6 +1,11 @@
 #ifndef COMPILE_ERRORS_PLATFORM_CODES_H_
 #define COMPILE_ERRORS_PLATFORM_CODES_H_
 
+#include <string>
+#include <string_view>
+
+#include "errors/fatal_error.h"
+
 namespace syllabra {
 
 // DOS-style platform failure codes, the ones with a meaning of their own.
@@ -16,8 +21,17 @@ inline constexpr int kCodeInvalidDrive = 15;
 // have numbers of their own, any other code is its own number.
 int ErrorNumberForPlatformCode(int code);
 
-// Raises the error number for a DOS-style platform failure code.
-[[noreturn]] void RaisePlatformFailure(int code);
+// The words DOS gives for a DOS-style platform failure code.
+std::string PlatformCodeWords(int code);
+
+// The error for a DOS-style platform failure code, with the operation that
+// failed and its file (empty for standard output).
+FatalError PlatformFailure(int code, std::string_view operation = {}, std::string path = {});
+
+// Raises the error number for a DOS-style platform failure code, with the
+// operation that failed and its file (empty for standard output).
+[[noreturn]] void RaisePlatformFailure(int code, std::string_view operation = {},
+                                       std::string path = {});
 
 }  // namespace syllabra
 

@@ -32,7 +32,7 @@ void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileC
                 TextStore& store, Console& console) {
   std::string heading(kLineEnd);
   heading += "Compiling ";
-  heading += UpperCased(names.source_name);
+  heading += console.Echoed(UpperCased(names.source_name));
   heading += "...";
   heading += kLineEnd;
   console.Write(heading);
@@ -43,6 +43,7 @@ void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileC
   const std::size_t rule_count = table.count();
   for (std::size_t i = 0; i < rule_count; ++i) {
     context.current_exception_index = static_cast<int>(i);
+    context.place.line = table.line(i);
     StoredText& slot = table.slot(i);
     const StoredText working_copy(store, slot.value());
     std::string compiled = working_copy.value();
@@ -55,6 +56,8 @@ void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileC
     console.Write(ProgressLine(percent));  // one write, so a terminal shows it whole
   }
 
+  context.place.line = 0;
+
   std::string report(kLineEnd);
   report += "    Total RAM used: ";
   report += std::to_string(ram_total);
@@ -65,7 +68,7 @@ void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileC
     report += kLineEnd;
   }
   report += "    Writing object file to ";
-  report += UpperCased(names.object_name);
+  report += console.Echoed(UpperCased(names.object_name));
   report += ".";
   report += kLineEnd;
   console.Write(report);

@@ -26,12 +26,20 @@ class ExceptionTable {
   StoredText& slot(std::size_t index) { return slots_.at(index); }
   const StoredText& slot(std::size_t index) const { return slots_.at(index); }
 
-  // Keeps the text in slot count() as a rule; the next text goes one further.
-  void KeepNextSlot() { ++count_; }
+  // Keeps the text in slot count() as a rule, which stands on the physical
+  // line `line` of its source; the next text goes one further.
+  void KeepNextSlot(std::size_t line = 0) {
+    lines_[count_] = line;
+    ++count_;
+  }
+  // The physical source line of rule `index`, 0 when it is not known.
+  std::size_t line(std::size_t index) const { return lines_.at(index); }
 
  private:
   TextStore& store_;
   std::vector<StoredText> slots_;
+  // Bookkeeping of this program, not of the synthesizer: not charged.
+  std::vector<std::size_t> lines_ = std::vector<std::size_t>(kSlotCount);
   std::size_t count_ = 0;
 };
 

@@ -7,11 +7,16 @@
 namespace syllabra {
 
 void LoadSource(Files& files, const std::string& source_name, ExceptionTable& table,
-                TextStore& store) {
+                TextStore& store, SourcePlace* place) {
   const auto file = files.OpenForReading(source_name);
+  SourcePlace unused;
+  SourcePlace& where = place == nullptr ? unused : *place;
+  where.file = file->name().empty() ? source_name : file->name();
+  std::size_t line_number = 0;
   SourceLineReader reader(*file);
   std::string line;
   while (!reader.AtEnd()) {
+    where.line = ++line_number;
     if (table.full()) RaiseError(kExceptionLimitExceeded);
     // A comment or empty line left in the next slot gives its room back to
     // the line that replaces it.
@@ -20,8 +25,9 @@ void LoadSource(Files& files, const std::string& source_name, ExceptionTable& ta
     reader.ReadLine(line, store.LongestFittingText());
     const bool is_rule = !line.empty() && line.front() != ';';
     slot.Assign(std::move(line));
-    if (is_rule) table.KeepNextSlot();
+    if (is_rule) table.KeepNextSlot(line_number);
   }
+  where.line = 0;
   file->Close();
 }
 

@@ -27,12 +27,19 @@ void WriteObjectFile(Files& files, const std::string& object_name, const std::st
                      const std::string& bytes) {
   // Compiled bytes must never take the place of the user's source, nor of
   // another source: "compile *.exc" names a second source as the object.
-  if (files.SameFile(object_name, source_name)) RaiseError(kAccessDenied);
+  if (files.SameFile(object_name, source_name)) {
+    RaiseHostFailure(kAccessDenied, {0, true, "creating", object_name, "it is the source file"});
+  }
   if (const auto existing = files.ExistingFileName(object_name)) {
-    if (HasSourceExtension(object_name) || HasSourceExtension(*existing)) RaiseError(kAccessDenied);
+    if (HasSourceExtension(object_name) || HasSourceExtension(*existing)) {
+      RaiseHostFailure(kAccessDenied,
+                       {0, true, "creating", object_name, "it is an existing source file"});
+    }
   }
   const auto file = files.CreateReplacement(object_name);
-  if (file->Write(bytes) != bytes.size()) RaiseError(kDiskFull);
+  if (file->Write(bytes) != bytes.size()) {
+    RaiseHostFailure(kDiskFull, {0, true, "writing", object_name, "the disk is full"});
+  }
   file->Commit();
 }
 

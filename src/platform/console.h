@@ -1,8 +1,11 @@
 #ifndef COMPILE_PLATFORM_CONSOLE_H_
 #define COMPILE_PLATFORM_CONSOLE_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "errors/diagnostic.h"
 
 namespace syllabra {
 
@@ -19,22 +22,37 @@ class Console {
   // Writes out whatever Write holds back. Raises the error of a failed write.
   virtual void Flush() = 0;
 
-  // Flushes standard output, then reads one answer from the keyboard: the
-  // characters typed before Enter, at most 127 of them, unchanged; empty at
-  // the end of input. Then moves the output to the line below the answer.
-  virtual std::string ReadKeyboardLine() = 0;
+  // `text`, a file name or rule that came from outside the program, as this
+  // console shows it: on a terminal with every control character (0 to 31
+  // but the tab, 127, and 128 to 159) in caret or \x notation, so that a
+  // file cannot drive the terminal; elsewhere every byte as it is.
+  virtual std::string Echoed(std::string_view text) const = 0;
 
-  // Moves the cursor of the terminal to column 1 of its row and hides it.
-  // Acts on the terminal itself, never through standard output; does nothing
-  // when there is no terminal.
+  // Writes `prompt` as echoed text (it may hold a file name), flushes
+  // standard output and reads one answer from the keyboard: the characters
+  // typed before Enter, unchanged and whole; empty at the end of input.
+  // When the keyboard is a terminal and standard output is not, the
+  // terminal shows the prompt too. Then moves the output to the line below
+  // the answer. Raises error 14 when the answer holds more than `longest`
+  // characters, having read no more of it than that.
+  virtual std::string Ask(std::string_view prompt, std::size_t longest) = 0;
+
+  // Moves the cursor of the terminal to column 1 of its row and hides it,
+  // when standard output is that terminal; does nothing otherwise.
   virtual void CursorToLineStart() = 0;
 
   // Shows the cursor again if CursorToLineStart hid it. Never raises.
   virtual void RestoreCursor() = 0;
 
-  // Writes to standard error, for a report that standard output failed to
-  // take. Never raises: there is nowhere left to report to.
+  // Writes to standard error: diagnostics, and a report that standard
+  // output failed to take. Never raises: there is nowhere left to report to.
   virtual void WriteDiagnostic(std::string_view bytes) = 0;
+
+  // How diagnostics are shown: coloured when standard error is a terminal
+  // and the NO_COLOR convention does not forbid it, with the control
+  // characters of names and rules escaped when it is a terminal. Never
+  // raises.
+  virtual DiagnosticStyle StyleOfDiagnostics() = 0;
 };
 
 }  // namespace syllabra

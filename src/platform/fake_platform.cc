@@ -15,6 +15,31 @@ std::string UpperCased(std::string text) {
   return text;
 }
 
+// What the host would say it was doing.
+std::string_view OperationWords(Operation operation) {
+  switch (operation) {
+    case Operation::kOpen:
+      return "opening";
+    case Operation::kRead:
+      return "reading";
+    case Operation::kClose:
+      return "closing";
+    case Operation::kCreate:
+      return "creating";
+    case Operation::kWrite:
+      return "writing";
+    case Operation::kCommit:
+      return "renaming";
+    case Operation::kConsoleWrite:
+      return "writing to standard output";
+    case Operation::kKeyboardRead:
+      return "reading the keyboard";
+    case Operation::kLookAt:
+      return "looking at";
+  }
+  return {};
+}
+
 std::string ParentOf(const std::string& name) {
   const std::size_t slash = name.find_last_of("/\\");
   return slash == std::string::npos ? std::string() : name.substr(0, slash);
@@ -42,21 +67,24 @@ class FakePlatform::QueuedKeyboard : public KeyboardBytes {
 
 class FakePlatform::FakeInputFile : public InputFile {
  public:
-  FakeInputFile(FakePlatform& platform, std::string content)
-      : platform_(platform), content_(std::move(content)) {}
+  FakeInputFile(FakePlatform& platform, std::string name, std::string content)
+      : platform_(platform), name_(std::move(name)), content_(std::move(content)) {}
 
   std::size_t Read(std::span<char> buffer) override {
-    platform_.Perform(Operation::kRead);
+    platform_.Perform(Operation::kRead, name_);
     const std::size_t count = std::min(buffer.size(), content_.size() - position_);
     std::copy_n(content_.begin() + static_cast<std::ptrdiff_t>(position_), count, buffer.begin());
     position_ += count;
     return count;
   }
 
-  void Close() override { platform_.Perform(Operation::kClose); }
+  void Close() override { platform_.Perform(Operation::kClose, name_); }
+
+  std::string name() const override { return name_; }
 
  private:
   FakePlatform& platform_;
+  std::string name_;
   std::string content_;
   std::size_t position_ = 0;
 };
@@ -74,7 +102,7 @@ class FakePlatform::FakeOutputFile : public OutputFile {
   FakeOutputFile& operator=(const FakeOutputFile&) = delete;
 
   std::size_t Write(std::string_view bytes) override {
-    platform_.Perform(Operation::kWrite);
+    platform_.Perform(Operation::kWrite, target_);
     const std::size_t stored = std::min(bytes.size(), platform_.free_space_);
     platform_.free_space_ -= stored;
     platform_.files_[temporary_] += bytes.substr(0, stored);
@@ -82,7 +110,7 @@ class FakePlatform::FakeOutputFile : public OutputFile {
   }
 
   void Commit() override {
-    platform_.Perform(Operation::kCommit);
+    platform_.Perform(Operation::kCommit, target_);
     std::string content = std::move(platform_.files_[temporary_]);
     platform_.files_.erase(temporary_);
     platform_.files_[target_] = std::move(content);
@@ -100,7 +128,7 @@ class FakePlatform::FakeOutputFile : public OutputFile {
 FakePlatform::FakePlatform(std::string command_tail)
     : command_tail_(std::move(command_tail)),
       keyboard_source_(std::make_unique<QueuedKeyboard>(*this)),
-      keyboard_(std::make_unique<KeyboardLineReader>(*keyboard_source_)) {}
+      console_(*this, *keyboard_source_, false) {}
 
 FakePlatform::~FakePlatform() = default;
 
@@ -159,11 +187,6 @@ std::vector<std::string> FakePlatform::Arguments() {
   }
 }
 
-bool FakePlatform::IsRootedPath(std::string_view argument) const {
-  return slash_is_separator_ && argument.size() > 1 && argument[0] == '/' &&
-         argument.find('/', 1) != std::string_view::npos;
-}
-
 std::optional<int> FakePlatform::Count(Operation operation) {
   const std::size_t number = operation_count_++;
   ++operation_counts_[operation];
@@ -176,8 +199,10 @@ std::optional<int> FakePlatform::Count(Operation operation) {
   return code;
 }
 
-void FakePlatform::Perform(Operation operation) {
-  if (const auto code = Count(operation)) RaisePlatformFailure(*code);
+void FakePlatform::Perform(Operation operation, const std::string& path) {
+  if (const auto code = Count(operation)) {
+    RaisePlatformFailure(*code, OperationWords(operation), path);
+  }
 }
 
 // A name matches as spelled, or else an entry that differs only in the case
@@ -202,38 +227,38 @@ int FakePlatform::MissingCode(const std::string& name) const {
   return parent.empty() || IsDirectory(parent) ? kCodeFileNotFound : kCodePathNotFound;
 }
 
-void FakePlatform::Write(std::string_view bytes) {
-  if (!console_failure_) console_failure_ = Count(Operation::kConsoleWrite);
-  if (console_failure_) RaisePlatformFailure(*console_failure_);
+std::optional<FatalError> FakePlatform::WriteOutput(std::string_view bytes) {
+  if (const auto code = Count(Operation::kConsoleWrite)) {
+    return PlatformFailure(*code, OperationWords(Operation::kConsoleWrite));
+  }
   console_bytes_ += bytes;
+  return std::nullopt;
 }
 
-std::string FakePlatform::ReadKeyboardLine() {
-  std::string answer = keyboard_->ReadLine();
-  if (!keyboard_is_terminal_) Write("\r\n");
-  return answer;
-}
-
-void FakePlatform::CursorToLineStart() {
+void FakePlatform::HideCursorAtLineStart() {
   cursor_hidden_ = true;
   ++cursor_moves_;
 }
 
 std::unique_ptr<InputFile> FakePlatform::OpenForReading(const std::string& name) {
-  Perform(Operation::kOpen);
-  if (IsDirectory(name)) RaisePlatformFailure(kCodeAccessDenied);
+  Perform(Operation::kOpen, name);
+  if (IsDirectory(name)) RaisePlatformFailure(kCodeAccessDenied, "opening", name);
   const auto found = FindFile(name);
-  if (!found) RaisePlatformFailure(MissingCode(name));
-  return std::make_unique<FakeInputFile>(*this, files_.at(*found));
+  if (!found) RaisePlatformFailure(MissingCode(name), "opening", name);
+  return std::make_unique<FakeInputFile>(*this, *found, files_.at(*found));
 }
 
 std::unique_ptr<OutputFile> FakePlatform::CreateReplacement(const std::string& name) {
-  Perform(Operation::kCreate);
-  if (IsDirectory(name)) RaisePlatformFailure(kCodeAccessDenied);
+  Perform(Operation::kCreate, name);
+  if (IsDirectory(name)) RaisePlatformFailure(kCodeAccessDenied, "creating", name);
   const std::string parent = ParentOf(name);
-  if (!parent.empty() && !IsDirectory(parent)) RaisePlatformFailure(kCodePathNotFound);
+  if (!parent.empty() && !IsDirectory(parent)) {
+    RaisePlatformFailure(kCodePathNotFound, "creating", name);
+  }
   const auto existing = FindFile(name);
-  if (existing && read_only_.count(*existing) != 0) RaisePlatformFailure(kCodeAccessDenied);
+  if (existing && read_only_.count(*existing) != 0) {
+    RaisePlatformFailure(kCodeAccessDenied, "creating", name);
+  }
   const std::string target = existing.value_or(name);
   // Like the host's, the temporary name is one that no file has yet: a file
   // that happens to be called so is not written into, nor removed after.
@@ -247,14 +272,14 @@ std::unique_ptr<OutputFile> FakePlatform::CreateReplacement(const std::string& n
 }
 
 bool FakePlatform::SameFile(const std::string& first, const std::string& second) {
-  Perform(Operation::kLookAt);
+  Perform(Operation::kLookAt, first);
   const auto a = FindFile(first);
   const auto b = FindFile(second);
   return a && b && *a == *b;
 }
 
 std::optional<std::string> FakePlatform::ExistingFileName(const std::string& name) {
-  Perform(Operation::kLookAt);
+  Perform(Operation::kLookAt, name);
   if (IsDirectory(name)) return name;
   return FindFile(name);
 }

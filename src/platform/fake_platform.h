@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_core.h"
 #include "platform/keyboard_line.h"
 #include "platform/platform.h"
 
@@ -31,8 +32,11 @@ enum class Operation {
 
 // An in-memory host for tests: files as data, keyboard input queued up
 // front, console bytes captured, and faults injected as data before the run.
-// Failure codes are the DOS-style codes of errors/platform_codes.h.
-class FakePlatform : public Platform, private Console, private Files {
+// Failure codes are the DOS-style codes of errors/platform_codes.h. Its
+// console is the hosts' own over a device of data; standard output is not
+// a terminal unless a test makes it one, and every Write is passed on at
+// once, so that a test sees and can fail each one.
+class FakePlatform : public Platform, private ConsoleDevice, private Files {
  public:
   explicit FakePlatform(std::string command_tail = {});
   ~FakePlatform() override;
@@ -52,8 +56,16 @@ class FakePlatform : public Platform, private Console, private Files {
   void QueueKeyboardInput(const std::string& bytes) { keyboard_bytes_ += bytes; }
   void QueueKeyboardLine(const std::string& line) { keyboard_bytes_ += line + "\n"; }
   void SetKeyboardIsTerminal(bool is_terminal) { keyboard_is_terminal_ = is_terminal; }
-  // With true, "/" begins a path when a further "/" follows, as on POSIX.
-  void SetSlashIsSeparator(bool slash_is_separator) { slash_is_separator_ = slash_is_separator; }
+  void SetOutputIsTerminal(bool is_terminal) { output_is_terminal_ = is_terminal; }
+  // Paths as on POSIX (the default) or on Windows.
+  void SetPathSyntax(const PathSyntax& syntax) { path_syntax_ = syntax; }
+  // With true, POSIX paths; with false, Windows paths, where "/" always
+  // begins an option.
+  void SetSlashIsSeparator(bool slash_is_separator) {
+    path_syntax_ = slash_is_separator ? kPosixPathSyntax : kWindowsPathSyntax;
+  }
+  // Standard error as a terminal that shows colour; off by default.
+  void SetDiagnosticsInColour(bool colour) { diagnostics_in_colour_ = colour; }
   // The next operation of this kind fails with `code`.
   void FailNext(Operation operation, int code);
   // The operation with this zero-based number, of any kind, fails with `code`.
@@ -69,6 +81,8 @@ class FakePlatform : public Platform, private Console, private Files {
   // --- Looking at the outcome.
   const std::string& console_bytes() const { return console_bytes_; }
   const std::string& diagnostic_bytes() const { return diagnostic_bytes_; }
+  // What the keyboard's terminal was given besides standard output.
+  const std::string& keyboard_terminal_bytes() const { return keyboard_terminal_bytes_; }
   std::optional<std::string> file(const std::string& name) const;
   std::vector<std::string> file_names() const;
   const std::vector<std::string>& files_created() const { return files_created_; }
@@ -80,8 +94,8 @@ class FakePlatform : public Platform, private Console, private Files {
   // --- Platform.
   std::string CommandTail() override { return command_tail_; }
   std::vector<std::string> Arguments() override;
-  bool IsRootedPath(std::string_view argument) const override;
-  Console& console() override { return *this; }
+  const PathSyntax& path_syntax() const override { return path_syntax_; }
+  Console& console() override { return console_; }
   Files& files() override { return *this; }
 
  private:
@@ -91,20 +105,29 @@ class FakePlatform : public Platform, private Console, private Files {
 
   // Counts an operation and gives the failure code injected for it, if any.
   std::optional<int> Count(Operation operation);
-  // Counts an operation and raises the failure injected for it, if any.
-  void Perform(Operation operation);
+  // Counts an operation and raises the failure injected for it, if any, as
+  // a failure of `operation` on the file `path`.
+  void Perform(Operation operation, const std::string& path = {});
   std::optional<std::string> FindFile(const std::string& name) const;
   bool IsDirectory(const std::string& name) const;
   // The DOS-style code for a name whose file is missing: 2 or 3.
   int MissingCode(const std::string& name) const;
 
-  // --- Console.
-  void Write(std::string_view bytes) override;
-  void Flush() override {}
-  std::string ReadKeyboardLine() override;
-  void CursorToLineStart() override;
-  void RestoreCursor() override { cursor_hidden_ = false; }
-  void WriteDiagnostic(std::string_view bytes) override { diagnostic_bytes_ += bytes; }
+  // --- Console device.
+  bool OutputIsTerminal() const override { return output_is_terminal_; }
+  bool KeyboardIsTerminal() const override { return keyboard_is_terminal_; }
+  bool TerminalHasHighControls() const override { return true; }
+  std::optional<FatalError> WriteOutput(std::string_view bytes) override;
+  DiagnosticStyle StyleOfDiagnostics() const override {
+    // A terminal that shows colour is a terminal.
+    return {.colour = diagnostics_in_colour_, .escape_controls = diagnostics_in_colour_};
+  }
+  void WriteError(std::string_view bytes) override { diagnostic_bytes_ += bytes; }
+  void WriteToKeyboardTerminal(std::string_view bytes) override {
+    keyboard_terminal_bytes_ += bytes;
+  }
+  void HideCursorAtLineStart() override;
+  void ShowCursor() override { cursor_hidden_ = false; }
 
   // --- Files.
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override;
@@ -120,22 +143,25 @@ class FakePlatform : public Platform, private Console, private Files {
   std::string keyboard_bytes_;
   std::size_t keyboard_position_ = 0;
   std::unique_ptr<QueuedKeyboard> keyboard_source_;
-  std::unique_ptr<KeyboardLineReader> keyboard_;
   bool keyboard_is_terminal_ = false;
-  bool slash_is_separator_ = true;
+  bool output_is_terminal_ = false;
+  PathSyntax path_syntax_ = kPosixPathSyntax;
+  bool diagnostics_in_colour_ = false;
   std::map<Operation, int> fail_next_;
   std::optional<std::pair<std::size_t, int>> fail_at_;
   std::size_t free_space_ = std::numeric_limits<std::size_t>::max();
   std::function<void(std::size_t, Operation)> hook_;
-  std::optional<int> console_failure_;  // once output fails, it keeps failing
   std::string console_bytes_;
   std::string diagnostic_bytes_;
+  std::string keyboard_terminal_bytes_;
   std::vector<std::string> files_created_;
   std::size_t operation_count_ = 0;
   std::map<Operation, std::size_t> operation_counts_;
   std::size_t temporaries_made_ = 0;
   bool cursor_hidden_ = false;
   std::size_t cursor_moves_ = 0;
+  // Last, since it writes to the members above until it is gone.
+  ConsoleCore console_;
 };
 
 }  // namespace syllabra

@@ -21,6 +21,10 @@ class InputFile {
 
   // Closes the file. Raises the error of a failure.
   virtual void Close() = 0;
+
+  // The name the file was opened under, as the file system spells it after
+  // case matching; empty when the host keeps no name of its own.
+  virtual std::string name() const { return {}; }
 };
 
 // The new content of a file, which takes the file's place only on Commit.

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -19,10 +19,10 @@
 #include <utility>
 #include <vector>
 
-#include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
+#include "platform/console_core.h"
 #include "platform/keyboard_line.h"
-#include "platform/output_buffer.h"
+#include "platform/posix_error.h"
 
 namespace syllabra {
 namespace {
@@ -42,46 +42,17 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-int ErrorNumberForErrno(int error, const std::string& path) {
-  switch (error) {
-    case ENOENT: {
-      const std::string_view parent = ParentOf(path);
-      return parent.empty() || IsDirectory(std::string(parent)) ? kFileNotFound : kPathNotFound;
-    }
-    case ENOTDIR:
-      return kPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-      return kAccessDenied;
-    case EMFILE:
-    case ENFILE:
-      return kTooManyFiles;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return kDiskFull;
-    case EIO:
-      return kBadMedia;
-    case ENAMETOOLONG:
-    case ELOOP:
-      return kBadFileName;
-    case EBADF:
-      return kBadHandle;
-    case ENXIO:
-    case ENODEV:
-      return kDeviceUnavailable;
-    default:
-      return error;
-  }
+// ENOENT names a missing directory when the path's parent is not one.
+bool DirectoryMissing(int error, const std::string& path) {
+  if (error != ENOENT) return false;
+  const std::string_view parent = ParentOf(path);
+  return !parent.empty() && !IsDirectory(std::string(parent));
 }
 
 [[noreturn]] void RaiseErrno(int error, std::string_view operation, const std::string& path) {
   // The host out of memory is the program out of memory.
   if (error == ENOMEM) throw std::bad_alloc();
-  static_cast<void>(operation);
-  RaiseError(ErrorNumberForErrno(error, path));
+  throw PosixError(error, DirectoryMissing(error, path), operation, path);
 }
 
 // Calls `call` again for as long as a signal interrupts it. Not for close:
@@ -104,35 +75,90 @@ int AwaitReady(int fd, short events) {
 
 // ---------------------------------------------------------------------------
 // What an interrupted process must still undo: a hidden cursor and a
-// temporary object file. The signal handler reads these, so they are plain
+// temporary object file. The signal handlers read these, so they are plain
 // data; the temporary file's path changes only with signals held back.
 
 // A signal handler can reach no object but plain global data, so these are
 // the host's only mutable globals.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 volatile std::sig_atomic_t g_cursor_hidden = 0;
-int g_terminal_fd = -1;
+// A descriptor of the program's own on standard output's terminal, which
+// does not wait: a signal handler shows the cursor through it, so that a
+// terminal stopped with Ctrl-S cannot hold an interrupt back. -1 when
+// standard output is no terminal or the terminal cannot be opened again.
+int g_cursor_fd = -1;
 volatile std::sig_atomic_t g_temporary_active = 0;
 char g_temporary_path[PATH_MAX + 1];
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 constexpr int kTidySignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kHideCursorAtLineStart = "\r\x1b[?25l";
+
+// How long a signal handler waits, at most, for a terminal that takes no
+// bytes: long enough for a busy terminal to take a few, short enough that an
+// interrupt still ends the run at once on a terminal stopped with Ctrl-S.
+constexpr int kCursorPatienceMs = 100;
+
+// For a signal handler: writes a cursor sequence to standard output's
+// terminal if that can be done soon, else drops it.
+void WriteCursorAtOnce(std::string_view sequence) {
+  int fd = g_cursor_fd;
+  if (fd < 0) {
+    // Without a descriptor of its own, standard output is used only when it
+    // takes bytes now; it may not be made non-blocking, as the shell shares it.
+    pollfd ready{STDOUT_FILENO, POLLOUT, 0};
+    if (::poll(&ready, 1, 0) != 1 || (ready.revents & POLLOUT) == 0) return;
+    fd = STDOUT_FILENO;
+  }
+  for (int waits = 0; !sequence.empty();) {
+    const ssize_t written = ::write(fd, sequence.data(), sequence.size());
+    if (written > 0) {
+      sequence.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written == 0 || (errno != EAGAIN && errno != EINTR) || waits++ == 3) return;
+    pollfd ready{fd, POLLOUT, 0};
+    if (::poll(&ready, 1, kCursorPatienceMs / 3) != 1) return;
+  }
+}
 
 extern "C" void TidyUpAndDie(int signal_number) {
   const int saved_errno = errno;
   if (g_temporary_active) ::unlink(g_temporary_path);
-  if (g_cursor_hidden && g_terminal_fd >= 0) {
-    // A terminal stopped with Ctrl-S must not hold the process: this is the
-    // program's own open of the terminal, so the flag changes nothing else.
-    ::fcntl(g_terminal_fd, F_SETFL, O_NONBLOCK);
-    [[maybe_unused]] const ssize_t ignored =
-        ::write(g_terminal_fd, kShowCursor.data(), kShowCursor.size());
-  }
+  if (g_cursor_hidden) WriteCursorAtOnce(kShowCursor);
   errno = saved_errno;
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
+}
+
+void InstallStopHandler();
+
+// Ctrl-Z: the shell gets the terminal back with the cursor shown, and after
+// "fg" the run hides it again if it still shows progress. The cursor is not
+// moved: the stop may have cut a progress line in two, and the next one
+// begins in column 1 anyway.
+extern "C" void ShowCursorAndStop(int /*signal_number*/) {
+  const int saved_errno = errno;
+  if (g_cursor_hidden) WriteCursorAtOnce(kShowCursor);
+  ::signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  ::raise(SIGTSTP);  // the process stops here until SIGCONT
+  sigprocmask(SIG_BLOCK, &stop, nullptr);
+  InstallStopHandler();
+  if (g_cursor_hidden) WriteCursorAtOnce(kHideCursor);
+  errno = saved_errno;
+}
+
+void InstallStopHandler() {
+  struct sigaction action {};
+  action.sa_handler = ShowCursorAndStop;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTSTP, &action, nullptr);
 }
 
 // Holds the tidy-up signals back while the state they read changes.
@@ -152,17 +178,22 @@ class SignalsHeld {
   sigset_t previous_{};
 };
 
+bool IsIgnored(int signal_number) {
+  struct sigaction previous {};
+  return sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN;
+}
+
 void InstallSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = TidyUpAndDie;
   sigemptyset(&action.sa_mask);
   for (const int s : kTidySignals) sigaddset(&action.sa_mask, s);
   for (const int s : kTidySignals) {
-    struct sigaction previous {};
     // A signal the caller chose to ignore (nohup, a background job) stays ignored.
-    if (sigaction(s, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-    sigaction(s, &action, nullptr);
+    if (!IsIgnored(s)) sigaction(s, &action, nullptr);
   }
+  // Without job control Ctrl-Z is ignored, and stays so.
+  if (!IsIgnored(SIGTSTP)) InstallStopHandler();
   // A closed pipe, and a file grown past the size limit, are reported as the
   // failed writes they are, not as a silent death.
   ::signal(SIGPIPE, SIG_IGN);
@@ -210,69 +241,96 @@ class StandardInput : public KeyboardBytes {
   }
 };
 
-class PosixConsole : public Console {
+// Opens the terminal that `fd` is once more, as a descriptor of the
+// program's own; -1 when that cannot be done.
+int OpenTerminalAgain(int fd, int flags) {
+  char name[PATH_MAX];
+  if (::ttyname_r(fd, name, sizeof name) != 0) return -1;
+  int opened = -1;
+  do {
+    opened = ::open(name, flags | O_NOCTTY | O_CLOEXEC);
+  } while (opened < 0 && errno == EINTR);
+  return opened;
+}
+
+// Standard output and the terminals of standard output and input. Nothing
+// reaches a terminal that is not standard output itself, except a prompt
+// shown where its answer is typed.
+class PosixConsoleDevice : public ConsoleDevice {
  public:
-  PosixConsole()
+  PosixConsoleDevice()
       : output_is_terminal_(::isatty(STDOUT_FILENO) == 1),
-        input_is_terminal_(::isatty(STDIN_FILENO) == 1),
-        output_(output_is_terminal_, [](std::string_view bytes) {
-          const int error = WriteAll(STDOUT_FILENO, bytes);
-          return error == 0 ? 0 : ErrorNumberForErrno(error, {});
-        }) {}
-
-  ~PosixConsole() override {
-    RestoreCursor();
-    if (g_terminal_fd >= 0) ::close(g_terminal_fd);
-    g_terminal_fd = -1;
+        keyboard_is_terminal_(::isatty(STDIN_FILENO) == 1) {}
+  ~PosixConsoleDevice() override {
+    if (keyboard_terminal_fd_ >= 0) ::close(keyboard_terminal_fd_);
+    if (g_cursor_fd >= 0) ::close(std::exchange(g_cursor_fd, -1));
   }
-  PosixConsole(const PosixConsole&) = delete;
-  PosixConsole& operator=(const PosixConsole&) = delete;
+  PosixConsoleDevice(const PosixConsoleDevice&) = delete;
+  PosixConsoleDevice& operator=(const PosixConsoleDevice&) = delete;
 
-  void Write(std::string_view bytes) override { output_.Write(bytes); }
-  void Flush() override { output_.Flush(); }
+  bool OutputIsTerminal() const override { return output_is_terminal_; }
+  bool KeyboardIsTerminal() const override { return keyboard_is_terminal_; }
+  // The program's texts are single bytes, as a terminal of ISO 8859 takes them.
+  bool TerminalHasHighControls() const override { return true; }
 
-  std::string ReadKeyboardLine() override {
-    Flush();
-    std::string answer = keyboard_.ReadLine();
-    // On a terminal the Enter has already moved the cursor down.
-    if (!input_is_terminal_) Write("\r\n");
-    return answer;
+  std::optional<FatalError> WriteOutput(std::string_view bytes) override {
+    const int error = WriteAll(STDOUT_FILENO, bytes);
+    if (error == 0) return std::nullopt;
+    return PosixError(error, false, "writing to standard output", {});
   }
 
-  void CursorToLineStart() override {
-    // With the output elsewhere nothing moves the terminal's cursor between
-    // two progress lines, so once it stands hidden in column 1 it stays so.
-    if (g_cursor_hidden && !output_is_terminal_) return;
-    if (!OpenTerminal()) return;
+  void WriteError(std::string_view bytes) override { WriteAll(STDERR_FILENO, bytes); }
+
+  void WriteToKeyboardTerminal(std::string_view bytes) override {
+    if (keyboard_terminal_fd_ < 0 && !keyboard_terminal_tried_) {
+      keyboard_terminal_tried_ = true;
+      keyboard_terminal_fd_ = OpenTerminalAgain(STDIN_FILENO, O_WRONLY);
+    }
+    if (keyboard_terminal_fd_ >= 0) WriteAll(keyboard_terminal_fd_, bytes);
+  }
+
+  // Through standard output itself, in order with the progress lines; a
+  // signal that comes meanwhile finds the cursor marked hidden and shows it.
+  void HideCursorAtLineStart() override {
+    if (!cursor_fd_tried_) {
+      cursor_fd_tried_ = true;
+      g_cursor_fd = OpenTerminalAgain(STDOUT_FILENO, O_WRONLY | O_NONBLOCK);
+    }
     g_cursor_hidden = 1;
-    WriteAll(g_terminal_fd, kHideCursorAtLineStart);
+    WriteAll(STDOUT_FILENO, kHideCursorAtLineStart);
   }
 
-  void RestoreCursor() override {
-    if (!g_cursor_hidden) return;
-    SignalsHeld held;
-    WriteAll(g_terminal_fd, kShowCursor);
+  // The interrupt signals are not held back here: a terminal stopped with
+  // Ctrl-S holds this write, and Ctrl-C must still end the run; one that
+  // comes meanwhile shows the cursor once more, which does no harm. Ctrl-Z
+  // waits, so that the run, going on, does not hide the cursor it has just
+  // shown.
+  void ShowCursor() override {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &stop, &previous);
+    WriteAll(STDOUT_FILENO, kShowCursor);
     g_cursor_hidden = 0;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
   }
 
-  void WriteDiagnostic(std::string_view bytes) override { WriteAll(STDERR_FILENO, bytes); }
+  DiagnosticStyle StyleOfDiagnostics() const override {
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    // NO_COLOR with any value but the empty one turns colour off.
+    const char* no_colour = std::getenv("NO_COLOR");  // NOLINT(concurrency-mt-unsafe)
+    return {.colour = terminal && (no_colour == nullptr || *no_colour == '\0'),
+            .escape_controls = terminal,
+            .high_controls = true};
+  }
 
  private:
-  // The controlling terminal, opened the first time the cursor moves.
-  bool OpenTerminal() {
-    if (g_terminal_fd < 0 && !terminal_tried_) {
-      terminal_tried_ = true;
-      g_terminal_fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    }
-    return g_terminal_fd >= 0;
-  }
-
   const bool output_is_terminal_;
-  const bool input_is_terminal_;
-  bool terminal_tried_ = false;
-  OutputBuffer output_;
-  StandardInput standard_input_;
-  KeyboardLineReader keyboard_{standard_input_};
+  const bool keyboard_is_terminal_;
+  int keyboard_terminal_fd_ = -1;
+  bool keyboard_terminal_tried_ = false;
+  bool cursor_fd_tried_ = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -405,6 +463,8 @@ class PosixInputFile : public InputFile {
   PosixInputFile(const PosixInputFile&) = delete;
   PosixInputFile& operator=(const PosixInputFile&) = delete;
 
+  std::string name() const override { return path_; }
+
   std::size_t Read(std::span<char> buffer) override {
     const ssize_t got = RetryOnInterrupt([&] { return ::read(fd_, buffer.data(), buffer.size()); });
     if (got < 0) RaiseErrno(errno, "reading", path_);
@@ -439,13 +499,6 @@ int Sync(int fd) {
   return RetryOnInterrupt([&] { return ::fsync(fd); }) == 0 ? 0 : errno;
 }
 
-// A failure of `error` while writing: a full disk or the file size limit is
-// error 61, whatever the errno.
-[[noreturn]] void RaiseWriteFailure(int error, const std::string& path) {
-  if (error == ENOSPC || error == EDQUOT || error == EFBIG) RaiseError(kDiskFull);
-  RaiseErrno(error, "writing", path);
-}
-
 // The most of an old file that is held to be put back; a larger one (no
 // object file is) keeps only the part that the new bytes cover.
 constexpr std::size_t kMostHeldBack = std::size_t{1} << 22;
@@ -458,7 +511,7 @@ std::string ReadStart(int fd, std::size_t size, const std::string& path) {
   while (got < size) {
     const ssize_t n = RetryOnInterrupt(
         [&] { return ::pread(fd, bytes.data() + got, size - got, static_cast<off_t>(got)); });
-    if (n < 0) RaiseErrno(errno, "reading", path);
+    if (n < 0) RaiseErrno(errno, "reading the old object file", path);
     if (n == 0) break;  // the file shrank meanwhile
     got += static_cast<std::size_t>(n);
   }
@@ -493,13 +546,13 @@ void OverwriteInPlace(int fd, const std::string& bytes, const std::string& path)
   WriteAllAt(fd, old_bytes, 0);
   if (old_bytes.size() == old_size) Truncate(fd, old_size);
   Sync(fd);
-  RaiseWriteFailure(error, path);
+  RaiseErrno(error, "writing", path);
 }
 
 // Closes `fd`, raising the error of a failure; an interrupted close has
 // closed it all the same.
 void CloseOrRaise(int fd, const std::string& path) {
-  if (::close(fd) != 0 && errno != EINTR) RaiseErrno(errno, "closing", path);
+  if (::close(fd) != 0 && errno != EINTR) RaiseErrno(errno, "flushing", path);
 }
 
 // The new content of an existing file that keeps its identity: a device, a
@@ -528,7 +581,7 @@ class InPlaceOutputFile : public OutputFile {
       ::close(std::exchange(fd_, -1));
       return;
     }
-    if (const int error = WriteAll(fd_, content_)) RaiseWriteFailure(error, target_);
+    if (const int error = WriteAll(fd_, content_)) RaiseErrno(error, "writing", target_);
     CloseOrRaise(std::exchange(fd_, -1), target_);
   }
 
@@ -658,14 +711,14 @@ class RenamingOutputFile : public OutputFile {
   // The content is on disk before it takes the name, so after a crash the
   // name holds the old file or the new one, each complete.
   void Commit() override {
-    if (const int error = Sync(file_.fd)) RaiseWriteFailure(error, target_);
+    if (const int error = Sync(file_.fd)) RaiseErrno(error, "flushing", target_);
     if (file_.name.empty()) NameUnnamedFile();
     if (::close(std::exchange(file_.fd, -1)) != 0 && errno != EINTR) {
       const int error = errno;
       // A new file that already took its name goes again.
       if (committed_) RetryOnInterrupt([&] { return ::unlink(target_.c_str()); });
       committed_ = false;
-      RaiseErrno(error, "closing", target_);
+      RaiseErrno(error, "flushing", target_);
     }
     if (committed_) return;
     SignalsHeld held;
@@ -718,7 +771,7 @@ class RenamingOutputFile : public OutputFile {
   void WriteOverExisting() {
     const int fd =
         RetryOnInterrupt([&] { return ::open(target_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY); });
-    if (fd < 0) RaiseErrno(errno, "opening", target_);
+    if (fd < 0) RaiseErrno(errno, "creating", target_);
     InPlaceOutputFile in_place(fd, target_, true);
     in_place.Write(content_);
     in_place.Commit();
@@ -796,7 +849,7 @@ class PosixFiles : public Files {
                                                  bool regular) {
     const int fd =
         RetryOnInterrupt([&] { return ::open(target.c_str(), access | O_CLOEXEC | O_NOCTTY); });
-    if (fd < 0) RaiseErrno(errno, "opening", target);
+    if (fd < 0) RaiseErrno(errno, "creating", target);
     return std::make_unique<InPlaceOutputFile>(fd, target, regular);
   }
 
@@ -838,7 +891,8 @@ class PosixFiles : public Files {
 
 class PosixPlatform : public Platform {
  public:
-  PosixPlatform(int argc, char** argv) {
+  PosixPlatform(int argc, char** argv)
+      : console_(console_device_, standard_input_, !console_device_.OutputIsTerminal()) {
     // The system hands over one tail; the arguments are joined back into one.
     for (int i = 1; i < argc; ++i) {
       if (i > 1) tail_ += ' ';
@@ -851,12 +905,7 @@ class PosixPlatform : public Platform {
   std::string CommandTail() override { return tail_; }
   std::vector<std::string> Arguments() override { return arguments_; }
 
-  // "/" is the directory separator here: "/home/me/x" is a path, while "/A"
-  // and "/Chain" stay options.
-  bool IsRootedPath(std::string_view argument) const override {
-    return argument.size() > 1 && argument[0] == '/' &&
-           argument.find('/', 1) != std::string_view::npos;
-  }
+  const PathSyntax& path_syntax() const override { return kPosixPathSyntax; }
 
   Console& console() override { return console_; }
   Files& files() override { return files_; }
@@ -864,7 +913,9 @@ class PosixPlatform : public Platform {
  private:
   std::string tail_;
   std::vector<std::string> arguments_;
-  PosixConsole console_;
+  PosixConsoleDevice console_device_;
+  StandardInput standard_input_;
+  ConsoleCore console_;
   PosixFiles files_;
 };
 

@@ -17,45 +17,40 @@
 #include <utility>
 #include <vector>
 
-#include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
-#include "errors/platform_codes.h"
 #include "platform/command_line_tail.h"
+#include "platform/console_core.h"
 #include "platform/keyboard_line.h"
-#include "platform/output_buffer.h"
+#include "platform/windows_error.h"
 
 namespace syllabra {
 namespace {
 
 // ---------------------------------------------------------------------------
-// Failure codes. The Windows error codes of the file and console services
-// are the DOS codes of the platform table; the few others with a message of
-// their own get their numbers here, and every other code is its own number.
+// Failure codes. windows_error.cc turns a code into its error number; here
+// the system's own words for it are added.
 
-int ErrorNumberForWindowsError(DWORD error) {
-  switch (error) {
-    case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_FULL:
-      return kDiskFull;
-    case ERROR_NOT_READY:
-      return kDriveNotReady;
-    case ERROR_CRC:
-      return kBadMedia;
-    case ERROR_INVALID_NAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-      return kBadFileName;
-    default:
-      return ErrorNumberForPlatformCode(static_cast<int>(error));
+// FormatMessage's text for `code`, without its final period and line end.
+std::string WindowsWords(DWORD code) {
+  char* buffer = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
+  std::string words =
+      length == 0 ? "Windows error " + std::to_string(code) : std::string(buffer, length);
+  if (buffer != nullptr) LocalFree(buffer);
+  while (!words.empty() && (words.back() == '\r' || words.back() == '\n' || words.back() == ' ' ||
+                            words.back() == '.')) {
+    words.pop_back();
   }
+  return words;
 }
 
 [[noreturn]] void RaiseWindowsError(DWORD code, std::string_view operation,
                                     const std::string& path) {
   // The host out of memory is the program out of memory.
   if (code == ERROR_NOT_ENOUGH_MEMORY || code == ERROR_OUTOFMEMORY) throw std::bad_alloc();
-  static_cast<void>(operation);
-  static_cast<void>(path);
-  RaiseError(ErrorNumberForWindowsError(code));
+  throw WindowsError(code, operation, path, WindowsWords(code));
 }
 
 [[noreturn]] void RaiseLastError(std::string_view operation, const std::string& path) {
@@ -183,87 +178,90 @@ class StandardInput : public KeyboardBytes {
   }
 };
 
-class WindowsConsole : public Console {
+// Standard output and the console. The console's own calls are made only
+// on standard output when it is the console; a prompt goes to the console
+// also when the keyboard is the console and standard output is not.
+class WindowsConsoleDevice : public ConsoleDevice {
  public:
-  WindowsConsole()
+  WindowsConsoleDevice()
       : output_(GetStdHandle(STD_OUTPUT_HANDLE)),
         output_is_console_(IsConsole(output_)),
-        input_is_console_(IsConsole(GetStdHandle(STD_INPUT_HANDLE))),
-        standard_output_(output_is_console_, [this](std::string_view bytes) {
-          const DWORD error = WriteAll(output_, bytes);
-          return error == ERROR_SUCCESS ? 0 : ErrorNumberForWindowsError(error);
-        }) {}
-
-  ~WindowsConsole() override {
-    RestoreCursor();
-    if (opened_console_ != INVALID_HANDLE_VALUE) CloseHandle(opened_console_);
+        keyboard_is_console_(IsConsole(GetStdHandle(STD_INPUT_HANDLE))) {}
+  ~WindowsConsoleDevice() override {
+    if (keyboard_console_ != INVALID_HANDLE_VALUE) CloseHandle(keyboard_console_);
   }
-  WindowsConsole(const WindowsConsole&) = delete;
-  WindowsConsole& operator=(const WindowsConsole&) = delete;
+  WindowsConsoleDevice(const WindowsConsoleDevice&) = delete;
+  WindowsConsoleDevice& operator=(const WindowsConsoleDevice&) = delete;
 
-  void Write(std::string_view bytes) override { standard_output_.Write(bytes); }
-  void Flush() override { standard_output_.Flush(); }
+  bool OutputIsTerminal() const override { return output_is_console_; }
+  bool KeyboardIsTerminal() const override { return keyboard_is_console_; }
+  // Bytes above 127 are letters of the console's OEM code page.
+  bool TerminalHasHighControls() const override { return false; }
 
-  std::string ReadKeyboardLine() override {
-    Flush();
-    std::string answer = keyboard_.ReadLine();
-    // On a console the Enter has already moved the cursor down.
-    if (!input_is_console_) Write("\r\n");
-    return answer;
+  std::optional<FatalError> WriteOutput(std::string_view bytes) override {
+    const DWORD error = WriteAll(output_, bytes);
+    if (error == ERROR_SUCCESS) return std::nullopt;
+    return WindowsError(error, "writing to standard output", {}, WindowsWords(error));
   }
 
-  void CursorToLineStart() override {
-    HANDLE console = ScreenBuffer();
+  void WriteError(std::string_view bytes) override {
+    WriteAll(GetStdHandle(STD_ERROR_HANDLE), bytes);
+  }
+
+  void WriteToKeyboardTerminal(std::string_view bytes) override {
+    if (!keyboard_console_tried_) {
+      keyboard_console_tried_ = true;
+      keyboard_console_ =
+          CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
+    }
+    if (keyboard_console_ != INVALID_HANDLE_VALUE) WriteAll(keyboard_console_, bytes);
+  }
+
+  void HideCursorAtLineStart() override {
     CONSOLE_SCREEN_BUFFER_INFO screen{};
-    if (console == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(console, &screen)) return;
+    if (!GetConsoleScreenBufferInfo(output_, &screen)) return;
     {
       TidyLock held;
       CONSOLE_CURSOR_INFO cursor{};
-      if (!g_tidy.cursor_hidden && GetConsoleCursorInfo(console, &cursor)) {
-        g_tidy.console = console;
+      if (!g_tidy.cursor_hidden && GetConsoleCursorInfo(output_, &cursor)) {
+        g_tidy.console = output_;
         g_tidy.shown_cursor = cursor;
         g_tidy.cursor_hidden = true;
         cursor.bVisible = FALSE;
-        SetConsoleCursorInfo(console, &cursor);
+        SetConsoleCursorInfo(output_, &cursor);
       }
     }
-    SetConsoleCursorPosition(console, COORD{0, screen.dwCursorPosition.Y});
+    SetConsoleCursorPosition(output_, COORD{0, screen.dwCursorPosition.Y});
   }
 
-  void RestoreCursor() override {
+  void ShowCursor() override {
     TidyLock held;
     if (!g_tidy.cursor_hidden) return;
     SetConsoleCursorInfo(g_tidy.console, &g_tidy.shown_cursor);
     g_tidy.cursor_hidden = false;
   }
 
-  void WriteDiagnostic(std::string_view bytes) override {
-    WriteAll(GetStdHandle(STD_ERROR_HANDLE), bytes);
+  DiagnosticStyle StyleOfDiagnostics() const override {
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    const bool console = GetConsoleMode(error, &mode) != 0;
+    // NO_COLOR with any value but the empty one turns colour off; a console
+    // shows the colours once it takes escape sequences.
+    char no_colour[2] = {};
+    const bool colour = console &&
+                        GetEnvironmentVariableA("NO_COLOR", no_colour, sizeof no_colour) == 0 &&
+                        SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    // The console's code page shows 128 to 159 as letters.
+    return {.colour = colour, .escape_controls = console, .high_controls = false};
   }
 
  private:
-  // The console's screen buffer: standard output when that is the console,
-  // else the process's console itself, opened the first time the cursor
-  // moves; never a redirected output.
-  HANDLE ScreenBuffer() {
-    if (output_is_console_) return output_;
-    if (!console_tried_) {
-      console_tried_ = true;
-      opened_console_ =
-          CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                      nullptr, OPEN_EXISTING, 0, nullptr);
-    }
-    return opened_console_;
-  }
-
   HANDLE output_;
   const bool output_is_console_;
-  const bool input_is_console_;
-  bool console_tried_ = false;
-  HANDLE opened_console_ = INVALID_HANDLE_VALUE;
-  OutputBuffer standard_output_;
-  StandardInput standard_input_;
-  KeyboardLineReader keyboard_{standard_input_};
+  const bool keyboard_is_console_;
+  bool keyboard_console_tried_ = false;
+  HANDLE keyboard_console_ = INVALID_HANDLE_VALUE;
 };
 
 // ---------------------------------------------------------------------------
@@ -329,6 +327,8 @@ class WindowsInputFile : public InputFile {
     }
   }
 
+  std::string name() const override { return name_; }
+
  private:
   HANDLE handle_;
   std::string name_;
@@ -378,10 +378,11 @@ bool RenameOpenFile(HANDLE handle, const std::wstring& target) {
 // the mark is lifted only to move the complete file into place.
 class WindowsOutputFile : public OutputFile {
  public:
-  WindowsOutputFile(HANDLE handle, std::wstring temporary, std::wstring target)
+  WindowsOutputFile(HANDLE handle, std::wstring temporary, std::wstring target, std::string name)
       : handle_(handle),
         temporary_(std::move(temporary)),
         target_(std::move(target)),
+        name_(std::move(name)),
         delete_pending_(SetDeletePending(handle_, true)) {}
 
   ~WindowsOutputFile() override {
@@ -405,7 +406,7 @@ class WindowsOutputFile : public OutputFile {
         const DWORD error = GetLastError();
         // A short count: the disk is full.
         if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) break;
-        RaiseWindowsError(error, "writing", OemFromWide(target_));
+        RaiseWindowsError(error, "writing", name_);
       }
       if (written == 0) break;
     }
@@ -413,14 +414,14 @@ class WindowsOutputFile : public OutputFile {
   }
 
   void Commit() override {
-    if (!FlushFileBuffers(handle_)) RaiseLastError("flushing", OemFromWide(target_));
+    if (!FlushFileBuffers(handle_)) RaiseLastError("flushing", name_);
     TidyLock held;
     if (delete_pending_) {
-      if (!SetDeletePending(handle_, false)) RaiseLastError("renaming", OemFromWide(target_));
+      if (!SetDeletePending(handle_, false)) RaiseLastError("renaming", name_);
       if (!RenameOpenFile(handle_, target_)) {
         const DWORD error = GetLastError();
         SetDeletePending(handle_, true);
-        RaiseWindowsError(error, "renaming", OemFromWide(target_));
+        RaiseWindowsError(error, "renaming", name_);
       }
       committed_ = true;
       g_tidy.temporary.clear();
@@ -428,11 +429,11 @@ class WindowsOutputFile : public OutputFile {
       return;
     }
     if (!CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) {
-      RaiseLastError("closing", OemFromWide(target_));
+      RaiseLastError("flushing", name_);
     }
     if (!MoveFileExW(temporary_.c_str(), target_.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      RaiseLastError("renaming", OemFromWide(target_));
+      RaiseLastError("renaming", name_);
     }
     committed_ = true;
     g_tidy.temporary.clear();
@@ -442,6 +443,7 @@ class WindowsOutputFile : public OutputFile {
   HANDLE handle_;
   std::wstring temporary_;
   std::wstring target_;
+  std::string name_;
   bool delete_pending_;
   bool committed_ = false;
 };
@@ -504,7 +506,7 @@ class InPlaceOutputFile : public OutputFile {
       DWORD n = 0;
       if (!ReadFile(handle_, old_bytes.data() + got, ChunkSize(old_bytes.size() - got), &n,
                     nullptr)) {
-        RaiseLastError("reading", name_);
+        RaiseLastError("reading the old object file", name_);
       }
       if (n == 0) break;
       got += n;
@@ -583,7 +585,8 @@ class WindowsFiles : public Files {
                                   attributes, nullptr);
       if (handle != INVALID_HANDLE_VALUE) {
         g_tidy.temporary = temporary;
-        return std::make_unique<WindowsOutputFile>(handle, std::move(temporary), std::move(target));
+        return std::make_unique<WindowsOutputFile>(handle, std::move(temporary), std::move(target),
+                                                   name);
       }
       const DWORD error = GetLastError();
       if (error != ERROR_FILE_EXISTS || attempt == kMostAttempts) {
@@ -673,7 +676,9 @@ class WindowsPlatform : public Platform {
  public:
   // The system hands over one command line; the tail is the rest of it after
   // the program name, in the console's code page.
-  WindowsPlatform() : tail_(OemFromWide(TailAfterProgramName(GetCommandLineW()))) {
+  WindowsPlatform()
+      : tail_(OemFromWide(TailAfterProgramName(GetCommandLineW()))),
+        console_(console_device_, standard_input_, !console_device_.OutputIsTerminal()) {
     InstallControlHandler();
   }
   ~WindowsPlatform() override { SetConsoleCtrlHandler(TidyUpAndDie, FALSE); }
@@ -690,15 +695,16 @@ class WindowsPlatform : public Platform {
     return arguments;
   }
 
-  // "\" separates directories here, so "/" always begins an option.
-  bool IsRootedPath(std::string_view) const override { return false; }
+  const PathSyntax& path_syntax() const override { return kWindowsPathSyntax; }
 
   Console& console() override { return console_; }
   Files& files() override { return files_; }
 
  private:
   std::string tail_;
-  WindowsConsole console_;
+  WindowsConsoleDevice console_device_;
+  StandardInput standard_input_;
+  ConsoleCore console_;
   WindowsFiles files_;
 };
 

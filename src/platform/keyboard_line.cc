@@ -1,5 +1,8 @@
 #include "platform/keyboard_line.h"
 
+#include "errors/error_numbers.h"
+#include "errors/fatal_error.h"
+
 namespace syllabra {
 
 int KeyboardLineReader::NextByte() {
@@ -11,19 +14,16 @@ int KeyboardLineReader::NextByte() {
   return static_cast<unsigned char>(buffer_[position_++]);
 }
 
-std::string KeyboardLineReader::ReadLine() {
+std::string KeyboardLineReader::ReadLine(std::size_t longest) {
   std::string answer;
-  bool overlong = false;  // bytes past the 127th are read and dropped
   for (int byte = NextByte(); byte != -1 && byte != '\n'; byte = NextByte()) {
-    if (answer.size() < kMaxAnswerLength) {
-      answer += static_cast<char>(byte);
-    } else {
-      overlong = true;
-    }
+    // One character more than fits may be the CR of a CR LF line end.
+    if (answer.size() > longest) RaiseError(kOutOfTextStore);
+    answer += static_cast<char>(byte);
   }
-  // The CR of a CR LF line end is no part of the answer, unless it was cut
-  // off with the rest of a long line.
-  if (!overlong && !answer.empty() && answer.back() == '\r') answer.pop_back();
+  // The CR of a CR LF line end is no part of the answer.
+  if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+  if (answer.size() > longest) RaiseError(kOutOfTextStore);
   return answer;
 }
 

@@ -8,10 +8,6 @@
 
 namespace syllabra {
 
-// The most characters an answer keeps; the system's line input holds 128
-// characters with the Enter.
-inline constexpr std::size_t kMaxAnswerLength = 127;
-
 // Where the bytes typed at the keyboard come from.
 class KeyboardBytes {
  public:
@@ -22,13 +18,16 @@ class KeyboardBytes {
 };
 
 // Cuts keyboard bytes into answers: an answer ends at LF, a CR right before
-// the LF is dropped, only the first 127 characters are kept, and the end of
-// input ends the answer (an empty one when nothing was typed).
+// the LF is dropped, and the end of input ends the answer (an empty one when
+// nothing was typed).
 class KeyboardLineReader {
  public:
   explicit KeyboardLineReader(KeyboardBytes& source) : source_(source) {}
 
-  std::string ReadLine();
+  // The next answer, whole. Raises error 14 when it holds more than
+  // `longest` characters, which no text of the run could then hold; no more
+  // than that is read, so an endless line takes bounded memory.
+  std::string ReadLine(std::size_t longest);
 
  private:
   // The next byte, or -1 at the end of input.

@@ -12,7 +12,7 @@ OutputBuffer::OutputBuffer(bool write_through, Sink sink)
 }
 
 void OutputBuffer::Write(std::string_view bytes) {
-  if (failure_ != 0) RaiseError(failure_);
+  if (failure_) throw FatalError(*failure_);
   if (write_through_) {
     Send(bytes);
     return;
@@ -22,7 +22,7 @@ void OutputBuffer::Write(std::string_view bytes) {
 }
 
 void OutputBuffer::Flush() {
-  if (failure_ != 0) RaiseError(failure_);
+  if (failure_) throw FatalError(*failure_);
   // Sent from where it stands and cleared, not moved out: the buffer keeps
   // its room, so that a report written after memory ran out needs none.
   Send(held_);
@@ -32,7 +32,7 @@ void OutputBuffer::Flush() {
 void OutputBuffer::Send(std::string_view bytes) {
   if (bytes.empty()) return;
   failure_ = sink_(bytes);
-  if (failure_ != 0) RaiseError(failure_);
+  if (failure_) throw FatalError(*failure_);
 }
 
 }  // namespace syllabra

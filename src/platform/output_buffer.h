@@ -3,8 +3,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "errors/fatal_error.h"
 
 namespace syllabra {
 
@@ -15,8 +18,8 @@ namespace syllabra {
 // without being tried again.
 class OutputBuffer {
  public:
-  // Writes all of its bytes; gives 0, or the error number of the failure.
-  using Sink = std::function<int(std::string_view)>;
+  // Writes all of its bytes; gives nothing, or the error of the failure.
+  using Sink = std::function<std::optional<FatalError>(std::string_view)>;
 
   OutputBuffer(bool write_through, Sink sink);
 
@@ -32,7 +35,7 @@ class OutputBuffer {
   const bool write_through_;
   Sink sink_;
   std::string held_;
-  int failure_ = 0;
+  std::optional<FatalError> failure_;
 };
 
 }  // namespace syllabra

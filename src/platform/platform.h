@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/path_syntax.h"
 
 namespace syllabra {
 
@@ -23,9 +24,8 @@ class Platform {
   // Windows. For the modes that take one file name an argument.
   virtual std::vector<std::string> Arguments() = 0;
 
-  // Whether `argument` is a path of the host that begins with the option
-  // character "/", and so is not an option.
-  virtual bool IsRootedPath(std::string_view argument) const = 0;
+  // How the host spells paths.
+  virtual const PathSyntax& path_syntax() const = 0;
 
   virtual Console& console() = 0;
   virtual Files& files() = 0;

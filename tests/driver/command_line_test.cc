@@ -43,7 +43,7 @@ TEST(SplitCommandLine, CutsAtBlanksTabsAndCommas) {
     ArgumentList arguments(store);
     bool raised = false;
     try {
-      SplitCommandLine(c.tail, arguments, [](std::string_view) { return false; });
+      SplitCommandLine(c.tail, arguments, kWindowsPathSyntax);
     } catch (const FatalError& error) {
       raised = true;
       EXPECT_EQ(error.number(), 127);
@@ -58,15 +58,17 @@ TEST(SplitCommandLine, CutsAtBlanksTabsAndCommas) {
   }
 }
 
-TEST(ArgumentList, ARootedPathIsNoOption) {
+TEST(ArgumentList, ARootedPathIsNoOptionWhereTheHostHasThem) {
   TextStore store;
-  ArgumentList arguments(store);
-  SplitCommandLine("/home/me/x.exc /A -c", arguments, [](std::string_view a) {
-    return a.size() > 1 && a[0] == '/' && a.find('/', 1) != std::string_view::npos;
-  });
-  EXPECT_FALSE(arguments.IsOption(1));
-  EXPECT_TRUE(arguments.IsOption(2));
-  EXPECT_TRUE(arguments.IsOption(3));
+  ArgumentList posix(store);
+  SplitCommandLine("/home/me/x.exc /A -c", posix, kPosixPathSyntax);
+  EXPECT_FALSE(posix.IsOption(1));
+  EXPECT_TRUE(posix.IsOption(2));
+  EXPECT_TRUE(posix.IsOption(3));
+  ArgumentList windows(store);
+  SplitCommandLine("/home/me/x.exc /A", windows, kWindowsPathSyntax);
+  EXPECT_TRUE(windows.IsOption(1));
+  EXPECT_TRUE(windows.IsOption(2));
 }
 
 }  // namespace

@@ -76,6 +76,7 @@ struct Outcome {
 template <typename Fault>
 Outcome RunWith(const Scenario& scenario, const std::string& keyboard, Fault fault) {
   FakePlatform fake(scenario.tail);
+  fake.SetOutputIsTerminal(true);  // so that the cursor is hidden and must be shown
   fake.AddFile("medical.exc", kSource);
   fake.AddFile(scenario.old_object, kOldObject);
   fake.QueueKeyboardInput(keyboard);
@@ -161,13 +162,17 @@ TEST(FaultInjection, EveryFailingOperationEndsTheRunWithItsReport) {
             // standard error.
             EXPECT_EQ(run.status, 2);
             EXPECT_EQ(run.console, before);
-            EXPECT_EQ(run.diagnostics, report);
+            // The report, then its diagnostic naming standard output.
+            EXPECT_EQ(run.diagnostics.substr(0, report.size()), report);
+            EXPECT_EQ(run.diagnostics.substr(report.size())
+                          .rfind("compile: error: writing to standard output: ", 0),
+                      0U);
             ExpectNothingWritten(scenario, run);
             break;
           default:
             EXPECT_EQ(run.status, 2);
             EXPECT_EQ(run.console, before + report);
-            EXPECT_EQ(run.diagnostics, "");
+            EXPECT_EQ(run.diagnostics.rfind("compile: error: ", 0), 0U) << run.diagnostics;
             ExpectNothingWritten(scenario, run);
             break;
         }

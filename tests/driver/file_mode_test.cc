@@ -69,6 +69,119 @@ TEST(FileMode, SettlesTheNamesFromArgumentsAndPrompts) {
   }
 }
 
+struct PathCase {
+  PathSyntax syntax;
+  NamesCase names;
+};
+
+// The dot search, the default extension and the end of the base name look
+// at the last path component alone.
+TEST(FileMode, TheDotThatCountsIsInTheLastPathComponent) {
+  const PathCase cases[] = {
+      {kPosixPathSyntax,
+       {"./medical.exc", "\n", "./medical.exc", "Object file [./medical.EXS]: \r\n",
+        "./MEDICAL.EXC", "./medical.EXS"}},
+      {kPosixPathSyntax,
+       {"../medical.exc", "\n", "../medical.exc", "Object file [../medical.EXS]: \r\n",
+        "../MEDICAL.EXC", "../medical.EXS"}},
+      {kPosixPathSyntax,
+       {"dict.v2/medical", "\n", "dict.v2/medical.EXC", "Object file [dict.v2/medical.EXS]: \r\n",
+        "DICT.V2/MEDICAL.EXC", "dict.v2/medical.EXS"}},
+      {kPosixPathSyntax,
+       {"", "dict.v2/medical\ndict.v2/out\n", "dict.v2/medical.exc",
+        "Source file [.EXC]: \r\nObject file [DICT.V2/MEDICAL.EXS]: \r\n", "DICT.V2/MEDICAL.EXC",
+        "DICT.V2/OUT.EXS"}},
+      {kPosixPathSyntax,
+       {"medical dict.v2/out", "", "medical.exc", "", "MEDICAL.EXC", "dict.v2/out.EXS"}},
+      {kPosixPathSyntax,
+       {"dict.v2/.medical", "\n", "dict.v2/.medical", "Object file [dict.v2/.EXS]: \r\n",
+        "DICT.V2/.MEDICAL", "dict.v2/.EXS"}},
+      // A backslash is a character of a POSIX name like any other.
+      {kPosixPathSyntax,
+       {"..\\medical.exc", "\n", "..\\medical.exc", "Object file [.EXS]: \r\n", "..\\MEDICAL.EXC",
+        ".EXS"}},
+      {kWindowsPathSyntax,
+       {"..\\medical.exc", "\n", "..\\medical.exc", "Object file [..\\medical.EXS]: \r\n",
+        "..\\MEDICAL.EXC", "..\\medical.EXS"}},
+      {kWindowsPathSyntax,
+       {"c:\\sub.dir\\medical", "\n", "c:\\sub.dir\\medical.EXC",
+        "Object file [c:\\sub.dir\\medical.EXS]: \r\n", "C:\\SUB.DIR\\MEDICAL.EXC",
+        "c:\\sub.dir\\medical.EXS"}},
+      {kWindowsPathSyntax, {"c:medical out", "", "c:medical.EXC", "", "C:MEDICAL.EXC", "out.EXS"}},
+      {kWindowsPathSyntax,
+       {"sub.dir/medical", "\n", "sub.dir/medical.EXC", "Object file [sub.dir/medical.EXS]: \r\n",
+        "SUB.DIR/MEDICAL.EXC", "sub.dir/medical.EXS"}},
+  };
+  for (const PathCase& p : cases) {
+    const NamesCase& c = p.names;
+    SCOPED_TRACE(c.tail + " / " + c.keyboard);
+    FakePlatform fake(c.tail);
+    fake.SetPathSyntax(p.syntax);
+    fake.AddFile(c.source_file, kRules);
+    fake.AddDirectory("dict.v2");
+    fake.QueueKeyboardInput(c.keyboard);
+    EXPECT_EQ(RunProgram(fake), 0);
+    EXPECT_EQ(AfterBanner(fake), c.prompts + Report(c.compiling, UpperCased(c.created)));
+    EXPECT_EQ(fake.files_created(), std::vector<std::string>{c.created});
+  }
+}
+
+TEST(FileMode, TakesAnAnswerWholeAndEndsWithError14WhenItCannotBeStored) {
+  const std::string long_name(3000, 'o');
+  FakePlatform fake("medical");
+  fake.AddFile("medical.exc", kRules);
+  fake.QueueKeyboardLine(long_name);
+  EXPECT_EQ(RunProgram(fake), 0);
+  const std::string object = UpperCased(long_name) + ".EXS";
+  EXPECT_EQ(AfterBanner(fake), "Object file [medical.EXS]: \r\n" + Report("MEDICAL.EXC", object));
+  EXPECT_EQ(fake.files_created(), std::vector<std::string>{object});
+
+  for (const std::string tail : {"", "medical"}) {
+    SCOPED_TRACE(tail);
+    FakePlatform too_long(tail);
+    too_long.AddFile("medical.exc", kRules);
+    too_long.QueueKeyboardLine(std::string(40000, 'o'));
+    EXPECT_EQ(RunProgram(too_long), 2);
+    const std::string prompt =
+        tail.empty() ? "Source file [.EXC]: " : "Object file [medical.EXS]: ";
+    EXPECT_EQ(AfterBanner(too_long), prompt + FatalReport(14, ""));
+    EXPECT_TRUE(too_long.files_created().empty());
+  }
+}
+
+// A prompt reaches the terminal that the answer is typed at, also when
+// standard output goes elsewhere; output keeps its bytes, a terminal is
+// shown the name's control characters in caret notation.
+TEST(FileMode, ShowsThePromptWhereTheAnswerIsTyped) {
+  struct TerminalCase {
+    bool keyboard_is_terminal;
+    bool output_is_terminal;
+    std::string output_prompts;
+    std::string keyboard_terminal;
+  };
+  const std::string source = "med\x1b[1mical";
+  const std::string raw = "Source file [.EXC]: Object file [MED\x1b[1MICAL.EXS]: ";
+  const std::string shown = "Source file [.EXC]: Object file [MED^[[1MICAL.EXS]: ";
+  const TerminalCase cases[] = {
+      {false, false, "Source file [.EXC]: \r\nObject file [MED\x1b[1MICAL.EXS]: \r\n", ""},
+      {true, false, raw, shown},
+      {true, true, shown, ""},
+      {false, true, "Source file [.EXC]: \r\nObject file [MED^[[1MICAL.EXS]: \r\n", ""},
+  };
+  for (const TerminalCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.keyboard_is_terminal << c.output_is_terminal);
+    FakePlatform fake;
+    fake.SetKeyboardIsTerminal(c.keyboard_is_terminal);
+    fake.SetOutputIsTerminal(c.output_is_terminal);
+    fake.AddFile(source + ".exc", kRules);
+    fake.QueueKeyboardInput(source + "\n\n");
+    EXPECT_EQ(RunProgram(fake), 0);
+    const std::string after = AfterBanner(fake);
+    EXPECT_EQ(after.substr(0, c.output_prompts.size()), c.output_prompts);
+    EXPECT_EQ(fake.keyboard_terminal_bytes(), c.keyboard_terminal);
+  }
+}
+
 TEST(FileMode, EndsWhenNoSourceNameIsGiven) {
   for (const std::string keyboard : {"\n", "", "\r\n"}) {
     FakePlatform fake;
@@ -158,7 +271,9 @@ TEST(FileMode, AFailingStandardOutputEndsTheRunBeforeTheObjectIsWritten) {
       }
     });
     EXPECT_EQ(RunProgram(fake), 2);
-    EXPECT_EQ(fake.diagnostic_bytes(), FatalReport(61, "Disk full."));
+    EXPECT_EQ(fake.diagnostic_bytes(),
+              FatalReport(61, "Disk full.") +
+                  "compile: error: writing to standard output: DOS error 61\n");
     EXPECT_TRUE(fake.files_created().empty());
   }
 }

@@ -68,6 +68,8 @@ TEST(RunProgram, ReadsTheOptions) {
       {"--versions", invalid, 2},
       {"--", invalid, 2},
       {"/C --help /X", help, 0},
+      // Only as the first argument does --check choose its mode.
+      {"x --check", invalid, 2},
       {"A B C D", UserErrorReport("Too many options specified."), 2},
       {"A B /X", invalid, 2},
   });
@@ -84,7 +86,9 @@ TEST(RunProgram, ReportsOnStandardErrorWhenStandardOutputFails) {
     FakePlatform fake("(A)NODE=AE");
     fake.FailAt(failing_write, 61);
     EXPECT_EQ(RunProgram(fake), 2);
-    EXPECT_EQ(fake.diagnostic_bytes(), FatalReport(61, "Disk full."));
+    EXPECT_EQ(fake.diagnostic_bytes(),
+              FatalReport(61, "Disk full.") +
+                  "compile: error: writing to standard output: DOS error 61\n");
   }
 }
 
@@ -92,6 +96,7 @@ TEST(RunProgram, ShowsTheCursorAgainHoweverTheRunEnds) {
   for (const char* source : {"(A)B=AE\r\n", "(A)B=AE\r\n(A)B=TA\r\n"}) {
     SCOPED_TRACE(source);
     FakePlatform fake("src.exc out.exs");
+    fake.SetOutputIsTerminal(true);
     fake.AddFile("src.exc", source);
     RunProgram(fake);
     EXPECT_GT(fake.cursor_moves(), 0u);
@@ -126,6 +131,51 @@ TEST(RunProgram, RunningOutOfMemoryEndsTheRunWithError8) {
     EXPECT_EQ(fake.file("out.exs"), "old");
     EXPECT_EQ(fake.file_names(), (std::vector<std::string>{"out.exs", "src.exc"}));
   }
+}
+
+TEST(RunProgram, ShowsTheRuleOfASyntaxErrorEscapedOnlyOnATerminal) {
+  for (const bool on_terminal : {true, false}) {
+    SCOPED_TRACE(on_terminal);
+    FakePlatform fake("(a)b=ta\x1b]0;x\x07");
+    fake.SetOutputIsTerminal(on_terminal);
+    EXPECT_EQ(RunProgram(fake), 1);
+    const std::string rule = on_terminal ? "(a)b=ta^[]0;x^G" : "(a)b=ta\x1b]0;x\x07";
+    // The report's own bell stays a bell.
+    EXPECT_EQ(AfterBanner(fake),
+              kImmediate + "\r\nINVALID SYNTAX\r\n\aException #1:  " + rule + "\r\n");
+  }
+}
+
+// The host decides on colour; the report on standard output never has any.
+TEST(RunProgram, ColoursTheDiagnosticOnlyWhenTheHostSaysSo) {
+  for (const bool colour : {false, true}) {
+    SCOPED_TRACE(colour);
+    FakePlatform fake("missing.exc out");
+    fake.SetDiagnosticsInColour(colour);
+    EXPECT_EQ(RunProgram(fake), 2);
+    EXPECT_TRUE(fake.console_bytes().ends_with(FatalReport(53, "Source file not found.")));
+    const std::string message = " cannot open source file 'missing.exc': File not found\n";
+    EXPECT_EQ(
+        fake.diagnostic_bytes(),
+        colour ? "\x1b[01m\x1b[Kcompile:\x1b[m\x1b[K \x1b[01;31m\x1b[Kerror:\x1b[m\x1b[K" + message
+               : "compile: error:" + message);
+  }
+}
+
+// A check writes nothing to standard output, whatever it finds.
+TEST(RunProgram, ChecksWithoutBannerOrFiles) {
+  FakePlatform fake;
+  fake.SetArguments({"--check", "a.exc", "", "b"});
+  fake.AddFile("a.exc", "(A)B=AE\r\n");
+  fake.AddFile("b.EXC", "(A)B=C\r\n");
+  EXPECT_EQ(RunProgram(fake), 1);
+  EXPECT_EQ(fake.console_bytes(), "");
+  EXPECT_TRUE(fake.files_created().empty());
+  EXPECT_EQ(fake.diagnostic_bytes(),
+            "compile: error: argument 3 is an empty source file name\n"
+            "b.EXC:1:6: error: \"C\" cannot stand alone\n(A)B=C\n     ^\n"
+            "b.EXC:1:6: note: \"C\" only begins a phoneme name: CH\n"
+            "2 errors in 3 files\n");
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ std::vector<Case> OptionRows() {
       // The GNU spellings, exactly as written.
       // --help adds the modes beyond the usage text's two.
       EndsEarly("gnu_help", {"--help"}, GnuHelpText(), 0),
+      EndsEarly("check_not_first", {"MEDICAL", "--check"}, kInvalidOption, 2),
       EndsEarly("gnu_version", {"--version"}, "", 0),
       EndsEarly("gnu_other", {"--x"}, kInvalidOption, 2),
       EndsEarly("gnu_help_longer", {"--helpme"}, kInvalidOption, 2),

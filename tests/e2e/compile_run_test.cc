@@ -147,6 +147,9 @@ std::vector<Case> SyntaxRows() {
       Rejects("semicolon_and_lone_x_belong_to_the_rule", "(A)B=AE ;x\r\n", "", 1, "(A)B=AE ;x"),
       Rejects("close_before_open", "A)B=AE\r\n", "", 1, "A)B=AE"),
       Rejects("c_with_a_blank", node + "C \r\n", ProgressLines({50}), 2, "C "),
+      // Redirected, the rule's control characters reach the output as they are.
+      Rejects("control_characters_of_a_rule_kept_when_redirected", "(A)B=TA\x1b]0;x\x07\x9b\r\n",
+              "", 1, "(A)B=TA\x1b]0;x\x07\x9b"),
       Rejects("rule_after_ctrl_z_is_never_read", node + "(A)B=TA\x1a(A)B=SH\r\n",
               ProgressLines({50}), 2, "(A)B=TA"),
   };

@@ -32,7 +32,10 @@ std::string GnuHelpText() {
          "More modes:\r\n"
          "COMPILE --list FILE...\r\n"
          "     Writes object files back as source text on screen, each with a header\r\n"
-         "     naming its layout and the command that rebuilds it\r\n";
+         "     naming its layout and the command that rebuilds it\r\n"
+         "COMPILE --check FILE...\r\n"
+         "     Checks every rule of the sources and reports every problem on\r\n"
+         "     standard error, as file:line:column; writes nothing\r\n";
 }
 
 std::string FatalReport(int number, std::string_view text) {

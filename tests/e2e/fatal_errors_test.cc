@@ -75,9 +75,21 @@ class FatalReportTest : public CaseTest {};
 TEST_P(FatalReportTest, Run) { ExpectCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Rows, FatalReportTest, ::testing::ValuesIn(ReportRows()), CaseTestName);
 
+// The host's own words for a failure: strerror's on POSIX, FormatMessage's
+// on Windows, as Wine words them (the Windows suite runs under Wine).
+std::string Words(const std::string& posix, const std::string& windows) {
+  return HostUnderTest() == Host::kWindows ? windows : posix;
+}
+
+std::string OutputFailure() {
+  return FatalReport(61, "Disk full.") + "compile: error: writing to standard output: " +
+         Words("No space left on device", "Disk full") + "\n";
+}
+
 // Standard output on /dev/full: the first write fails, the run ends there,
-// and the report of that failure goes to standard error, after the report of
-// the run's own reason to end when it had one.
+// and the report of that failure and its diagnostic go to standard error,
+// after the report and diagnostic of the run's own reason to end when it had
+// one.
 Case OutputFails(std::string name, std::vector<std::string> args, const Tree& files,
                  std::string stdin_bytes = {}) {
   return Case(std::move(name))
@@ -86,7 +98,7 @@ Case OutputFails(std::string name, std::vector<std::string> args, const Tree& fi
       .Files(files)
       .Stdout("")
       .Status(2)
-      .Stderr("\r\n\a ** Fatal error 61: Disk full.\r\n")
+      .Stderr(OutputFailure())
       .StdoutToDevFull();
 }
 
@@ -98,19 +110,31 @@ std::vector<Case> FailingOutputRows() {
       // standard output gives the report of that reason on standard error,
       // then the report of the failing output.
       OutputFails("immediate_mode_syntax_error", {"(A)B=TA"}, {})
-          .Stderr("\r\nINVALID SYNTAX\r\n\aException #1:  (A)B=TA\r\n" +
-                  FatalReport(61, "Disk full.")),
+          .Stderr("\r\nINVALID SYNTAX\r\n\aException #1:  (A)B=TA\r\n"
+                  "<command line>:1:6: error: \"TA\" is not a phoneme name\n"
+                  "(A)B=TA\n"
+                  "     ^\n"
+                  "<command line>:1:6: note: two letters written together are read as one "
+                  "phoneme name; write \"T A\"\n" +
+                  OutputFailure()),
       OutputFails("usage_text", {"/H"}, {}),
       OutputFails("version", {"--version"}, {}),
       OutputFails("invalid_option", {"/X"}, {})
           .Stderr("\r\n\a ** Fatal error 127: Invalid option in command line.\r\n"
                   "\r\n"
-                  "Type COMPILE /? or COMPILE /H for help\r\n" +
-                  FatalReport(61, "Disk full.")),
-      OutputFails("option_without_names", {"/A"}, {}),
+                  "Type COMPILE /? or COMPILE /H for help\r\n"
+                  "compile: error: invalid option '/X' (argument 1); the options are /A, /C, /H "
+                  "and /?\n" +
+                  OutputFailure()),
+      // The message is held back, so the diagnostic comes first.
+      OutputFails("option_without_names", {"/A"}, {})
+          .Stderr("compile: error: option '/A' given without a source file name\n" +
+                  OutputFailure()),
       OutputFails("prompt", {}, Medical(), "medical\n\n"),
       OutputFails("missing_source", {"missing", "out"}, {})
-          .Stderr(FatalReport(53, "Source file not found.") + FatalReport(61, "Disk full.")),
+          .Stderr(FatalReport(53, "Source file not found.") +
+                  "compile: error: cannot open source file 'missing.EXC': " +
+                  Words("No such file or directory", "File not found") + "\n" + OutputFailure()),
       // The run ends before the object file is touched.
       OutputFails("compile_run_writes_no_object", {"medical", "out"}, Medical()),
       OutputFails("compile_run_keeps_the_old_object", {"medical", "out"}, with_old_object),

@@ -68,21 +68,22 @@ std::vector<Case> Rows() {
       // An answer of blanks is not empty.
       Names("blank_answer_is_a_name", {"medical"}, "  \n", "medical.exc",
             ObjectPromptAnswered("medical.EXS"), "MEDICAL.EXC", "  .EXS", "  .EXS", plain),
-      // An answer keeps at most 127 characters.
-      Names("answer_cut_at_127_characters", {"medical"}, std::string(130, 'o') + "\n",
-            "medical.exc", ObjectPromptAnswered("medical.EXS"), "MEDICAL.EXC",
-            std::string(127, 'O') + ".EXS", std::string(127, 'O') + ".EXS", plain),
-      // The keys past the 127th are lost; the next line is the next answer.
-      Names("long_source_answer_then_object_answer", {}, std::string(130, 'm') + "\nout\n",
-            std::string(127, 'M') + ".EXC",
-            source_prompt + ObjectPromptAnswered(std::string(127, 'M') + ".EXS"),
-            std::string(127, 'M') + ".EXC", "OUT.EXS", "OUT.EXS", plain),
+      // An answer is kept whole, however long.
+      Names("long_answer_taken_whole", {"medical"}, std::string(200, 'o') + "\n", "medical.exc",
+            ObjectPromptAnswered("medical.EXS"), "MEDICAL.EXC", std::string(200, 'O') + ".EXS",
+            std::string(200, 'O') + ".EXS", plain),
+      Names("long_source_answer_then_object_answer", {}, std::string(200, 'm') + "\nout\n",
+            std::string(200, 'M') + ".EXC",
+            source_prompt + ObjectPromptAnswered(std::string(200, 'M') + ".EXS"),
+            std::string(200, 'M') + ".EXC", "OUT.EXS", "OUT.EXS", plain),
       // Upper-casing changes a to z alone.
       Names("answer_upper_cased_a_to_z_only", {"medical"}, "ab\xe9z\n", "medical.exc",
             ObjectPromptAnswered("medical.EXS"), "MEDICAL.EXC", "AB\xe9Z.EXS", "AB\xe9Z.EXS", plain)
           .PosixOnly(kByteAbove127),
-      // The dot rules: a dot anywhere counts, and the base name ends at the
-      // first dot. On POSIX a backslash is an ordinary character of a name.
+      // The dot rules: the dot that counts is in the last path component,
+      // and the base name ends at its first dot there. On POSIX a backslash
+      // is an ordinary character of a name, so these names have no
+      // directory part.
       Names("dot_in_a_dos_directory_part", {"c:\\sub.dir\\medical", "out"}, "",
             "c:\\sub.dir\\medical", "", "C:\\SUB.DIR\\MEDICAL", "OUT.EXS", "out.EXS", plain)
           .PosixOnly(kBackslashSeparates),
@@ -97,19 +98,37 @@ std::vector<Case> Rows() {
             ObjectPromptAnswered(".EXS"), "..\\MEDICAL.EXC", ".EXS", ".EXS", plain)
           .PosixOnly(kBackslashSeparates),
       // On Windows it separates directories, as "/" does.
-      Names("backslash_directory_dot_ends_the_base_name", {"sub.dir\\medical"}, "\n",
-            "sub.dir/medical", ObjectPromptAnswered("sub.EXS"), "SUB.DIR\\MEDICAL", "SUB.EXS",
-            "sub.EXS", plain)
+      Names("backslash_directory_dot_is_no_extension", {"sub.dir\\medical"}, "\n",
+            "sub.dir/medical.exc", ObjectPromptAnswered("sub.dir\\medical.EXS"),
+            "SUB.DIR\\MEDICAL.EXC", "SUB.DIR\\MEDICAL.EXS", "sub.dir/medical.EXS", plain)
           .WindowsOnly(kBackslashSeparates),
-      Names("dot_backslash_gives_an_empty_base_name", {".\\medical.exc"}, "\n", "medical.exc",
-            ObjectPromptAnswered(".EXS"), ".\\MEDICAL.EXC", ".EXS", ".EXS", plain)
+      Names("dot_backslash_keeps_the_base_name", {".\\medical.exc"}, "\n", "medical.exc",
+            ObjectPromptAnswered(".\\medical.EXS"), ".\\MEDICAL.EXC", ".\\MEDICAL.EXS",
+            "medical.EXS", plain)
           .WindowsOnly(kBackslashSeparates),
-      Names("dot_in_a_directory_part", {"sub.dir/medical", "out"}, "", "sub.dir/medical", "",
-            "SUB.DIR/MEDICAL", "OUT.EXS", "out.EXS", plain),
-      Names("directory_dot_ends_the_base_name", {"sub.dir/medical"}, "\n", "sub.dir/medical",
-            ObjectPromptAnswered("sub.EXS"), "SUB.DIR/MEDICAL", "SUB.EXS", "sub.EXS", plain),
-      Names("dot_slash_gives_an_empty_base_name", {"./medical.exc"}, "\n", "medical.exc",
-            ObjectPromptAnswered(".EXS"), "./MEDICAL.EXC", ".EXS", ".EXS", plain),
+      Names("dot_in_a_directory_part_is_no_extension", {"sub.dir/medical", "out"}, "",
+            "sub.dir/medical.exc", "", "SUB.DIR/MEDICAL.EXC", "OUT.EXS", "out.EXS", plain),
+      Names("directory_dot_does_not_end_the_base_name", {"sub.dir/medical"}, "\n",
+            "sub.dir/medical.exc", ObjectPromptAnswered("sub.dir/medical.EXS"),
+            "SUB.DIR/MEDICAL.EXC", "SUB.DIR/MEDICAL.EXS", "sub.dir/medical.EXS", plain),
+      Names("object_name_in_a_dotted_directory_gets_the_extension", {"medical", "sub.dir/out"}, "",
+            "medical.exc", "", "MEDICAL.EXC", "SUB.DIR/OUT.EXS", "sub.dir/out.EXS", plain,
+            {{"sub.dir", Directory()}}),
+      Names("answer_in_a_dotted_directory", {}, "sub.dir/medical\n\n", "sub.dir/medical.exc",
+            source_prompt + ObjectPromptAnswered("SUB.DIR/MEDICAL.EXS"), "SUB.DIR/MEDICAL.EXC",
+            "SUB.DIR/MEDICAL.EXS", "sub.dir/MEDICAL.EXS", plain),
+      Names("dot_slash_keeps_the_base_name", {"./medical.exc"}, "\n", "medical.exc",
+            ObjectPromptAnswered("./medical.EXS"), "./MEDICAL.EXC", "./MEDICAL.EXS", "medical.EXS",
+            plain),
+      Names("dot_dot_slash_keeps_the_base_name", {"../work/medical.exc"}, "\n", "medical.exc",
+            ObjectPromptAnswered("../work/medical.EXS"), "../WORK/MEDICAL.EXC",
+            "../WORK/MEDICAL.EXS", "medical.EXS", plain),
+      // Redirected output keeps every byte of a name, control characters
+      // too; only a terminal is shown them escaped.
+      Names("control_characters_of_a_name_kept_when_redirected", {"a\x1b[2Jb"}, "\n",
+            "a\x1b[2Jb.exc", ObjectPromptAnswered("a\x1b[2Jb.EXS"), "A\x1b[2JB.EXC",
+            "A\x1b[2JB.EXS", "a\x1b[2Jb.EXS", plain)
+          .PosixOnly("Windows allows no control characters in file names"),
       // Names resolve as the case-insensitive file system of DOS did.
       Names("mixed_case_name_finds_the_source", {"MeDiCaL", "out"}, "", "medical.exc", "",
             "MEDICAL.EXC", "OUT.EXS", "out.EXS", plain),
@@ -134,6 +153,19 @@ std::vector<Case> Rows() {
             "", "{DIR_UPPER}/MEDICAL.EXC", "{DIR_UPPER}/OUT.EXH", "out.EXH", ChainedObject(rules))
           .PosixOnly(kAbsolutePosixPath),
       // Runs that end with a fatal error.
+      // An answer that no text of the run could hold ends it with error 14,
+      // from a long line or from an input without end.
+      Case("answer_too_long_for_the_text_store")
+          .Args({"medical"})
+          .Stdin(std::string(40000, 'o') + "\n")
+          .Files(MedicalIn("medical.exc"))
+          .Stdout(Banner() + "Object file [medical.EXS]: " + FatalReport(14))
+          .Status(2),
+      Case("endless_answer_from_dev_zero")
+          .StdinFrom("/dev/zero")
+          .Files(MedicalIn("medical.exc"))
+          .Stdout(Banner() + "Source file [.EXC]: " + FatalReport(14))
+          .Status(2),
       Case("empty_source_answer")
           .Stdin("\n\n")
           .Files(MedicalIn("medical.exc"))

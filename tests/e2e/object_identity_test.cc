@@ -121,7 +121,9 @@ std::vector<Case> IdentityRows() {
       // never overwritten, nor one reached through a link; a new one may be
       // made.
       Refuses("object_names_another_source", "other.exc", "OTHER.EXC",
-              {{"other.exc", File("(B)=B\r\n")}}),
+              {{"other.exc", File("(B)=B\r\n")}})
+          .Stderr("compile: error: cannot create object file 'other.exc': it is an existing "
+                  "source file\n"),
       Refuses("object_names_another_source_in_other_case", "OTHER.Exc", "OTHER.EXC",
               {{"other.exc", File("(B)=B\r\n")}}),
       Refuses("object_links_to_another_source", "link.exs", "LINK.EXS",

@@ -467,6 +467,11 @@ Outcome RunCase(const Case& c) {
     fill_stdin();
   }
 
+  const int from_file =
+      c.stdin_path.empty() ? -1 : ::open(c.stdin_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (!c.stdin_path.empty() && from_file < 0) {
+    ADD_FAILURE() << "cannot open " << c.stdin_path << ": " << std::strerror(errno);
+  }
   std::vector<std::string> words = CommandWords(c, outcome.directory);
   if (c.run_as) {
     // The other user must reach the folder and the binary: a copy of it
@@ -481,10 +486,12 @@ Outcome RunCase(const Case& c) {
     }
   }
   Execute(words, outcome.directory,
-          {input[0], c.stdout_to_dev_full, c.file_size_limit, c.non_blocking_streams, c.run_as},
+          {from_file >= 0 ? from_file : input[0], c.stdout_to_dev_full, c.file_size_limit,
+           c.non_blocking_streams, c.run_as},
           outcome);
   if (late_stdin.joinable()) late_stdin.join();
   ::close(input[0]);
+  if (from_file >= 0) ::close(from_file);
   if (c.inspect) c.inspect(outcome.directory);
   Snapshot(outcome.directory, "", outcome.files);
 
@@ -504,7 +511,16 @@ void ExpectCase(const Case& c) {
   if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
   const std::string& directory = outcome.directory;
   EXPECT_EQ(outcome.stdout_bytes, WithDirectory(c.expected_stdout, directory)) << "stdout";
-  EXPECT_EQ(outcome.stderr_bytes, WithDirectory(c.expected_stderr, directory)) << "stderr";
+  if (c.expected_stderr.has_value()) {
+    EXPECT_EQ(outcome.stderr_bytes, WithDirectory(*c.expected_stderr, directory)) << "stderr";
+  } else if (c.expected_status == 0) {
+    EXPECT_EQ(outcome.stderr_bytes, "") << "stderr";
+  } else {
+    // Every failed run says where and why: "place: error: message".
+    const std::string first_line = outcome.stderr_bytes.substr(0, outcome.stderr_bytes.find('\n'));
+    EXPECT_NE(first_line.find(": error: "), std::string::npos)
+        << "stderr: " << outcome.stderr_bytes;
+  }
   EXPECT_EQ(outcome.status, c.expected_status) << "exit status";
 
   Tree expected;

@@ -93,6 +93,12 @@ struct Case {
     expected_stderr = std::move(bytes);
     return *this;
   }
+  // Standard input from this file instead of the pipe, such as /dev/zero
+  // for an input without end.
+  Case& StdinFrom(std::string path) {
+    stdin_path = std::move(path);
+    return *this;
+  }
   Case& StdoutToDevFull() {
     stdout_to_dev_full = true;
     return *this;
@@ -149,13 +155,16 @@ struct Case {
   std::string name;
   std::vector<std::string> args;
   std::string stdin_bytes;  // fed through a pipe, closed after the last byte
+  std::string stdin_path;   // when set, standard input is this file instead
   Tree files;               // the working directory before the run
   std::string expected_stdout;
   int expected_status = 0;
   // The working directory after the run, every entry of it; unset means
   // that the run leaves it exactly as it was.
   std::optional<Tree> expected_files;
-  std::string expected_stderr;
+  // Standard error exactly. Unset: empty after a run that succeeds, and
+  // after one that fails, a first line that is a GNU diagnostic's error.
+  std::optional<std::string> expected_stderr;
   // Runs with standard output on /dev/full, where every write fails.
   bool stdout_to_dev_full = false;
   // The largest file, in bytes, the run may write (RLIMIT_FSIZE; SIGXFSZ

@@ -34,5 +34,16 @@ TEST(DiagnosticTest, CaretStandsUnderItsByteWithTabsKept) {
   EXPECT_EQ(SourceExcerpt("x", 1, {}), "x\n^\n");
 }
 
+// Names and rules come from files: on a terminal their control characters
+// are shown, never obeyed, and the caret still stands under its byte.
+TEST(DiagnosticTest, EscapesNamesAndRulesOnATerminal) {
+  const DiagnosticStyle terminal{.escape_controls = true};
+  EXPECT_EQ(DiagnosticLine("s\x1b]0;x\a.exc:2:6", Severity::kError, "\"T\x9b\"", terminal),
+            "s^[]0;x^G.exc:2:6: error: \"T\\x9b\"\n");
+  EXPECT_EQ(SourceExcerpt("(\x1b)B=\x9bTA", 7, terminal), "(^[)B=\\x9bTA\n          ^\n");
+  EXPECT_EQ(SourceExcerpt("(\x9b)=TA", 5, {.escape_controls = true, .high_controls = false}),
+            "(\x9b)=TA\n    ^\n");
+}
+
 }  // namespace
 }  // namespace syllabra

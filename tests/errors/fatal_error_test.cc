@@ -33,17 +33,33 @@ TEST(FatalErrorReport, GivesTheExactBytesOfEachReport) {
   };
   for (const ReportCase& c : cases) {
     SCOPED_TRACE(c.number);
-    EXPECT_EQ(FatalErrorReport(FatalError(c.number, c.message)), c.expected);
+    const FatalError error =
+        c.message.empty() ? FatalError(c.number) : FatalError::UserError(c.message, "diagnostic");
+    EXPECT_EQ(FatalErrorReport(error), c.expected);
   }
+}
+
+// The layout follows the kind, never the number: a host code without a DOS
+// counterpart keeps its number and gets no text, even a number that has one.
+TEST(FatalErrorReport, AHostCodeWithoutCounterpartHasNoTextWhateverItsNumber) {
+  for (const int number : {9, 53, 61, 64, 68, 71, 72, 75, 76, 127}) {
+    SCOPED_TRACE(number);
+    const FatalError foreign(number, HostFailure{number, false, "reading", "a.exc", "words"});
+    EXPECT_EQ(FatalErrorReport(foreign), "\r\n\a ** Fatal error " + std::to_string(number) + ": ");
+  }
+  const FatalError disk_full(61, HostFailure{28, true, "writing", "a.EXS", "No space left"});
+  EXPECT_EQ(FatalErrorReport(disk_full), "\r\n\a ** Fatal error 61: Disk full.\r\n");
 }
 
 TEST(RaiseUserError, CarriesNumber127AndTheMessage) {
   try {
-    RaiseUserError("Too many options specified.");
+    RaiseUserError("Too many options specified.", "too many arguments");
     FAIL() << "did not raise";
   } catch (const FatalError& error) {
     EXPECT_EQ(error.number(), 127);
+    EXPECT_EQ(error.kind(), ErrorKind::kUserError);
     EXPECT_EQ(error.message(), "Too many options specified.");
+    EXPECT_EQ(error.diagnostic(), "too many arguments");
   }
 }
 

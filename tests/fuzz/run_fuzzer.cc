@@ -9,8 +9,9 @@
 // part is text: "F<n>:<code>" makes operation n fail with that DOS-style
 // code, "D<k>" leaves k bytes of room for the object file, "R<k>" makes the
 // source k copies of its part (so that a short input can fill the text
-// store or the exception table), "T" makes the keyboard a terminal and "W"
-// makes "/" an option character as on Windows.
+// store or the exception table), "T" makes the keyboard a terminal, "O"
+// makes standard output one, and "W" makes "/" an option character as on
+// Windows.
 //
 // Every input is run twice, without and with its faults, and the faulty run
 // is held against the clean one.
@@ -27,6 +28,7 @@
 #include "driver/banner.h"
 #include "driver/options.h"
 #include "driver/run_program.h"
+#include "errors/fatal_diagnostic.h"
 #include "errors/fatal_error.h"
 #include "errors/platform_codes.h"
 #include "fuzz/fuzz_check.h"
@@ -47,6 +49,7 @@ struct Input {
   std::optional<std::size_t> free_space;
   std::size_t source_copies = 1;
   bool keyboard_is_terminal = false;
+  bool output_is_terminal = false;
   bool slash_is_option = false;
 };
 
@@ -79,6 +82,9 @@ void ReadFaults(std::string_view text, Input& input) {
         break;
       case 'T':
         input.keyboard_is_terminal = true;
+        break;
+      case 'O':
+        input.output_is_terminal = true;
         break;
       case 'W':
         input.slash_is_option = true;
@@ -132,6 +138,7 @@ Outcome Run(const Input& input, bool with_faults) {
   }
   fake.QueueKeyboardInput(input.keyboard);
   fake.SetKeyboardIsTerminal(input.keyboard_is_terminal);
+  fake.SetOutputIsTerminal(input.output_is_terminal);
   fake.SetSlashIsSeparator(!input.slash_is_option);
   if (with_faults) {
     if (input.fail_at) fake.FailAt(input.fail_at->first, input.fail_at->second);
@@ -161,6 +168,13 @@ bool IsListMode(const std::string& tail) {
   const std::size_t start = tail.find_first_not_of(" \t");
   return start != std::string::npos && tail.compare(start, 6, "--list") == 0 &&
          (start + 6 == tail.size() || tail[start + 6] == ' ' || tail[start + 6] == '\t');
+}
+
+// A check run, which has invariants of its own (check_fuzzer).
+bool IsCheckMode(const std::string& tail) {
+  const std::size_t start = tail.find_first_not_of(" \t");
+  return start != std::string::npos && tail.compare(start, 7, "--check") == 0 &&
+         (tail.size() == start + 7 || tail[start + 7] == ' ' || tail[start + 7] == '\t');
 }
 
 // Where the report that ended the run begins on standard output, if any.
@@ -202,10 +216,15 @@ void CheckRun(const Input& input, const Outcome& run) {
     FUZZ_CHECK(run.created.size() == 1);
   }
   // An error report, wherever it went, is whole; a syntax error has status 1.
+  // Standard error holds a report that standard output refused, or begins
+  // with the diagnostic of a failed run.
   if (!run.diagnostics.empty()) {
     FUZZ_CHECK(run.diagnostics.rfind("\r\n\a ** Fatal error ", 0) == 0 ||
-               run.diagnostics.rfind("\r\nINVALID SYNTAX\r\n", 0) == 0);
+               run.diagnostics.rfind("\r\nINVALID SYNTAX\r\n", 0) == 0 ||
+               run.diagnostics.substr(0, run.diagnostics.find('\n')).find(": error: ") !=
+                   std::string::npos);
   }
+  FUZZ_CHECK(run.status == 0 || !run.diagnostics.empty());
   if (run.status == 1) {
     FUZZ_CHECK(run.console.find("INVALID SYNTAX") != std::string::npos ||
                run.diagnostics.find("INVALID SYNTAX") != std::string::npos);
@@ -222,6 +241,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Input input =
       syllabra::ReadInput(std::string_view(reinterpret_cast<const char*>(data), size));
   const Outcome clean = syllabra::Run(input, false);
+  if (syllabra::IsCheckMode(input.tail)) {
+    // A check writes nothing but standard error, whatever it finds.
+    FUZZ_CHECK(clean.console.empty() && clean.created.empty());
+    return 0;
+  }
   syllabra::CheckRun(input, clean);
   if (!input.fail_at && !input.free_space) return 0;
   const Outcome faulty = syllabra::Run(input, true);
@@ -262,11 +286,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // run ended is not lost.
   const auto report = syllabra::ReportStart(clean.console);
   if (!syllabra::IsListMode(input.tail) && kind == Operation::kConsoleWrite && report &&
-      *report == console_before && clean.diagnostics.empty()) {
+      *report == console_before && clean.diagnostics.rfind("\r\n", 0) != 0) {
     const std::string own = clean.console.substr(*report);
-    const std::string failure = syllabra::FatalErrorReport(
-        syllabra::FatalError(syllabra::ErrorNumberForPlatformCode(input.fail_at->second)));
-    FUZZ_CHECK(faulty.diagnostics == (own == failure ? own : own + failure));
+    const int code = input.fail_at->second;
+    const syllabra::FatalError output_failure(
+        syllabra::ErrorNumberForPlatformCode(code),
+        {code, true, "writing to standard output", {}, syllabra::PlatformCodeWords(code)});
+    const std::string failure = syllabra::FatalErrorReport(output_failure);
+    const std::string failure_diagnostic = syllabra::FatalErrorDiagnostic(output_failure, {}, {});
+    FUZZ_CHECK(faulty.diagnostics ==
+               own + clean.diagnostics + (own == failure ? "" : failure + failure_diagnostic));
   }
   return 0;
 }

@@ -11,6 +11,9 @@
 namespace syllabra {
 namespace {
 
+constexpr char kOutputFailureDiagnostic[] =
+    "compile: error: writing to standard output: DOS error 61\n";
+
 struct FallbackCase {
   std::string tail;
   std::string source;  // "medical.exc", when not empty
@@ -46,7 +49,14 @@ TEST(ReportFallback, AReportThatStandardOutputRefusesGoesWholeToStandardError) {
     EXPECT_EQ(RunProgram(fake), 2);
     EXPECT_EQ(fake.console_bytes(),
               clean.console_bytes().substr(0, clean.console_bytes().size() - c.report.size()));
-    EXPECT_EQ(fake.diagnostic_bytes(), c.report + FatalReport(61, "Disk full."));
+    // The report and its diagnostic, then the report and diagnostic of the
+    // failing output.
+    const std::string& stderr_bytes = fake.diagnostic_bytes();
+    EXPECT_EQ(stderr_bytes.substr(0, c.report.size()), c.report);
+    EXPECT_TRUE(
+        stderr_bytes.ends_with(FatalReport(61, "Disk full.") +
+                               "compile: error: writing to standard output: DOS error 61\n"))
+        << stderr_bytes;
   }
 }
 
@@ -54,7 +64,7 @@ TEST(ReportFallback, AnOutputThatFailedEarlierIsItselfTheReasonReported) {
   FakePlatform fake("(a)node=ae /C");
   fake.FailAt(1, 61);  // "Immediate mode compiler output:"
   EXPECT_EQ(RunProgram(fake), 2);
-  EXPECT_EQ(fake.diagnostic_bytes(), FatalReport(61, "Disk full."));
+  EXPECT_EQ(fake.diagnostic_bytes(), FatalReport(61, "Disk full.") + kOutputFailureDiagnostic);
 }
 
 }  // namespace

@@ -240,7 +240,8 @@ TEST(HostFaults, AnInterruptedCallOrAStreamNotReadyChangesNothing) {
 }
 
 // Memory that runs out at any allocation, never to come back: once the
-// run has begun, it ends with the report of error 8 and nothing written.
+// run has begun, it ends with the report of error 8 and its diagnostic, and
+// nothing written.
 // Only the first allocations, of the C++ runtime and of the host platform
 // before the run begins, may still end the process without a report.
 TEST(HostFaults, MemoryRunningOutEndsTheRunWithError8) {
@@ -268,7 +269,8 @@ TEST(HostFaults, MemoryRunningOutEndsTheRunWithError8) {
       }
       run_began = true;
       EXPECT_EQ(run.status, 2) << run.output;
-      const std::string report = "\r\n\a ** Fatal error 8: ";
+      // The report on standard output, then its diagnostic on standard error.
+      const std::string report = "\r\n\a ** Fatal error 8: compile: error: out of memory\n";
       EXPECT_TRUE(run.output.size() >= report.size() &&
                   run.output.compare(run.output.size() - report.size(), report.size(), report) == 0)
           << run.output;

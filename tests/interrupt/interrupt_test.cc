@@ -4,7 +4,8 @@
 // before the rename must leave the old object as it was and no temporary.
 //
 // Each attempt watches the directory with inotify, stops the process the
-// moment the temporary appears, looks where it stands (is the temporary
+// moment the temporary appears (with SIGSTOP, or with SIGTSTP as Ctrl-Z
+// does, which the program handles itself before it stops), looks where it stands (is the temporary
 // still there, does it hold signals back?), then sends the signal and lets
 // it go on. Stopped while writing, it must die and leave the old object;
 // stopped while it holds signals back around making or renaming the
@@ -94,9 +95,10 @@ class ScratchDirectory {
 };
 
 // The compiler in `directory` with standard input and output on /dev/null,
-// in a session of its own (so without a terminal to move the cursor on),
-// with the tidy-up signals at their default handling. Killed and reaped if
-// the test leaves before it has ended.
+// so that it has no terminal to write to, in a process group of its own
+// whose parent, the test, is in another one: Ctrl-Z can stop it, as it
+// stops a job of a shell. The tidy-up signals are at their default
+// handling. Killed and reaped if the test leaves before it has ended.
 class Child {
  public:
   explicit Child(const std::string& directory) {
@@ -107,8 +109,8 @@ class Child {
     if (null < 0) ::_exit(126);
     ::dup2(null, STDIN_FILENO);
     ::dup2(null, STDOUT_FILENO);
-    ::setsid();
-    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(s, SIG_DFL);
+    ::setpgid(0, 0);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) ::signal(s, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -190,7 +192,7 @@ enum class Stopped {
   kRenamedOrEnded,
 };
 
-Stopped InterruptOnce(int signal_number) {
+Stopped InterruptOnce(int stop_signal, int signal_number) {
   ScratchDirectory scratch;
   const std::string& directory = scratch.path();
   EXPECT_FALSE(directory.empty()) << std::strerror(errno);
@@ -212,7 +214,7 @@ Stopped InterruptOnce(int signal_number) {
   const bool created = WaitForTemporary(inotify_fd);
   ::close(inotify_fd);
   EXPECT_TRUE(created) << "no temporary object file appeared";
-  ::kill(child.pid(), SIGSTOP);
+  ::kill(child.pid(), stop_signal);
   int status = child.Wait(WUNTRACED);
   Stopped stopped = Stopped::kRenamedOrEnded;
   if (WIFSTOPPED(status)) {
@@ -252,25 +254,32 @@ Stopped InterruptOnce(int signal_number) {
 }
 
 TEST(Interrupt, ASignalWhileTheObjectIsWrittenLeavesTheOldObjectAndNoTemporary) {
-  // Attempts go on until a few were stopped while the temporary was being
-  // written; each takes some milliseconds.
+  // Attempts go on until a few of each kind of stop came while the
+  // temporary was being written; each takes some milliseconds.
   constexpr int kMaxAttempts = 100;
-  constexpr int kWanted = 4;
-  int stopped_before_rename = 0;
+  constexpr int kWanted = 2;
+  int stopped_before_rename = 0;  // by SIGSTOP
+  int ctrl_z_before_rename = 0;   // by SIGTSTP
   int held_back = 0;
   int attempts = 0;
-  for (int i = 0; i < kMaxAttempts && stopped_before_rename < kWanted && !HasFailure(); ++i) {
+  for (int i = 0; i < kMaxAttempts && !HasFailure() &&
+                  (stopped_before_rename < kWanted || ctrl_z_before_rename < kWanted);
+       ++i) {
     ++attempts;
     const int signal_number = i % 2 == 0 ? SIGTERM : SIGINT;
-    SCOPED_TRACE("attempt " + std::to_string(i) + " with signal " + std::to_string(signal_number));
-    const Stopped stopped = InterruptOnce(signal_number);
-    if (stopped == Stopped::kWriting) ++stopped_before_rename;
+    const int stop_signal = i / 2 % 2 == 0 ? SIGSTOP : SIGTSTP;
+    SCOPED_TRACE("attempt " + std::to_string(i) + " stopped by " + std::to_string(stop_signal) +
+                 ", then signal " + std::to_string(signal_number));
+    const Stopped stopped = InterruptOnce(stop_signal, signal_number);
+    if (stopped == Stopped::kWriting)
+      ++(stop_signal == SIGSTOP ? stopped_before_rename : ctrl_z_before_rename);
     if (stopped == Stopped::kHeldBack) ++held_back;
   }
   RecordProperty("attempts", attempts);
   RecordProperty("stopped_before_rename", stopped_before_rename);
+  RecordProperty("ctrl_z_before_rename", ctrl_z_before_rename);
   RecordProperty("held_back", held_back);
-  if (!HasFailure() && stopped_before_rename == 0) {
+  if (!HasFailure() && stopped_before_rename + ctrl_z_before_rename == 0) {
     GTEST_SKIP() << "the program was never stopped while it wrote its object file, so no "
                     "interruption of the writing was tried";
   }

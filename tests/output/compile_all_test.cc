@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/rule_syntax_error.h"
+#include "compiler/upper_case.h"
 #include "platform/fake_platform.h"
 
 namespace syllabra {
@@ -21,8 +22,9 @@ struct RunResult {
 
 RunResult CompileRules(const std::vector<std::string>& rules, bool autoload = false,
                        const std::string& source = "medical.exc",
-                       const std::string& object = "medical.EXS") {
+                       const std::string& object = "medical.EXS", bool on_terminal = true) {
   FakePlatform fake;
+  fake.SetOutputIsTerminal(on_terminal);
   TextStore store;
   ExceptionTable table(store);
   for (const std::string& rule : rules) {
@@ -56,6 +58,20 @@ TEST(CompileAll, ReportsProgressAndTheMemoryTotal) {
   const std::vector<std::string> seven(7, "(A)B=AE");
   EXPECT_EQ(CompileRules(seven).console, Report(Progress({14, 28, 42, 57, 71, 85, 100}), 35));
   EXPECT_EQ(CompileRules(seven).cursor_moves, 7u);
+  // Redirected output gets no cursor work.
+  EXPECT_EQ(CompileRules(seven, false, "medical.exc", "medical.EXS", false).cursor_moves, 0u);
+}
+
+TEST(CompileAll, ShowsControlCharactersOfTheNamesOnlyOnATerminal) {
+  const std::string source = "a\x1b[2J\tb\x9b\x7f\xa0.exc";
+  const std::string object("o\r\n\0", 4);
+  const std::string shown_source("A^[[2J\tB\\x9b^?\xa0.EXC");
+  EXPECT_EQ(CompileRules({}, false, source, object, true).console,
+            "\r\nCompiling " + shown_source + "...\r\n\r\n    Total RAM used: 0 bytes.\r\n" +
+                "    Writing object file to O^M^J^@.\r\n");
+  EXPECT_EQ(CompileRules({}, false, source, object, false).console,
+            "\r\nCompiling " + UpperCased(source) + "...\r\n\r\n    Total RAM used: 0 bytes.\r\n" +
+                "    Writing object file to " + UpperCased(object) + ".\r\n");
 }
 
 TEST(CompileAll, ShowsTheProgressOfLargeTables) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "support/raised_error.h"
@@ -16,10 +17,10 @@ struct RecordingSink {
   int attempts = 0;
 
   OutputBuffer::Sink sink() {
-    return [this](std::string_view bytes) {
-      if (static_cast<std::size_t>(attempts++) == failing) return 61;
+    return [this](std::string_view bytes) -> std::optional<FatalError> {
+      if (static_cast<std::size_t>(attempts++) == failing) return FatalError(61);
       writes.emplace_back(bytes);
-      return 0;
+      return std::nullopt;
     };
   }
 };

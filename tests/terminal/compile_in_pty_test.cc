@@ -1,12 +1,19 @@
 // Runs the real program with a pseudo-terminal as its controlling terminal
 // and looks at every byte the terminal receives: the progress line rewritten
 // in place with the cursor hidden, the cursor shown again however the run
-// ends, and standard output left free of cursor work when it is redirected.
+// ends and while it is stopped with Ctrl-Z, an interrupt that works while
+// the terminal is stopped with Ctrl-S, names and rules whose control
+// characters the terminal is shown rather than obeys, and a terminal left
+// alone when standard output goes elsewhere, but for a prompt whose answer
+// is typed there.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#ifdef __linux__
+#include <sys/inotify.h>
+#endif
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -30,7 +37,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kHideAtLineStart = "\r\x1b[?25l";
+constexpr std::string_view kHide = "\x1b[?25l";
 constexpr std::string_view kShow = "\x1b[?25h";
+constexpr char kStopOutput = '\x13';   // Ctrl-S
+constexpr char kStartOutput = '\x11';  // Ctrl-Q
 constexpr std::string_view kProgressMark = "% complete.";
 constexpr std::size_t kProgressField = 7;  // the blanks and digits before the mark
 // A run that sends nothing for this long hangs; the test then fails instead
@@ -78,6 +88,20 @@ enum class Output {
   kFile,  // out.log in the run's directory
   kPipe,  // a pipe that the test reads only once the run is over
 };
+
+// How the program runs on its terminal.
+enum class Session {
+  kLeader,  // as the session leader, where Ctrl-Z cannot stop it
+  kJob,     // as the foreground job of a shell-like parent, as typed at a shell
+};
+
+// The state letter of process `pid` ("R", "S", "T" for stopped ...).
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+}
 
 // One cursor sequence on the terminal.
 struct CursorMark {
@@ -145,7 +169,8 @@ std::vector<std::string> TemporaryObjectFiles(const fs::path& directory) {
 // One run of the program in a fresh pseudo-terminal.
 class PtyRun {
  public:
-  PtyRun(const fs::path& directory, const std::vector<std::string>& arguments, Output output) {
+  PtyRun(const fs::path& directory, const std::vector<std::string>& arguments, Output output,
+         Session session = Session::kLeader) {
     // Everything the child needs is made before the fork: after it, the
     // child only calls what is safe there.
     std::vector<std::string> argv_text = {COMPILE_PROGRAM};
@@ -170,10 +195,20 @@ class PtyRun {
 #endif
     }
 
+    int job_fds[2] = {-1, -1};
+    if (session == Session::kJob && ::pipe(job_fds) != 0) {
+      ADD_FAILURE() << "pipe: " << std::strerror(errno);
+      return;
+    }
+
     // Raw: the terminal passes bytes on unchanged, so the test sees exactly
-    // what the program wrote ("\n" is not turned into "\r\n").
+    // what the program wrote ("\n" is not turned into "\r\n"). Ctrl-S and
+    // Ctrl-Q still stop and restart its output.
     termios raw{};
     ::cfmakeraw(&raw);
+    raw.c_iflag |= IXON;
+    raw.c_cc[VSTOP] = kStopOutput;
+    raw.c_cc[VSTART] = kStartOutput;
     pid_ = ::forkpty(&master_, nullptr, &raw, nullptr);
     if (pid_ < 0) {
       ADD_FAILURE() << "forkpty: " << std::strerror(errno);
@@ -181,6 +216,7 @@ class PtyRun {
       return;
     }
     if (pid_ == 0) {
+      if (session == Session::kJob) BecomeJob(job_fds);
       if (::chdir(directory_text.c_str()) != 0) ::_exit(126);
       if (output == Output::kFile) {
         const int fd = ::open(log_text.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -205,6 +241,13 @@ class PtyRun {
       ::_exit(127);
     }
     if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
+    job_ = pid_;
+    if (session == Session::kJob) {
+      ::close(job_fds[1]);
+      pid_t job = -1;
+      if (::read(job_fds[0], &job, sizeof job) == static_cast<ssize_t>(sizeof job)) job_ = job;
+      ::close(job_fds[0]);
+    }
   }
 
   ~PtyRun() {
@@ -220,6 +263,7 @@ class PtyRun {
   PtyRun& operator=(const PtyRun&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return job_; }
   int pipe_capacity() const { return pipe_capacity_; }
   const std::string& terminal() const { return terminal_; }
 
@@ -232,24 +276,65 @@ class PtyRun {
     return true;
   }
 
-  void Signal(int signal_number) const { ::kill(pid_, signal_number); }
+  // Sends a signal to the program itself.
+  void Signal(int signal_number) const { ::kill(job_, signal_number); }
+
+  // Types bytes at the terminal.
+  void Type(std::string_view bytes) const {
+    [[maybe_unused]] const ssize_t ignored = ::write(master_, bytes.data(), bytes.size());
+  }
+
+  // Reads from the terminal until nothing has come for `quiet_ms`.
+  void ReadWhileBusy(int quiet_ms) {
+    for (;;) {
+      pollfd ready{master_, POLLIN, 0};
+      if (::poll(&ready, 1, quiet_ms) != 1 || !ReadSome()) return;
+    }
+  }
+
+  // Waits until the program's state is `state` ('T' stopped), reading the
+  // terminal meanwhile as a terminal emulator does; false if the program
+  // ends or is not so within ten seconds.
+  bool AwaitState(char state) {
+    for (int i = 0; i < 1000; ++i) {
+      const char now = ProcessState(job_);
+      if (now == state) return true;
+      if (now == '?' || now == 'Z') return false;  // it has ended
+      pollfd ready{master_, POLLIN, 0};
+      if (::poll(&ready, 1, 10) == 1) ReadSome();
+    }
+    return false;
+  }
+
+  // Waits, without reading the terminal, for the process to end; its wait
+  // status, or -1 when it has not ended within ten seconds.
+  int AwaitEnd() {
+    for (int i = 0; i < 1000; ++i) {
+      if (::waitpid(pid_, &status_, WNOHANG) == pid_) {
+        reaped_ = true;
+        return status_;
+      }
+      ::usleep(10'000);
+    }
+    return -1;
+  }
 
   // Reads the terminal until the program's side of it is closed, then waits
   // for the program to end; gives its wait status.
   int Finish() {
     while (ReadSome()) {
     }
+    if (reaped_) return status_;
     if (hung_) {
       ::kill(pid_, SIGKILL);
       ADD_FAILURE() << "the run sent nothing for " << kHangGuardMilliseconds
                     << " ms; the terminal got so far:\n"
                     << Printable(terminal_);
     }
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
     }
     reaped_ = true;
-    return status;
+    return status_;
   }
 
   // The bytes the program wrote to the pipe; only once it has ended.
@@ -303,11 +388,37 @@ class PtyRun {
     }
   }
 
+  // In the child of forkpty, for a run as a job: forks the program's
+  // process, which puts itself in a process group of its own in the
+  // foreground, and stays behind as a shell would, ending with the
+  // program's status (128 + the signal when a signal ended it).
+  static void BecomeJob(const int job_fds[2]) {
+    const pid_t job = ::fork();
+    if (job < 0) ::_exit(126);
+    if (job == 0) {
+      ::close(job_fds[0]);
+      ::close(job_fds[1]);
+      ::setpgid(0, 0);
+      ::signal(SIGTTOU, SIG_IGN);  // a background group may take the terminal
+      ::tcsetpgrp(STDIN_FILENO, ::getpid());
+      ::signal(SIGTTOU, SIG_DFL);
+      return;
+    }
+    ::setpgid(job, job);
+    [[maybe_unused]] const ssize_t ignored = ::write(job_fds[1], &job, sizeof job);
+    int status = 0;
+    while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
+    }
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
+
   pid_t pid_ = -1;
+  pid_t job_ = -1;  // the program's own process
   int master_ = -1;
   int pipe_fd_ = -1;
   int pipe_capacity_ = -1;
   bool reaped_ = false;
+  int status_ = -1;
   bool hung_ = false;
   std::string terminal_;
 };
@@ -369,23 +480,24 @@ TEST_F(PosixPtyTest, ProgressLineIsRewrittenInPlaceAndCursorShownAtEnd) {
   EXPECT_TRUE(TemporaryObjectFiles(directory_).empty());
 }
 
-TEST_F(PosixPtyTest, RedirectedOutputHasNoCursorWorkWhileTerminalGetsIt) {
-  WriteFile(directory_ / "src.exc", kThreeRules);
-  PtyRun run(directory_, {"src.exc", "out.exs"}, Output::kFile);
-  ASSERT_TRUE(run.started());
-  const int status = run.Finish();
+// With standard output elsewhere, nothing at all reaches the terminal: no
+// cursor work, and the output holds the progress lines one after another.
+TEST_F(PosixPtyTest, RedirectedOutputLeavesTheTerminalAlone) {
+  for (const Output output : {Output::kFile, Output::kPipe}) {
+    SCOPED_TRACE(output == Output::kFile ? "file" : "pipe");
+    WriteFile(directory_ / "src.exc", kThreeRules);
+    PtyRun run(directory_, {"src.exc", "out.exs"}, output);
+    ASSERT_TRUE(run.started());
+    const int status = run.Finish();
 
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  const std::string log = ReadFile(directory_ / "out.log");
-  EXPECT_EQ(log.find('\x1b'), std::string::npos) << PtyRun::Printable(log);
-  // The progress lines stand one after the other on one line.
-  EXPECT_EQ(log, std::string(kBanner) + std::string(kThreeRulesReport));
-  // The terminal gets the cursor work and nothing else; with nothing else
-  // written to it, the cursor is hidden in column 1 once for all rules.
-  EXPECT_EQ(PtyRun::Printable(run.terminal()),
-            PtyRun::Printable(std::string(kHideAtLineStart) + std::string(kShow)));
-  EXPECT_EQ(ReadFile(directory_ / "out.exs"), ThreeRulesObject());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string log =
+        output == Output::kFile ? ReadFile(directory_ / "out.log") : run.DrainPipe();
+    EXPECT_EQ(log, std::string(kBanner) + std::string(kThreeRulesReport)) << PtyRun::Printable(log);
+    EXPECT_EQ(PtyRun::Printable(run.terminal()), "");
+    EXPECT_EQ(ReadFile(directory_ / "out.exs"), ThreeRulesObject());
+  }
 }
 
 TEST_F(PosixPtyTest, SyntaxErrorAfterProgressShowsCursorAgain) {
@@ -407,8 +519,33 @@ TEST_F(PosixPtyTest, SyntaxErrorAfterProgressShowsCursorAgain) {
 }
 
 TEST_F(PosixPtyTest, FatalErrorAfterProgressShowsCursorAgain) {
+  ::unsetenv("NO_COLOR");  // the child inherits the environment
   WriteFile(directory_ / "src.exc", kThreeRules);
   // The object file cannot be created: its directory does not exist.
+  PtyRun run(directory_, {"src.exc", "missing/out.exs"}, Output::kTerminal);
+  ASSERT_TRUE(run.started());
+  const int status = run.Finish();
+  const std::string& terminal = run.terminal();
+
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  ExpectCursorWorkAroundProgress(terminal, 3);
+  EXPECT_TRUE(WithoutCursorWork(terminal).ends_with(
+      "    100% complete.\r\n    Total RAM used: 23 bytes.\r\n"
+      "    Writing object file to MISSING/OUT.EXS.\r\n"
+      "\r\n\a ** Fatal error 76: Source file not found.\r\n"
+      // Standard error is the terminal too: the diagnostic in gcc's colours.
+      "\x1b[01m\x1b[Kcompile:\x1b[m\x1b[K \x1b[01;31m\x1b[Kerror:\x1b[m\x1b[K "
+      "cannot create object file 'missing/out.exs': No such file or directory\n"))
+      << PtyRun::Printable(terminal);
+  EXPECT_TRUE(TemporaryObjectFiles(directory_).empty());
+}
+
+// With the output in a file, the terminal receives the diagnostic alone, in
+// colour, and no cursor work.
+TEST_F(PosixPtyTest, DiagnosticComesInColourOnTheTerminal) {
+  ::unsetenv("NO_COLOR");
+  WriteFile(directory_ / "src.exc", kThreeRules);
   PtyRun run(directory_, {"src.exc", "missing/out.exs"}, Output::kFile);
   ASSERT_TRUE(run.started());
   const int status = run.Finish();
@@ -423,41 +560,232 @@ TEST_F(PosixPtyTest, FatalErrorAfterProgressShowsCursorAgain) {
       << PtyRun::Printable(log);
   EXPECT_EQ(log.find('\x1b'), std::string::npos);
   EXPECT_EQ(PtyRun::Printable(run.terminal()),
-            PtyRun::Printable(std::string(kHideAtLineStart) + std::string(kShow)));
+            PtyRun::Printable(
+                "\x1b[01m\x1b[Kcompile:\x1b[m\x1b[K \x1b[01;31m\x1b[Kerror:\x1b[m\x1b[K "
+                "cannot create object file 'missing/out.exs': No such file or directory\n"));
   EXPECT_TRUE(TemporaryObjectFiles(directory_).empty());
 }
 
-class PosixPtySignalTest : public PosixPtyTest, public testing::WithParamInterface<int> {};
-
-// Redirected output is held back until the compile loop is over and then
-// written at once. Into a pipe that nobody reads, that write cannot finish,
-// so the run is sure to be stopped with the cursor hidden and the signal
-// never comes too late.
-TEST_P(PosixPtySignalTest, SignalWithCursorHiddenShowsItAgain) {
-  WriteFile(directory_ / "src.exc", LongSource(2001));
-  PtyRun run(directory_, {"src.exc", "out.exs"}, Output::kPipe);
+// NO_COLOR with a value turns the colours off, on a terminal too.
+TEST_F(PosixPtyTest, NoColorKeepsTheDiagnosticPlain) {
+  ::setenv("NO_COLOR", "1", 1);
+  WriteFile(directory_ / "src.exc", kThreeRules);
+  PtyRun run(directory_, {"src.exc", "missing/out.exs"}, Output::kFile);
   ASSERT_TRUE(run.started());
-  // 2001 progress lines are far more than the pipe holds.
-  if (run.pipe_capacity() < 0 || run.pipe_capacity() > 2001 * 18 / 2) {
-    GTEST_SKIP() << "the pipe cannot be made small enough to hold the run back";
-  }
-  ASSERT_TRUE(run.ReadUntil(kHideAtLineStart)) << PtyRun::Printable(run.terminal());
-  run.Signal(GetParam());
   const int status = run.Finish();
-  EXPECT_EQ(run.DrainPipe().find('\x1b'), std::string::npos);
+  ::unsetenv("NO_COLOR");
 
-  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
-  EXPECT_EQ(WTERMSIG(status), GetParam());
-  const std::vector<CursorMark> marks = CursorMarks(run.terminal());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(PtyRun::Printable(run.terminal()),
+            PtyRun::Printable("compile: error: cannot create object file 'missing/out.exs': No "
+                              "such file or directory\n"));
+}
+
+// Names and rules come from files: on the terminal their control characters
+// are shown in caret or \x notation, never sent as they are; the program's
+// own bell and line ends stay what they are.
+TEST_F(PosixPtyTest, ControlCharactersOfNamesAndRulesAreShownNotObeyed) {
+  ::unsetenv("NO_COLOR");
+  const std::string source = "s\x1b]0;owned\x07.exc";
+  WriteFile(directory_ / source, "(A)NODE=AE\r\n(A)B=TA\x1b[2J\x9b\r\n");
+  PtyRun run(directory_, {source}, Output::kTerminal);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.ReadUntil("]: ")) << PtyRun::Printable(run.terminal());
+  run.Type("\n");
+  const int status = run.Finish();
+  const std::string plain = WithoutCursorWork(run.terminal());
+
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(plain, std::string(kBanner) + "Object file [s^[]0;owned^G.EXS]: " +
+                       "\r\nCompiling S^[]0;OWNED^G.EXC...\r\n     50% complete." +
+                       "\r\nINVALID SYNTAX\r\n\aException #2:  (A)B=TA^[[2J\\x9b\r\n" +
+                       // Standard error is the terminal too: the same escapes, in colour.
+                       "\x1b[01m\x1b[Ks^[]0;owned^G.exc:2:6:\x1b[m\x1b[K \x1b[01;31m\x1b[Kerror:"
+                       "\x1b[m\x1b[K \"TA\" is not a phoneme name\n(A)B=TA^[[2J\\x9b\n"
+                       "     \x1b[01;32m\x1b[K^\x1b[m\x1b[K\n"
+                       "\x1b[01m\x1b[Ks^[]0;owned^G.exc:2:6:\x1b[m\x1b[K \x1b[01;36m\x1b[Knote:"
+                       "\x1b[m\x1b[K two letters written together are read as one phoneme name; "
+                       "write \"T A\"\n")
+      << PtyRun::Printable(plain);
+}
+
+// Standard output goes to a log, but the answer is typed at the terminal:
+// the prompt shows there too, while the log gets its bytes unchanged.
+TEST_F(PosixPtyTest, PromptShowsOnTheTerminalWhenOutputIsRedirected) {
+  const std::string source = "s\x1b[1mrc.exc";
+  WriteFile(directory_ / source, kThreeRules);
+  PtyRun run(directory_, {source}, Output::kFile);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.ReadUntil("]: ")) << PtyRun::Printable(run.terminal());
+  run.Type("out.exs\n");
+  const int status = run.Finish();
+
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(PtyRun::Printable(run.terminal()), "Object file [s^[[1mrc.EXS]: ");
+  std::string report(kThreeRulesReport);
+  report.replace(report.find("SRC.EXC"), 7, "S\x1b[1MRC.EXC");
+  // No line end after the answer: the terminal moved to the next line.
+  EXPECT_EQ(ReadFile(directory_ / "out.log"),
+            std::string(kBanner) + "Object file [s\x1b[1mrc.EXS]: " + report);
+  EXPECT_EQ(ReadFile(directory_ / "OUT.EXS"), ThreeRulesObject());
+}
+
+// Ctrl-Z while the cursor is hidden: the shell gets the terminal back with
+// the cursor shown, and after "fg" the run hides it again and goes on. The
+// stop may cut a progress line in two; the rest of it follows unchanged.
+TEST_F(PosixPtyTest, CtrlZShowsTheCursorAndFgHidesItAgain) {
+  WriteFile(directory_ / "src.exc", LongSource(2001));
+  PtyRun run(directory_, {"src.exc", "out.exs"}, Output::kTerminal, Session::kJob);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.ReadUntil(kProgressMark)) << PtyRun::Printable(run.terminal());
+  run.Signal(SIGTSTP);
+  if (!run.AwaitState('T')) GTEST_SKIP() << "the run was over before Ctrl-Z";
+  run.ReadWhileBusy(200);
+  const std::string at_stop = run.terminal();
+  const std::vector<CursorMark> marks = CursorMarks(at_stop);
   ASSERT_FALSE(marks.empty());
-  EXPECT_TRUE(marks.back().shown) << PtyRun::Printable(run.terminal());
+  EXPECT_TRUE(marks.back().shown) << PtyRun::Printable(at_stop);
+  const bool stopped_in_progress = ProgressLineStarts(at_stop).size() < 2001 &&
+                                   marks.back().position + kShow.size() == at_stop.size();
+  RecordProperty("stopped_in_progress", stopped_in_progress ? "yes" : "no");
+
+  run.Signal(SIGCONT);
+  const int status = run.Finish();
+  std::string terminal = run.terminal();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  if (stopped_in_progress) {
+    // The first bytes after "fg" hide the cursor again.
+    ASSERT_EQ(PtyRun::Printable(terminal.substr(at_stop.size(), kHide.size())),
+              PtyRun::Printable(kHide));
+    // Without the two, the terminal got what an uninterrupted run sends.
+    terminal.erase(at_stop.size() - kShow.size(), kShow.size() + kHide.size());
+  }
+  ExpectCursorWorkAroundProgress(terminal, 2001);
+  EXPECT_TRUE(fs::exists(directory_ / "out.exs"));
+  EXPECT_TRUE(TemporaryObjectFiles(directory_).empty());
+}
+
+// Ctrl-Z with the output redirected: the run stops and goes on as asked,
+// and still nothing reaches the terminal.
+TEST_F(PosixPtyTest, CtrlZWithRedirectedOutputLeavesTheTerminalAlone) {
+  WriteFile(directory_ / "src.exc", LongSource(2001));
+  PtyRun run(directory_, {"src.exc", "out.exs"}, Output::kFile, Session::kJob);
+  ASSERT_TRUE(run.started());
+  run.Signal(SIGTSTP);
+  const bool stopped = run.AwaitState('T');
+  RecordProperty("stopped", stopped ? "yes" : "no");
+  run.Signal(SIGCONT);
+  const int status = run.Finish();
+
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(PtyRun::Printable(run.terminal()), "");
+  const std::string log = ReadFile(directory_ / "out.log");
+  EXPECT_EQ(log.find('\x1b'), std::string::npos);
+  EXPECT_EQ(ProgressLineStarts(log).size(), 2001U);
+  EXPECT_TRUE(fs::exists(directory_ / "out.exs"));
+}
+
+// Ctrl-S stops the terminal while the run writes a progress line: the run
+// waits, but an interrupt still ends it at once, although the cursor cannot
+// be shown on the stopped terminal.
+TEST_F(PosixPtyTest, InterruptWorksWhileTheTerminalIsStopped) {
+  WriteFile(directory_ / "src.exc", LongSource(2001));
+  PtyRun run(directory_, {"src.exc", "out.exs"}, Output::kTerminal);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.ReadUntil(kProgressMark)) << PtyRun::Printable(run.terminal());
+  run.Type(std::string(1, kStopOutput));
+  run.ReadWhileBusy(300);
+  if (ProgressLineStarts(run.terminal()).size() == 2001) {
+    GTEST_SKIP() << "the run was over before the terminal stopped";
+  }
+  run.Signal(SIGINT);
+  const int status = run.AwaitEnd();
+  run.Type(std::string(1, kStartOutput));
+  ASSERT_NE(status, -1) << "the interrupt did not end the run on a stopped terminal";
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
   EXPECT_FALSE(fs::exists(directory_ / "out.exs"));
   EXPECT_TRUE(TemporaryObjectFiles(directory_).empty());
 }
 
-// On the terminal nothing holds the run back: the signal may come while it
-// compiles, while it writes the object file or after it has ended. Whichever
-// it is, the cursor is visible afterwards and no temporary file is left.
+#ifdef __linux__
+// One run for the test below, in a directory of its own under the build
+// tree, where putting the object file on disk takes real time: false when
+// the run was over before it could be stopped with its terminal.
+bool InterruptWhileShowingTheCursor() {
+  std::string pattern = std::string(COMPILE_PTY_SCRATCH) + "/pty-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+    return true;
+  }
+  const fs::path directory = pattern;
+  struct Removed {
+    fs::path path;
+    ~Removed() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  } removed{directory};
+  WriteFile(directory / "src.exc", kThreeRules);
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  if (watch < 0 || ::inotify_add_watch(watch, directory.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
+    ADD_FAILURE() << "inotify: " << std::strerror(errno);
+    return true;
+  }
+  PtyRun run(directory, {"src.exc", "out.exs"}, Output::kTerminal);
+  if (!run.started()) {
+    ::close(watch);
+    return true;
+  }
+  pollfd changed{watch, POLLIN, 0};
+  const bool touched = ::poll(&changed, 1, kHangGuardMilliseconds) == 1;
+  ::close(watch);
+  EXPECT_TRUE(touched) << "the run made no object file";
+  run.Signal(SIGSTOP);
+  if (!run.AwaitState('T')) return false;
+  run.Type(std::string(1, kStopOutput));
+  ::usleep(100'000);  // for the terminal to take the Ctrl-S
+  run.Signal(SIGCONT);
+  ::usleep(300'000);  // for the run to come to the cursor
+  const char state = ProcessState(run.pid());
+  if (state == '?' || state == 'Z') return false;
+
+  run.Signal(SIGINT);
+  const int status = run.AwaitEnd();
+  run.Type(std::string(1, kStartOutput));
+  EXPECT_NE(status, -1) << "the interrupt did not end the run on a stopped terminal";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+  EXPECT_TRUE(TemporaryObjectFiles(directory).empty());
+  return true;
+}
+
+// The last thing a run does on the terminal is to show the cursor again.
+// With the terminal stopped by Ctrl-S just then, the run waits there, but
+// an interrupt still ends it at once. The run is stopped when it first
+// touches its directory for the object file, which is after its report
+// stands on the terminal; the terminal is stopped meanwhile.
+TEST_F(PosixPtyTest, InterruptWorksWhileTheCursorIsShownOnAStoppedTerminal) {
+  int attempts = 0;
+  bool tried = false;
+  while (!tried && attempts < 50) {
+    ++attempts;
+    tried = InterruptWhileShowingTheCursor();
+  }
+  RecordProperty("attempts", attempts);
+  if (!tried) GTEST_SKIP() << "every run was over before it could be stopped";
+}
+#endif
+
+class PosixPtySignalTest : public PosixPtyTest, public testing::WithParamInterface<int> {};
+
+// The signal may come while the run compiles, while it writes the object
+// file or after it has ended. Whichever it is, the cursor is visible
+// afterwards and no temporary file is left.
 TEST_P(PosixPtySignalTest, SignalDuringTerminalRunLeavesCursorShownAndNoTemporary) {
   WriteFile(directory_ / "src.exc", LongSource(2001));
   PtyRun run(directory_, {"src.exc", "out.exs"}, Output::kTerminal);

@@ -51,8 +51,16 @@ run_case() {
     [[ -f $place/.run-out ]] || : >"$place/.run-out"
     snapshot "$place" >"$scratch/$name/$host.listing"
   done
+  # Diagnostics end in the host's own words for a failure (strerror,
+  # FormatMessage), and name files as each file system spells them; the
+  # words and the case of the letters may differ, nothing else.
+  local host_file
+  for host_file in "$scratch/$name"/{linux,windows}/.run-err; do
+    sed -E 's/^(compile: error: [^:]*(: )?[^:]*): [^:]*$/\1: <host words>/' "$host_file" |
+      tr '[:upper:]' '[:lower:]' >"$host_file.compared"
+  done
   local what
-  for what in .run-out .run-err .run-status; do
+  for what in .run-out .run-err.compared .run-status; do
     if ! cmp -s "$scratch/$name/linux/$what" "$scratch/$name/windows/$what"; then
       echo "FAIL $name: ${what#.run-} differs"
       diff <(od -c "$scratch/$name/linux/$what") <(od -c "$scratch/$name/windows/$what") | head -n 8
@@ -109,6 +117,10 @@ run_case object_is_hard_link_of_source 'ln medical.exc other.exc' '' medical.exc
 run_case object_through_link "$old >real.exs && ln -s real.exs link.exs" '' medical link.exs
 run_case syntax_error_keeps_object "printf '(A)B=TA\r\n' >bad.exc && $old >bad.exs" '' bad
 run_case full_standard_output 'STDOUT=/dev/full' '' medical.exc medical.exs
+# The check of whole sources: the arguments one each, nothing written.
+run_case check_clean '' '' --check medical MEDICAL.EXC
+run_case check_problems "printf ';x\r\n(A)B=TA\r\n(a)b=ae\r\n(A)B=EY\r\n' >bad.exc" '' \
+  --check bad nothere medical
 
 if ((failures > 0)); then
   echo "$failures case(s) differ between the hosts"

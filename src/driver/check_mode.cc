@@ -1,0 +1,277 @@
+#include "driver/check_mode.h"
+
+#include <cstddef>
+#include <limits>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "compiler/compile_exception.h"
+#include "compiler/rule_syntax_error.h"
+#include "driver/command_line.h"
+#include "driver/file_names.h"
+#include "errors/diagnostic.h"
+#include "errors/error_numbers.h"
+#include "errors/fatal_diagnostic.h"
+#include "errors/fatal_error.h"
+#include "errors/source_place.h"
+#include "errors/text_store.h"
+#include "output/exception_table.h"
+#include "output/source_line_reader.h"
+
+namespace syllabra {
+namespace {
+
+constexpr std::string_view kCheckOption = "--check";
+
+// A console that shows nothing and answers every prompt with Enter, so that
+// the names take the room they take in a compile run that asks for nothing.
+class SilentConsole : public Console {
+ public:
+  void Write(std::string_view /*bytes*/) override {}
+  void Flush() override {}
+  std::string Echoed(std::string_view text) const override { return std::string(text); }
+  std::string Ask(std::string_view /*prompt*/, std::size_t /*longest*/) override { return {}; }
+  void CursorToLineStart() override {}
+  void RestoreCursor() override {}
+  void WriteDiagnostic(std::string_view /*bytes*/) override {}
+  DiagnosticStyle StyleOfDiagnostics() override { return {}; }
+};
+
+struct SourceRule {
+  std::size_t line;
+  std::string text;
+};
+
+struct Tally {
+  int errors = 0;
+  int warnings = 0;
+  bool unreadable = false;
+};
+
+std::string Counted(int count, std::string_view word) {
+  std::string text = std::to_string(count) + " " + std::string(word);
+  if (count != 1) text += 's';
+  return text;
+}
+
+// Checks one source and writes its diagnostics as they are found.
+class SourceCheck {
+ public:
+  SourceCheck(Platform& platform, Tally& tally, DiagnosticStyle style)
+      : platform_(platform), console_(platform.console()), tally_(tally), style_(style) {}
+
+  // The store is charged as in the run "compile NAME" with Enter at the
+  // object prompt: the argument list, the table, the two names, the lines.
+  void Check(const std::string& argument) {
+    ArgumentList arguments(store_);
+    ExceptionTable table(store_);
+    arguments.Add(argument, IsRootedPath(platform_.path_syntax(), argument));
+    SilentConsole silent;
+    const FileNames names =
+        SettleFileNames(arguments, ".EXS", platform_.path_syntax(), silent, store_);
+    Load(names.source.value(), table);
+    CompileRules(table);
+  }
+
+ private:
+  void Load(const std::string& source_name, ExceptionTable& table) {
+    const auto file = platform_.files().OpenForReading(source_name);
+    file_ = file->name().empty() ? source_name : file->name();
+    SourceLineReader reader(*file);
+    std::string line;
+    std::size_t line_number = 0;
+    while (!reader.AtEnd()) {
+      ++line_number;
+      if (!load_limit_ && table.full()) {
+        Limit(kExceptionLimitExceeded, line_number);
+        load_limit_ = true;
+      }
+      reader.ReadLine(line, std::numeric_limits<std::size_t>::max());
+      const bool is_rule = !line.empty() && line.front() != ';';
+      if (!load_limit_) {
+        StoredText& slot = table.slot(table.count());
+        slot.Assign({});
+        if (line.size() > store_.LongestFittingText()) {
+          Limit(kOutOfTextStore, line_number);
+          load_limit_ = true;
+        } else {
+          slot.Assign(line);
+          if (is_rule) table.KeepNextSlot(line_number);
+        }
+      }
+      if (is_rule) rules_.push_back({line_number, line});
+    }
+    file->Close();
+  }
+
+  // Each rule on its own. Up to the first limit the rules are compiled in
+  // the table, charging the store as the compile run does; after it, and for
+  // the rules that never reached the table, in a store of their own.
+  void CompileRules(ExceptionTable& table) {
+    bool store_limit = load_limit_;
+    for (std::size_t k = 0; k < rules_.size(); ++k) {
+      const SourceRule& rule = rules_[k];
+      CompileContext context;
+      context.current_exception_index = static_cast<int>(k);
+      context.place = {file_, rule.line};
+      std::string compiled;
+      bool compiled_in_table = false;
+      syntax_reported_ = false;
+      if (!store_limit) {
+        compiled_in_table = CompileInTable(table.slot(k), context, compiled);
+        if (!compiled_in_table && failed_on_store_) store_limit = true;
+      }
+      if (!compiled_in_table && !syntax_reported_) CompileAlone(rule.text, context, compiled);
+      if (!compiled.empty()) Compare(k, compiled);
+    }
+  }
+
+  // A compile as the run's; false when it fails, after reporting why.
+  bool CompileInTable(StoredText& slot, CompileContext& context, std::string& compiled) {
+    failed_on_store_ = false;
+    syntax_reported_ = false;
+    // The check must go on past a failed rule, so it takes the failure here
+    // where the compile run would end.
+    try {
+      const StoredText working_copy(store_, slot.value());
+      std::string text = working_copy.value();
+      CompileException(text, context, store_);
+      slot.Assign(text);
+      compiled = std::move(text);
+      return true;
+    } catch (const RuleSyntaxError& error) {
+      SyntaxError(error);
+      syntax_reported_ = true;
+    } catch (const FatalError& error) {
+      Limit(error.number(), context.place.line);
+      failed_on_store_ = true;
+    }
+    return false;
+  }
+
+  void CompileAlone(const std::string& rule, CompileContext& context, std::string& compiled) {
+    TextStore own_store;
+    std::string text = rule;
+    try {
+      CompileException(text, context, own_store);
+      compiled = std::move(text);
+    } catch (const RuleSyntaxError& error) {
+      SyntaxError(error);
+    } catch (const FatalError&) {
+      // A rule longer than the whole store: its limit is reported already.
+    }
+  }
+
+  // Warns of a rule given before, or of a pattern given before with
+  // another pronunciation.
+  void Compare(std::size_t index, const std::string& compiled) {
+    const SourceRule& rule = rules_[index];
+    // The mark is the one small "e" of a compiled rule; "C;" has none and
+    // stands whole for its pattern.
+    const std::size_t mark = compiled.find('e');
+    const std::string pattern = compiled.substr(0, mark);
+    const std::string pronunciation = mark == std::string::npos ? "" : compiled.substr(mark + 1);
+    const auto [first, is_new] = patterns_.try_emplace(pattern, index, pronunciation);
+    if (is_new) return;
+    const auto& [first_index, first_pronunciation] = first->second;
+    const SourceRule& first_rule = rules_[first_index];
+    if (first_pronunciation == pronunciation) {
+      Warning(rule, "the same rule as on line " + std::to_string(first_rule.line), first_rule,
+              "first written here");
+    } else {
+      Warning(rule,
+              "\"" + pattern + "\" is given another pronunciation than on line " +
+                  std::to_string(first_rule.line),
+              first_rule, "the first pronunciation is here");
+    }
+  }
+
+  void SyntaxError(const RuleSyntaxError& error) {
+    ++tally_.errors;
+    console_.WriteDiagnostic(SyntaxErrorDiagnostic(error, style_));
+  }
+
+  void Limit(int error, std::size_t at_line) {
+    ++tally_.errors;
+    const SourcePlace place{file_, at_line};
+    console_.WriteDiagnostic(DiagnosticLine(DiagnosticPlace(file_, at_line), Severity::kError,
+                                            LimitMessage(error, place), style_));
+  }
+
+  void Warning(const SourceRule& rule, const std::string& message, const SourceRule& first,
+               std::string_view note) {
+    ++tally_.warnings;
+    std::string text =
+        DiagnosticLine(DiagnosticPlace(file_, rule.line, 1), Severity::kWarning, message, style_);
+    text += SourceExcerpt(rule.text, 1, style_);
+    text += DiagnosticLine(DiagnosticPlace(file_, first.line, 1), Severity::kNote, note, style_);
+    text += SourceExcerpt(first.text, 1, style_);
+    console_.WriteDiagnostic(text);
+  }
+
+  Platform& platform_;
+  Console& console_;
+  Tally& tally_;
+  const DiagnosticStyle style_;
+  TextStore store_;
+  std::string file_;
+  std::vector<SourceRule> rules_;
+  // The compiled pattern part: the rule it first stands in and its
+  // compiled pronunciation there.
+  std::map<std::string, std::pair<std::size_t, std::string>> patterns_;
+  bool load_limit_ = false;
+  bool failed_on_store_ = false;
+  bool syntax_reported_ = false;
+};
+
+}  // namespace
+
+bool IsCheckMode(Platform& platform) {
+  const std::vector<std::string> arguments = platform.Arguments();
+  return !arguments.empty() && arguments.front() == kCheckOption;
+}
+
+int RunCheckMode(Platform& platform) {
+  Console& console = platform.console();
+  const DiagnosticStyle style = console.StyleOfDiagnostics();
+  const std::vector<std::string> arguments = platform.Arguments();
+  if (arguments.size() < 2) {
+    console.WriteDiagnostic(DiagnosticLine(
+        kProgramName, Severity::kError, "--check needs the names of the sources to check", style));
+    return kCheckUnreadable;
+  }
+  Tally tally;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (arguments[i].empty()) {
+      ++tally.errors;
+      console.WriteDiagnostic(DiagnosticLine(
+          kProgramName, Severity::kError,
+          "argument " + std::to_string(i + 1) + " is an empty source file name", style));
+      continue;
+    }
+    SourceCheck check(platform, tally, style);
+    // A source that cannot be read is reported, and the others are still
+    // checked.
+    try {
+      check.Check(arguments[i]);
+    } catch (const FatalError& error) {
+      ++tally.errors;
+      if (error.kind() == ErrorKind::kHostFailure) tally.unreadable = true;
+      console.WriteDiagnostic(FatalErrorDiagnostic(error, {}, style));
+    }
+  }
+  if (tally.errors + tally.warnings > 0) {
+    std::string summary;
+    if (tally.errors > 0) summary += Counted(tally.errors, "error");
+    if (tally.errors > 0 && tally.warnings > 0) summary += " and ";
+    if (tally.warnings > 0) summary += Counted(tally.warnings, "warning");
+    summary += " in " + Counted(static_cast<int>(arguments.size() - 1), "file");
+    console.WriteDiagnostic(summary + "\n");
+  }
+  if (tally.unreadable) return kCheckUnreadable;
+  return tally.errors > 0 ? kCheckFoundErrors : kCheckClean;
+}
+
+}  // namespace syllabra

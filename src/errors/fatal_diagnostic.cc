@@ -1,0 +1,93 @@
+#include "errors/fatal_diagnostic.h"
+
+#include <string_view>
+
+#include "errors/error_numbers.h"
+#include "errors/text_store.h"
+
+namespace syllabra {
+namespace {
+
+constexpr std::string_view kStoreSize = "32,768 bytes";
+
+// The source is only ever opened, read and closed; the object file only
+// ever created, written, flushed and put in place.
+std::string HostFailureMessage(const HostFailure& failure) {
+  static_assert(TextStore::kCapacity == 32768, "the store's size is named in the messages");
+  struct Wording {
+    std::string_view operation;
+    std::string_view before_path;
+    std::string_view after_path;
+  };
+  static constexpr Wording kWordings[] = {
+      {"opening", "cannot open source file", ""},
+      {"reading", "cannot read source file", ""},
+      {"closing", "cannot close source file", ""},
+      {"creating", "cannot create object file", ""},
+      {"writing", "cannot write object file", ""},
+      {"flushing", "cannot write object file", " to disk"},
+      {"renaming", "cannot put object file", " in place"},
+  };
+  std::string message;
+  if (failure.path.empty()) {
+    message = failure.operation;
+  } else {
+    Wording wording{failure.operation, failure.operation, ""};
+    for (const Wording& known : kWordings) {
+      if (known.operation == failure.operation) wording = known;
+    }
+    message = wording.before_path;
+    message += " '";
+    message += failure.path;
+    message += "'";
+    message += wording.after_path;
+  }
+  message += ": ";
+  message += failure.words;
+  return message;
+}
+
+}  // namespace
+
+std::string_view OutOfMemoryDiagnostic() { return "compile: error: out of memory\n"; }
+
+std::string LimitMessage(int number, const SourcePlace& place) {
+  switch (number) {
+    case kExceptionLimitExceeded:
+      return "more than 2001 rules";
+    case kOutOfTextStore:
+      if (place.line == 0) {
+        return "the arguments and file names no longer fit in the synthesizer's text store of " +
+               std::string(kStoreSize);
+      }
+      if (place.file == kCommandLineFile) {
+        return "the rule no longer fits in the synthesizer's text store of " +
+               std::string(kStoreSize);
+      }
+      return "the rules no longer fit in the synthesizer's text store of " +
+             std::string(kStoreSize);
+    default:
+      return "fatal error " + std::to_string(number);
+  }
+}
+
+std::string FatalErrorDiagnostic(const FatalError& error, const SourcePlace& place,
+                                 DiagnosticStyle style) {
+  switch (error.kind()) {
+    case ErrorKind::kLimit: {
+      const std::string where =
+          place.line == 0 ? std::string(kProgramName) : DiagnosticPlace(place.file, place.line);
+      return DiagnosticLine(where, Severity::kError, LimitMessage(error.number(), place), style);
+    }
+    case ErrorKind::kHostFailure:
+      return DiagnosticLine(kProgramName, Severity::kError,
+                            HostFailureMessage(error.host_failure()), style);
+    case ErrorKind::kUserError:
+      return DiagnosticLine(kProgramName, Severity::kError,
+                            error.diagnostic().empty() ? error.message() : error.diagnostic(),
+                            style);
+  }
+  return {};
+}
+
+}  // namespace syllabra

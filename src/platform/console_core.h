@@ -1,0 +1,82 @@
+#ifndef COMPILE_PLATFORM_CONSOLE_CORE_H_
+#define COMPILE_PLATFORM_CONSOLE_CORE_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "errors/fatal_error.h"
+#include "platform/console.h"
+#include "platform/keyboard_line.h"
+#include "platform/output_buffer.h"
+
+namespace syllabra {
+
+// The few calls a console is made of on one host: the standard streams, the
+// terminal that the keyboard is, and the cursor of the terminal that
+// standard output is.
+class ConsoleDevice {
+ public:
+  virtual ~ConsoleDevice() = default;
+
+  virtual bool OutputIsTerminal() const = 0;
+  virtual bool KeyboardIsTerminal() const = 0;
+  // Whether the terminal takes the bytes 128 to 159 for control characters,
+  // as a terminal of ISO 8859 does; a console of a DOS code page shows them
+  // as letters.
+  virtual bool TerminalHasHighControls() const = 0;
+
+  // Writes all of `bytes` to standard output; gives nothing, or the error
+  // of the failure.
+  virtual std::optional<FatalError> WriteOutput(std::string_view bytes) = 0;
+
+  // How diagnostics on standard error are shown: in colour when it is a
+  // terminal and NO_COLOR is not set; escaped when it is a terminal.
+  virtual DiagnosticStyle StyleOfDiagnostics() const = 0;
+
+  // Writes to standard error. Never raises.
+  virtual void WriteError(std::string_view bytes) = 0;
+
+  // Writes to the terminal that the keyboard is, which standard output is
+  // not. Never raises.
+  virtual void WriteToKeyboardTerminal(std::string_view bytes) = 0;
+
+  // Moves the cursor of standard output's terminal to column 1 of its row
+  // and hides it; shows it again. Called only while standard output is a
+  // terminal. Never raise.
+  virtual void HideCursorAtLineStart() = 0;
+  virtual void ShowCursor() = 0;
+};
+
+// The console as every host has it, over that host's device: output held
+// back unless it goes to a terminal, answers read whole within a limit, the
+// cursor hidden only on standard output's terminal and shown again, and
+// echoed names and rules escaped only there.
+class ConsoleCore final : public Console {
+ public:
+  // With `hold_back_output`, Write keeps the bytes until Flush or until a
+  // buffer is full; else each Write is one write to the device.
+  ConsoleCore(ConsoleDevice& device, KeyboardBytes& keyboard, bool hold_back_output);
+  ~ConsoleCore() override;
+  ConsoleCore(const ConsoleCore&) = delete;
+  ConsoleCore& operator=(const ConsoleCore&) = delete;
+
+  void Write(std::string_view bytes) override { output_.Write(bytes); }
+  void Flush() override { output_.Flush(); }
+  std::string Echoed(std::string_view text) const override;
+  std::string Ask(std::string_view prompt, std::size_t longest) override;
+  void CursorToLineStart() override;
+  void RestoreCursor() override;
+  void WriteDiagnostic(std::string_view bytes) override { device_.WriteError(bytes); }
+  DiagnosticStyle StyleOfDiagnostics() override { return device_.StyleOfDiagnostics(); }
+
+ private:
+  ConsoleDevice& device_;
+  OutputBuffer output_;
+  KeyboardLineReader keyboard_;
+  bool cursor_hidden_ = false;
+};
+
+}  // namespace syllabra
+
+#endif  // COMPILE_PLATFORM_CONSOLE_CORE_H_

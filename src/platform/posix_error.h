@@ -1,0 +1,24 @@
+#ifndef COMPILE_PLATFORM_POSIX_ERROR_H_
+#define COMPILE_PLATFORM_POSIX_ERROR_H_
+
+#include <string>
+#include <string_view>
+
+#include "errors/fatal_error.h"
+#include "platform/host_error.h"
+
+namespace syllabra {
+
+// The error number for the errno `error`. ENOENT has two DOS causes: a
+// missing file, or a missing directory on its path (`directory_missing`).
+DosNumber DosNumberForErrno(int error, bool directory_missing);
+
+// The whole failure of `operation` on `path` (empty for standard output and
+// the keyboard): its number, errno and strerror's words, as LevelDB's
+// PosixError keeps them together.
+FatalError PosixError(int error, bool directory_missing, std::string_view operation,
+                      std::string path);
+
+}  // namespace syllabra
+
+#endif  // COMPILE_PLATFORM_POSIX_ERROR_H_

@@ -1,0 +1,95 @@
+// Where a malformed rule is faulty, and the diagnostic that says so.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "compiler/compile_exception.h"
+#include "compiler/rule_syntax_error.h"
+
+namespace syllabra {
+namespace {
+
+RuleSyntaxError Rejected(const std::string& rule) {
+  CompileContext context;
+  context.place = {"src.exc", 11};
+  TextStore store;
+  std::string text = rule;
+  try {
+    CompileException(text, context, store);
+  } catch (const RuleSyntaxError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "compiled: " << rule;
+  return {0, rule};
+}
+
+struct DiagnosticRow {
+  std::string rule;
+  std::string expected;  // the whole diagnostic, colour off
+};
+
+// One row for each way a rule can be malformed. Columns count bytes of the
+// rule as written, a tab as one, before any blank is dropped.
+TEST(SyntaxErrorDiagnostic, NamesTheColumnTheReasonAndTheCertainFix) {
+  const DiagnosticRow rows[] = {
+      {"A)B=AE", "src.exc:11:2: error: \")\" before any \"(\"\nA)B=AE\n ^\n"},
+      {"(A)(B)=AE",
+       "src.exc:11:4: error: a second \"(\": a rule has one part in brackets\n(A)(B)=AE\n   ^\n"},
+      {"((A)=AE",
+       "src.exc:11:2: error: a second \"(\": a rule has one part in brackets\n((A)=AE\n ^\n"},
+      {"(A))=AE",
+       "src.exc:11:4: error: a second \")\": a rule has one part in brackets\n(A))=AE\n   ^\n"},
+      {"x(A=AE", "src.exc:11:2: error: \"(\" is never closed\nx(A=AE\n ^\n"},
+      {"AB=AE",
+       "src.exc:11:1: error: no \"(\": the letters to pronounce stand in brackets\nAB=AE\n^\n"},
+      {"C ", "src.exc:11:1: error: no \"(\": the letters to pronounce stand in brackets\nC \n^\n"},
+      {"(A)B AE",
+       "src.exc:11:8: error: no \"=\" after \")\"\n(A)B AE\n       ^\n"
+       "src.exc:11:8: note: the pronunciation part is missing: write \"=\" and the phoneme "
+       "names after the pattern\n"},
+      {"(eight)=ey ta",
+       "src.exc:11:12: error: \"TA\" is not a phoneme name\n(eight)=ey ta\n           ^\n"
+       "src.exc:11:12: note: two letters written together are read as one phoneme name; "
+       "write \"T A\"\n"},
+      {"(A)B=AE\tCA",
+       "src.exc:11:9: error: \"CA\" is not a phoneme name\n(A)B=AE\tCA\n       \t^\n"
+       "src.exc:11:9: note: phoneme names that begin with \"C\": CH\n"},
+      {"(A)B=QU", "src.exc:11:6: error: \"QU\" is not a phoneme name\n(A)B=QU\n     ^\n"},
+      {"(A)B=C",
+       "src.exc:11:6: error: \"C\" cannot stand alone\n(A)B=C\n     ^\n"
+       "src.exc:11:6: note: \"C\" only begins a phoneme name: CH\n"},
+      {"(A)B=j1",
+       "src.exc:11:6: error: \"J\" cannot stand alone\n(A)B=j1\n     ^\n"
+       "src.exc:11:6: note: \"J\" only begins a phoneme name: JH\n"},
+      {"(A)B= AE X",
+       "src.exc:11:10: error: \"X\" cannot stand alone\n(A)B= AE X\n         ^\n"
+       "src.exc:11:10: note: \"X\" only ends a phoneme name: AX DX IX KX NX PX TX\n"},
+      {"(A)B=Q",
+       "src.exc:11:6: error: \"Q\" cannot stand alone\n(A)B=Q\n     ^\n"
+       "src.exc:11:6: note: no phoneme name holds \"Q\"\n"},
+      // The separator is the last "=": the pronunciation starts after it.
+      {"x=(a)=ae=ta",
+       "src.exc:11:10: error: \"TA\" is not a phoneme name\nx=(a)=ae=ta\n         ^\n"
+       "src.exc:11:10: note: two letters written together are read as one phoneme name; "
+       "write \"T A\"\n"},
+  };
+  for (const DiagnosticRow& row : rows) {
+    SCOPED_TRACE(row.rule);
+    const RuleSyntaxError error = Rejected(row.rule);
+    EXPECT_EQ(error.rule(), row.rule);
+    EXPECT_EQ(SyntaxErrorDiagnostic(error, {}), row.expected);
+  }
+}
+
+TEST(SyntaxErrorDiagnostic, ColoursAsGccDoes) {
+  const RuleSyntaxError error = Rejected("(A)B=C");
+  EXPECT_EQ(SyntaxErrorDiagnostic(error, {true}),
+            "\x1b[01m\x1b[Ksrc.exc:11:6:\x1b[m\x1b[K \x1b[01;31m\x1b[Kerror:\x1b[m\x1b[K "
+            "\"C\" cannot stand alone\n"
+            "(A)B=C\n     \x1b[01;32m\x1b[K^\x1b[m\x1b[K\n"
+            "\x1b[01m\x1b[Ksrc.exc:11:6:\x1b[m\x1b[K \x1b[01;36m\x1b[Knote:\x1b[m\x1b[K "
+            "\"C\" only begins a phoneme name: CH\n");
+}
+
+}  // namespace
+}  // namespace syllabra

@@ -1,0 +1,171 @@
+// compile --check: every problem of every source on standard error, nothing
+// on standard output, nothing written, and the status that make reads.
+
+#include <string>
+#include <vector>
+
+#include "e2e/expected_output.h"
+#include "e2e/runner.h"
+
+namespace syllabra::e2e {
+namespace {
+
+// The host's own words for a failure: strerror's on POSIX, FormatMessage's
+// on Windows, as Wine words them (the Windows suite runs under Wine).
+std::string Words(const std::string& posix, const std::string& windows) {
+  return HostUnderTest() == Host::kWindows ? windows : posix;
+}
+
+// Distinct rules, `count` of them from number `first` on, each `width`
+// characters long: "(A)0001=111...".
+std::string NumberedRules(int first, int count, std::size_t width = 0) {
+  std::string text;
+  for (int i = first; i < first + count; ++i) {
+    std::string number = std::to_string(i);
+    number.insert(0, 4 - std::min<std::size_t>(4, number.size()), '0');
+    std::string rule = "(A)" + number + "=";
+    if (rule.size() < width) rule += std::string(width - rule.size(), '1');
+    text += rule + "\r\n";
+  }
+  return text;
+}
+
+const std::string kTwoLetters =
+    "note: two letters written together are read as one phoneme name; write \"T A\"\n";
+
+std::vector<Case> CheckRows() {
+  const std::string words =
+      ";medical words\r\n"
+      "(A)NODE=AE\r\n"
+      "(EIGHT)=EY TA\r\n"
+      "\r\n"
+      "(a)node=ae\r\n"
+      "(A)NODE=EY\r\n"
+      "X(A=AE\r\n";
+  const std::string words_diagnostics =
+      "words.exc:3:12: error: \"TA\" is not a phoneme name\n"
+      "(EIGHT)=EY TA\n"
+      "           ^\n"
+      "words.exc:3:12: " +
+      kTwoLetters +
+      "words.exc:5:1: warning: the same rule as on line 2\n"
+      "(a)node=ae\n"
+      "^\n"
+      "words.exc:2:1: note: first written here\n"
+      "(A)NODE=AE\n"
+      "^\n"
+      "words.exc:6:1: warning: \"(A)NODE\" is given another pronunciation than on line 2\n"
+      "(A)NODE=EY\n"
+      "^\n"
+      "words.exc:2:1: note: the first pronunciation is here\n"
+      "(A)NODE=AE\n"
+      "^\n"
+      "words.exc:7:2: error: \"(\" is never closed\n"
+      "X(A=AE\n"
+      " ^\n";
+  const std::string lone_c =
+      "more.EXC:1:5: error: \"C\" cannot stand alone\n"
+      "(X)=C\n"
+      "    ^\n"
+      "more.EXC:1:5: note: \"C\" only begins a phoneme name: CH\n";
+  const Tree sources = {{"words.exc", File(words)},
+                        {"more.EXC", File("(X)=C\r\n")},
+                        {"good.exc", File("(A)NODE=AE\r\n(PH)ONE=F OW N\r\n")}};
+  return {
+      Case("all_well_is_quiet").Args({"--check", "good", "good.exc"}).Files(sources).Status(0),
+      // The default extension, and the name found by case where it is not
+      // spelled so.
+      Case("errors_and_warnings_in_several_files")
+          .Args({"--check", "words.exc", "more", "good"})
+          .Files(sources)
+          .Stderr(words_diagnostics + lone_c + "3 errors and 2 warnings in 3 files\n")
+          .Status(1),
+      Case("warnings_alone_pass")
+          .Args({"--check", "twice.exc"})
+          .Files({{"twice.exc", File("(A)B=AE\r\n(a)b=ae\r\n")}})
+          .Stderr("twice.exc:2:1: warning: the same rule as on line 1\n(a)b=ae\n^\n"
+                  "twice.exc:1:1: note: first written here\n(A)B=AE\n^\n"
+                  "1 warning in 1 file\n")
+          .Status(0),
+      Case("unreadable_file_and_the_others_still_checked")
+          .Args({"--check", "missing", "more"})
+          .Files(sources)
+          .Stderr("compile: error: cannot open source file 'missing.EXC': " +
+                  Words("No such file or directory", "File not found") + "\n" + lone_c +
+                  "2 errors in 2 files\n")
+          .Status(2),
+      // Rule 2002 stands on line 2003; the rules before and after it are
+      // still checked, each on its own.
+      Case("more_than_2001_rules")
+          .Args({"--check", "big.exc"})
+          .Files(
+              {{"big.exc", File(";rules\r\n(A)B=TA\r\n" + NumberedRules(1, 2000) + "(A)X=C\r\n")}})
+          .Stderr("big.exc:2003: error: more than 2001 rules\n"
+                  "big.exc:2:6: error: \"TA\" is not a phoneme name\n(A)B=TA\n     ^\n"
+                  "big.exc:2:6: " +
+                  kTwoLetters +
+                  "big.exc:2003:6: error: \"C\" cannot stand alone\n(A)X=C\n     ^\n"
+                  "big.exc:2003:6: note: \"C\" only begins a phoneme name: CH\n"
+                  "3 errors in 1 file\n")
+          .Status(1),
+      // The names and the table take 8,051 bytes, a line of 98 characters
+      // 100: line 248 is the first that the store cannot hold.
+      Case("text_store_full_while_loading")
+          .Args({"--check", "big.exc"})
+          .Files({{"big.exc", File(NumberedRules(1, 249, 98) + "(A)B\r\n")}})
+          .Stderr("big.exc:248: error: the rules no longer fit in the synthesizer's text store "
+                  "of 32,768 bytes\n"
+                  "big.exc:250:5: error: no \"=\" after \")\"\n(A)B\n    ^\n"
+                  "big.exc:250:5: note: the pronunciation part is missing: write \"=\" and the "
+                  "phoneme names after the pattern\n"
+                  "2 errors in 1 file\n")
+          .Status(1),
+      // 247 such lines load, but compiling the first needs a working copy
+      // that no longer fits.
+      Case("text_store_full_while_compiling")
+          .Args({"--check", "big.exc"})
+          .Files({{"big.exc", File(NumberedRules(1, 247, 98))}})
+          .Stderr("big.exc:1: error: the rules no longer fit in the synthesizer's text store "
+                  "of 32,768 bytes\n"
+                  "1 error in 1 file\n")
+          .Status(1),
+      Case("no_file_names")
+          .Args({"--check"})
+          .Stderr("compile: error: --check needs the names of the sources to check\n")
+          .Status(2),
+  };
+}
+
+class CheckModeTest : public CaseTest {};
+TEST_P(CheckModeTest, Run) { ExpectCase(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Rows, CheckModeTest, ::testing::ValuesIn(CheckRows()), CaseTestName);
+
+// The compile run of the same sources stops at the first of these errors.
+std::vector<Case> SameFirstErrorRows() {
+  return {
+      Case("compile_run_stops_at_the_rule_limit")
+          .Args({"big.exc", "out"})
+          .Files(
+              {{"big.exc", File(";rules\r\n(A)B=TA\r\n" + NumberedRules(1, 2000) + "(A)X=C\r\n")}})
+          .Stdout(Banner() + FatalReport(9, "Exception limit exceeded."))
+          .Stderr("big.exc:2003: error: more than 2001 rules\n")
+          .Status(2),
+      Case("compile_run_stops_where_the_store_is_full")
+          .Args({"big.exc"})
+          .Stdin("\n")
+          .Files({{"big.exc", File(NumberedRules(1, 247, 98))}})
+          .Stdout(Banner() + ObjectPromptAnswered("big.EXS") + "\r\nCompiling BIG.EXC...\r\n" +
+                  FatalReport(14))
+          .Stderr("big.exc:1: error: the rules no longer fit in the synthesizer's text store "
+                  "of 32,768 bytes\n")
+          .Status(2),
+  };
+}
+
+class CheckAgreesWithCompileTest : public CaseTest {};
+TEST_P(CheckAgreesWithCompileTest, Run) { ExpectCase(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Rows, CheckAgreesWithCompileTest,
+                         ::testing::ValuesIn(SameFirstErrorRows()), CaseTestName);
+
+}  // namespace
+}  // namespace syllabra::e2e
