@@ -24,7 +24,7 @@ StoredText& StoredText::operator=(StoredText&& other) noexcept {
   if (this != &other) {
     if (store_ != nullptr) store_->Give(TextStore::CostOfText(value_.size()));
     store_ = std::exchange(other.store_, nullptr);
-    value_ = std::move(other.value_);
+    std::string(std::move(other.value_)).swap(value_);
   }
   return *this;
 }

@@ -75,12 +75,12 @@ class StoredText {
   // the new text does not fit; the old text stays then.
   void Assign(std::string&& value) {
     Recharge(value.size());
-    value_ = std::move(value);
+    // A swap, not a move: moving a short text into a string keeps that
+    // string's old buffer, so a slot would hold the room of the longest line
+    // it ever held. The old buffer goes with `value`.
+    value_.swap(value);
   }
-  void Assign(const std::string& value) {
-    Recharge(value.size());
-    value_ = value;
-  }
+  void Assign(const std::string& value) { Assign(std::string(value)); }
   // The same, copying into the text's own buffer, which allocates nothing
   // when the new text is no longer than the room the old one had.
   void AssignCopy(std::string_view value);

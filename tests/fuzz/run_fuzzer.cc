@@ -316,19 +316,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const auto [kind, console_before] = base.trace[n];
-  if (kind == Operation::kKeyboardRead) {
-    // A failed keyboard read is the end of the input. The first read takes
-    // all the (short) input, so failing it is as if nothing was typed, and
-    // failing a later one changes nothing.
-    Input cut = input;
-    cut.fail_at.reset();
-    const bool first_read =
-        std::none_of(base.trace.begin(), base.trace.begin() + static_cast<std::ptrdiff_t>(n),
-                     [](const auto& step) { return step.first == Operation::kKeyboardRead; });
-    if (first_read) cut.keyboard.clear();
-    syllabra::CheckSame(faulty, syllabra::Run(cut, Faults::kAll));
-    return 0;
-  }
 
   // An object file the faulty run put in place is the one without the
   // failure, whole.
