@@ -1,5 +1,7 @@
 #include "output/exception_table.h"
 
+#include <algorithm>
+
 namespace syllabra {
 
 ExceptionTable::ExceptionTable(TextStore& store) : store_(store) {
@@ -9,7 +11,11 @@ ExceptionTable::ExceptionTable(TextStore& store) : store_(store) {
 }
 
 StoredText& ExceptionTable::MakeSlotsUpTo(std::size_t index) {
-  while (slots_.size() <= index && slots_.size() < kSlotCount) slots_.emplace_back(store_);
+  // Made a block at a time, about a page of memory, so that a long source
+  // comes here once in a block's worth of rules, not once a rule.
+  constexpr std::size_t kBlock = 100;
+  const std::size_t wanted = std::min(kSlotCount, (index / kBlock + 1) * kBlock);
+  while (slots_.size() < wanted) slots_.emplace_back(store_);
   return slots_.at(index);
 }
 
