@@ -1,6 +1,8 @@
 #include "output/source_line_reader.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
@@ -19,6 +21,18 @@ constexpr std::array<bool, 256> kLineStops = [] {
 }();
 
 const char* FindLineStop(const char* begin, const char* end) {
+  // Eight bytes at a time while none of them is below 27, as every stop is:
+  // (word - 27 in each byte) & ~word has a byte's top bit set only where
+  // some byte of the word is below 27.
+  constexpr std::uint64_t kEachByte = 0x0101010101010101;
+  constexpr std::uint64_t kTopBits = kEachByte * 0x80;
+  constexpr std::uint64_t kBelowStops = kEachByte * (kCtrlZ + 1);
+  while (end - begin >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, begin, sizeof word);
+    if (((word - kBelowStops) & ~word & kTopBits) != 0) break;
+    begin += 8;
+  }
   while (begin != end && !kLineStops[static_cast<unsigned char>(*begin)]) ++begin;
   return begin;
 }
