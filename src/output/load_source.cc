@@ -26,7 +26,7 @@ void LoadSource(Files& files, const std::string& source_name, ExceptionTable& ta
     const bool is_rule = !line.empty() && line.front() != ';';
     // Room for the one character a compiled rule may add, so that compiling
     // it in place allocates nothing.
-    if (is_rule) line.reserve(line.size() + 1);
+    if (is_rule && line.capacity() == line.size()) line.reserve(line.size() + 1);
     slot.Assign(std::move(line));
     if (is_rule) table.KeepNextSlot(line_number);
   }
