@@ -1,5 +1,6 @@
 #include "output/object_layout.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -52,18 +53,24 @@ std::optional<std::size_t> FindEarlyEnd(std::string_view bytes, std::size_t star
 
 std::string ObjectFileBytes(const ExceptionTable& table, ObjectLayout layout,
                             bool foreign_characters) {
-  std::size_t size = 16;  // the framing, at most
-  for (std::size_t i = 0; i < table.count(); ++i) size += table.slot(i).value().size() + 1;
+  std::size_t rules_size = 0;
+  for (std::size_t i = 0; i < table.count(); ++i) rules_size += table.slot(i).value().size() + 1;
   std::string bytes;
-  bytes.reserve(size);
+  bytes.reserve(rules_size + 16);  // and the framing, at most
   if (layout.autoload_mode) {
     bytes += kAutoloadHeader;
     if (foreign_characters) AppendCommandRecord(bytes, "18G");
     AppendCommandRecord(bytes, "L");
   }
+  // The rules copied straight into their room: one rule is a few bytes, and
+  // an append a rule would cost more than the copy.
+  const std::size_t rules_start = bytes.size();
+  bytes.resize(rules_start + rules_size);
+  char* out = bytes.data() + rules_start;
   for (std::size_t i = 0; i < table.count(); ++i) {
-    bytes += table.slot(i).value();
-    bytes += kRuleEnd;
+    const std::string& rule = table.slot(i).value();
+    out = std::copy(rule.begin(), rule.end(), out);
+    *out++ = kRuleEnd;
   }
   if (!layout.chain_mode) bytes += kEndMark;
   if (layout.autoload_mode) AppendCommandRecord(bytes, "U");
