@@ -352,9 +352,14 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 // looked at for want of rights, or with a file for a directory on its path,
 // is taken as spelled: what is done with it next reports that. Raises for
 // any other failure, which leaves the spelling unsettled.
-bool ExistsAsSpelled(const std::string& path) {
-  struct stat info {};
-  if (RetryOnInterrupt([&] { return ::lstat(path.c_str(), &info); }) == 0) return true;
+// `seen` is set when the entry itself could be looked at, and `info` then
+// tells what it is.
+bool ExistsAsSpelled(const std::string& path, struct stat& info, bool& seen) {
+  seen = false;
+  if (RetryOnInterrupt([&] { return ::lstat(path.c_str(), &info); }) == 0) {
+    seen = true;
+    return true;
+  }
   if (errno == ENOENT) return false;
   if (errno == EACCES || errno == ENOTDIR) return true;
   RaiseErrno(errno, "looking at", path);
@@ -395,27 +400,42 @@ std::string MatchInDirectory(const std::string& directory, const std::string& na
   return best.empty() ? name : best;
 }
 
+// A name as the file system spells it, and what stands under it when the
+// last look on the way was at that very path and found something other
+// than a symbolic link: then no second look at it is needed.
+struct ResolvedName {
+  std::string path;
+  bool known = false;
+  struct stat info {};
+};
+
 // Spells `name` as the file system holds it, one part of the path at a time.
-std::string ResolveName(const std::string& name) {
-  std::string resolved;
+ResolvedName ResolveNameKnown(const std::string& name) {
+  ResolvedName resolved;
+  std::string& path = resolved.path;
   std::size_t position = 0;
   while (position < name.size()) {
+    resolved.known = false;
     if (name[position] == '/') {
-      resolved += '/';
+      path += '/';
       ++position;
       continue;
     }
     const std::size_t end = std::min(name.find('/', position), name.size());
     const std::string part = name.substr(position, end - position);
-    if (part == "." || part == ".." || ExistsAsSpelled(resolved + part)) {
-      resolved += part;
+    bool seen = false;
+    if (part == "." || part == ".." || ExistsAsSpelled(path + part, resolved.info, seen)) {
+      path += part;
+      resolved.known = seen && !S_ISLNK(resolved.info.st_mode);
     } else {
-      resolved += MatchInDirectory(resolved, part);
+      path += MatchInDirectory(path, part);
     }
     position = end;
   }
   return resolved;
 }
+
+std::string ResolveName(const std::string& name) { return ResolveNameKnown(name).path; }
 
 // Looks at the file `path` names, a symbolic link followed: true with `info`
 // filled in, false when there is no such file. Raises when it cannot tell.
@@ -813,9 +833,15 @@ class PosixFiles : public Files {
   // link, with its owner and group, in a directory that takes a new
   // file); otherwise it is overwritten in place.
   std::unique_ptr<OutputFile> CreateReplacement(const std::string& name) override {
-    const std::string target = FollowLinks(ResolveName(name));
-    struct stat info {};
-    if (!LookAt(target, info)) return NewFileFor(target, new_file_mode_, nullptr);
+    ResolvedName resolved = ResolveNameKnown(name);
+    if (!resolved.known) {
+      resolved.path = FollowLinks(std::move(resolved.path));
+      if (!LookAt(resolved.path, resolved.info)) {
+        return NewFileFor(resolved.path, new_file_mode_, nullptr);
+      }
+    }
+    const std::string& target = resolved.path;
+    const struct stat& info = resolved.info;
     if (S_ISDIR(info.st_mode)) RaiseErrno(EISDIR, "creating", target);
     if (!S_ISREG(info.st_mode)) return OpenInPlace(target, O_WRONLY, false);
     // A file without its owner's write bit is read-only, also to root.
@@ -833,18 +859,28 @@ class PosixFiles : public Files {
   bool SameFile(const std::string& first, const std::string& second) override {
     struct stat a {};
     struct stat b {};
-    return LookAt(ResolveName(first), a) && LookAt(ResolveName(second), b) &&
-           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return LookAtName(first, a) && LookAtName(second, b) && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
   }
 
   std::optional<std::string> ExistingFileName(const std::string& name) override {
-    std::string path = FollowLinks(ResolveName(name));
+    ResolvedName resolved = ResolveNameKnown(name);
+    if (resolved.known) return std::move(resolved.path);
+    std::string path = FollowLinks(std::move(resolved.path));
     struct stat info {};
     if (!LookAt(path, info)) return std::nullopt;
     return path;
   }
 
  private:
+  // LookAt for a name as the user gave it.
+  static bool LookAtName(const std::string& name, struct stat& info) {
+    ResolvedName resolved = ResolveNameKnown(name);
+    if (!resolved.known) return LookAt(resolved.path, info);
+    info = resolved.info;
+    return true;
+  }
+
   static std::unique_ptr<OutputFile> OpenInPlace(const std::string& target, int access,
                                                  bool regular) {
     const int fd =
