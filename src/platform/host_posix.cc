@@ -656,8 +656,8 @@ std::string TemporaryName(std::string_view directory, unsigned attempt) {
 int MakeNewFile(std::string_view directory, mode_t mode, NewFile& made) {
   const std::string where = directory.empty() ? "." : std::string(directory);
 #ifdef O_TMPFILE
-  made.fd = RetryOnInterrupt(
-      [&] { return ::open(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
+  made.fd =
+      RetryOnInterrupt([&] { return ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode); });
   if (made.fd >= 0) return 0;
   // A file system, or a kernel, without unnamed files.
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
@@ -707,6 +707,7 @@ class RenamingOutputFile : public OutputFile {
 
   ~RenamingOutputFile() override {
     if (file_.fd >= 0) ::close(file_.fd);
+    if (kept_fd_ >= 0) ::close(kept_fd_);
     if (!committed_) RemoveTemporary(file_.name);
   }
   RenamingOutputFile(const RenamingOutputFile&) = delete;
@@ -724,7 +725,7 @@ class RenamingOutputFile : public OutputFile {
       }
       stored += static_cast<std::size_t>(written);
     }
-    content_.append(bytes.substr(0, stored));
+    written_ += stored;
     return stored;
   }
 
@@ -733,6 +734,14 @@ class RenamingOutputFile : public OutputFile {
   void Commit() override {
     if (const int error = Sync(file_.fd)) RaiseErrno(error, "flushing", target_);
     if (file_.name.empty()) NameUnnamedFile();
+    // Where the rename may fail, the new file is kept open past its close,
+    // so that the old file can be written over from it: the content is
+    // never held in memory a second time. The close still reports a failed
+    // write back, as it does for every descriptor closed.
+    if (replaces_ && !committed_) {
+      kept_fd_ = RetryOnInterrupt([&] { return ::fcntl(file_.fd, F_DUPFD_CLOEXEC, 0); });
+      if (kept_fd_ < 0) RaiseErrno(errno, "flushing", target_);
+    }
     if (::close(std::exchange(file_.fd, -1)) != 0 && errno != EINTR) {
       const int error = errno;
       // A new file that already took its name goes again.
@@ -745,6 +754,7 @@ class RenamingOutputFile : public OutputFile {
     if (RetryOnInterrupt([&] { return ::rename(file_.name.c_str(), target_.c_str()); }) == 0) {
       committed_ = true;
       g_temporary_active = 0;
+      if (kept_fd_ >= 0) ::close(std::exchange(kept_fd_, -1));
       return;
     }
     const int error = errno;
@@ -753,10 +763,11 @@ class RenamingOutputFile : public OutputFile {
     if (!replaces_ || (error != EBUSY && error != EPERM && error != EACCES && error != EXDEV)) {
       RaiseErrno(error, "renaming", target_);
     }
+    const std::string content = ReadBack();
     RetryOnInterrupt([&] { return ::unlink(file_.name.c_str()); });
     g_temporary_active = 0;
     committed_ = true;
-    WriteOverExisting();
+    WriteOverExisting(content);
   }
 
  private:
@@ -788,19 +799,36 @@ class RenamingOutputFile : public OutputFile {
     }
   }
 
-  void WriteOverExisting() {
+  // The new content, from the new file kept open for this.
+  std::string ReadBack() {
+    std::string bytes(written_, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = RetryOnInterrupt([&] {
+        return ::pread(kept_fd_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+      });
+      if (n < 0) RaiseErrno(errno, "writing", target_);
+      if (n == 0) RaiseErrno(EIO, "writing", target_);  // the new file lost bytes
+      got += static_cast<std::size_t>(n);
+    }
+    ::close(std::exchange(kept_fd_, -1));
+    return bytes;
+  }
+
+  void WriteOverExisting(const std::string& content) {
     const int fd =
         RetryOnInterrupt([&] { return ::open(target_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY); });
     if (fd < 0) RaiseErrno(errno, "creating", target_);
     InPlaceOutputFile in_place(fd, target_, true);
-    in_place.Write(content_);
+    in_place.Write(content);
     in_place.Commit();
   }
 
   NewFile file_;
   std::string target_;
   bool replaces_;
-  std::string content_;
+  int kept_fd_ = -1;  // the new file, open for ReadBack while the rename may fail
+  std::size_t written_ = 0;
   bool committed_ = false;
 };
 
