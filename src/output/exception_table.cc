@@ -11,10 +11,12 @@ ExceptionTable::ExceptionTable(TextStore& store) : store_(store) {
 }
 
 StoredText& ExceptionTable::MakeSlotsUpTo(std::size_t index) {
-  // Made a block at a time, about a page of memory, so that a long source
-  // comes here once in a block's worth of rules, not once a rule.
-  constexpr std::size_t kBlock = 100;
-  const std::size_t wanted = std::min(kSlotCount, (index / kBlock + 1) * kBlock);
+  // Made in blocks as large as the slots made so far, so that a long source
+  // comes here a few times, not once a rule, and a short one still makes
+  // only a few slots more than it uses.
+  constexpr std::size_t kFirstBlock = 16;
+  const std::size_t wanted = std::min(
+      kSlotCount, std::max(index + 1, slots_.size() + std::max(kFirstBlock, slots_.size())));
   while (slots_.size() < wanted) slots_.emplace_back(store_);
   return slots_.at(index);
 }
