@@ -1,7 +1,6 @@
 #include "driver/check_mode.h"
 
 #include <cstddef>
-#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -88,7 +87,10 @@ class SourceCheck {
         Limit(kExceptionLimitExceeded, line_number);
         load_limit_ = true;
       }
-      reader.ReadLine(line, std::numeric_limits<std::size_t>::max());
+      // A line longer than the whole store fits in no run: the rest of it
+      // changes no finding, so it is passed over, not held.
+      bool cut = false;
+      reader.ReadLineCut(line, TextStore::kCapacity + 1, cut);
       const bool is_rule = !line.empty() && line.front() != ';';
       if (!load_limit_) {
         StoredText& slot = table.slot(table.count());
