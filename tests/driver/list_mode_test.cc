@@ -13,6 +13,7 @@
 #include "driver/run_program.h"
 #include "errors/platform_codes.h"
 #include "platform/fake_platform.h"
+#include "support/expected_output.h"
 
 namespace syllabra {
 namespace {
@@ -44,12 +45,6 @@ std::optional<std::string> Compile(const std::string& source, const std::string&
   fake.AddFile(source_name, source);
   if (RunProgram(fake) != 0) return std::nullopt;
   return fake.file(object);
-}
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (const int v : values) bytes += static_cast<char>(v);
-  return bytes;
 }
 
 std::string Header(const std::string& name, const std::string& layout, int rules, bool foreign,

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/expected_output.h"
+#include "support/expected_output.h"
 #include "e2e/runner.h"
 
 namespace syllabra::e2e {

@@ -4,14 +4,10 @@
 
 #include <vector>
 
+#include "support/expected_output.h"
+
 namespace syllabra {
 namespace {
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (const int v : values) bytes += static_cast<char>(v);
-  return bytes;
-}
 
 std::string Layout(const std::vector<std::string>& rules, bool chain, bool autoload,
                    bool foreign = false) {

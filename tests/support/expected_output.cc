@@ -1,6 +1,6 @@
-#include "e2e/expected_output.h"
+#include "support/expected_output.h"
 
-namespace syllabra::e2e {
+namespace syllabra {
 
 std::string Banner() {
   return "\r\n"
@@ -138,4 +138,4 @@ std::string MedicalReport(std::string_view source, std::string_view object, bool
       {std::string(source), ProgressLines({50, 100}), 18, std::string(object), foreign_note});
 }
 
-}  // namespace syllabra::e2e
+}  // namespace syllabra
