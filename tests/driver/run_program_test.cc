@@ -36,6 +36,11 @@ TEST(RunProgram, CompilesTheTailInImmediateMode) {
       {"MEDICAL(1)", kImmediate + "\r\nINVALID SYNTAX\r\n\aException #1:  MEDICAL(1)\r\n", 1},
       {"(a)b=ta", kImmediate + "\r\nINVALID SYNTAX\r\n\aException #1:  (a)b=ta\r\n", 1},
       {"(A)B=AE,X", kImmediate + "\r\nINVALID SYNTAX\r\n\aException #1:  (A)B=AE,X\r\n", 1},
+      // The tail is not cut into arguments, and no option in it applies.
+      {"(A)B=AA,AE", kImmediate + "(A)Bez,y;\r\n", 0},
+      {"(A)B=1/2-3", kImmediate + "(A)Be1/2-3;\r\n", 0},
+      {"(A)B=AE /H", kImmediate + "(A)Bey/H;\r\n", 0},
+      {"(A)B=F OW N S T", kImmediate + "(A)BeFhNST;\r\n", 0},
   });
 }
 
