@@ -8,12 +8,12 @@
 namespace syllabra {
 namespace {
 
-const std::string kRules = "; medical words\r\n(A)NODE=AE\r\n(PH)ONE=F OW N\r\n";
-const std::string kPlainObject = std::string("(A)NODEey;\r(PH)ONEeFhN;\r\x1c\0", 26);
+const std::string kRules = MedicalSource();
+const std::string kPlainObject = PlainObject(MedicalRules());
 
+// The compile report of kRules under the names shown.
 std::string Report(const std::string& source, const std::string& object) {
-  return "\r\nCompiling " + source + "...\r\n     50% complete.    100% complete.\r\n" +
-         "    Total RAM used: 18 bytes.\r\n    Writing object file to " + object + ".\r\n";
+  return MedicalReport(source, object);
 }
 
 struct NamesCase {
@@ -36,6 +36,12 @@ TEST(FileMode, SettlesTheNamesFromArgumentsAndPrompts) {
        "medical.EXS"},
       {"medical", "out.bin\n", "medical.exc", "Object file [medical.EXS]: \r\n", "MEDICAL.EXC",
        "OUT.BIN"},
+      // An answer of blanks is not empty.
+      {"medical", "  \n", "medical.exc", "Object file [medical.EXS]: \r\n", "MEDICAL.EXC",
+       "  .EXS"},
+      {"", std::string(200, 'm') + "\nout\n", std::string(200, 'M') + ".EXC",
+       src + "\r\nObject file [" + std::string(200, 'M') + ".EXS]: \r\n",
+       std::string(200, 'M') + ".EXC", "OUT.EXS"},
       {"medical /C", "\n", "medical.exc", "Object file [medical.EXH]: \r\n", "MEDICAL.EXC",
        "medical.EXH"},
       {"medical out /A", "", "medical.exc", "", "MEDICAL.EXC", "out.EXA"},
