@@ -2,6 +2,8 @@
 // report, and the object file when the platform fails under the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "compiler/upper_case.h"
 #include "driver/run_helpers.h"
 
@@ -10,11 +12,6 @@ namespace {
 
 const std::string kRules = MedicalSource();
 const std::string kPlainObject = PlainObject(MedicalRules());
-
-// The compile report of kRules under the names shown.
-std::string Report(const std::string& source, const std::string& object) {
-  return MedicalReport(source, object);
-}
 
 struct NamesCase {
   std::string tail;
@@ -70,7 +67,7 @@ TEST(FileMode, SettlesTheNamesFromArgumentsAndPrompts) {
     fake.AddDirectory("/home/me");
     fake.QueueKeyboardInput(c.keyboard);
     EXPECT_EQ(RunProgram(fake), 0);
-    EXPECT_EQ(AfterBanner(fake), c.prompts + Report(c.compiling, UpperCased(c.created)));
+    EXPECT_EQ(AfterBanner(fake), c.prompts + MedicalReport(c.compiling, UpperCased(c.created)));
     EXPECT_EQ(fake.files_created(), std::vector<std::string>{c.created});
   }
 }
@@ -127,7 +124,7 @@ TEST(FileMode, TheDotThatCountsIsInTheLastPathComponent) {
     fake.AddDirectory("dict.v2");
     fake.QueueKeyboardInput(c.keyboard);
     EXPECT_EQ(RunProgram(fake), 0);
-    EXPECT_EQ(AfterBanner(fake), c.prompts + Report(c.compiling, UpperCased(c.created)));
+    EXPECT_EQ(AfterBanner(fake), c.prompts + MedicalReport(c.compiling, UpperCased(c.created)));
     EXPECT_EQ(fake.files_created(), std::vector<std::string>{c.created});
   }
 }
@@ -139,7 +136,8 @@ TEST(FileMode, TakesAnAnswerWholeAndEndsWithError14WhenItCannotBeStored) {
   fake.QueueKeyboardLine(long_name);
   EXPECT_EQ(RunProgram(fake), 0);
   const std::string object = UpperCased(long_name) + ".EXS";
-  EXPECT_EQ(AfterBanner(fake), "Object file [medical.EXS]: \r\n" + Report("MEDICAL.EXC", object));
+  EXPECT_EQ(AfterBanner(fake),
+            "Object file [medical.EXS]: \r\n" + MedicalReport("MEDICAL.EXC", object));
   EXPECT_EQ(fake.files_created(), std::vector<std::string>{object});
 
   for (const std::string tail : {"", "medical"}) {
@@ -209,8 +207,57 @@ TEST(FileMode, WritesTheWorkedExample) {
   FakePlatform fake("MEDICAL.EXC MEDICAL.EXS");
   fake.AddFile("MEDICAL.EXC", kRules);
   EXPECT_EQ(RunProgram(fake), 0);
-  EXPECT_EQ(AfterBanner(fake), Report("MEDICAL.EXC", "MEDICAL.EXS"));
+  EXPECT_EQ(AfterBanner(fake), MedicalReport("MEDICAL.EXC", "MEDICAL.EXS"));
   EXPECT_EQ(fake.file("MEDICAL.EXS"), kPlainObject);
+}
+
+// The options choose the layout, never the object name's extension; the
+// note and the "18G" record come with autoload and a byte above 127 in a
+// rule's pattern, in any rule.
+TEST(FileMode, TheOptionsChooseTheLayoutAndAutoloadNotesForeignCharacters) {
+  struct LayoutCase {
+    std::string options;  // after the source name in.exc
+    std::string source;
+    std::string prompts;  // with the option in position 2, the default is taken
+    std::string object;   // as created; the report shows it upper-cased
+    int ram;
+    bool note;
+    std::string bytes;
+  };
+  const std::string node = "(A)NODE=AE\r\n";    // (A)NODEey; adds 8
+  const std::string foreign = "(\xe9)=AE\r\n";  // (\xe9)ey; adds 4
+  const std::vector<std::string> node_rules = {"(A)NODEey;"};
+  const std::vector<std::string> foreign_rules = {"(\xe9)ey;"};
+  const LayoutCase cases[] = {
+      {"/A /C", node, ObjectPromptAnswered("in.EXH"), "in.EXH", 8, false,
+       ChainedAutoloadObject(node_rules)},
+      {"out.exs /A", node, "", "out.exs", 8, false, AutoloadObject(node_rules)},
+      {"out", node + foreign, "", "out.EXS", 12, false, PlainObject({"(A)NODEey;", "(\xe9)ey;"})},
+      {"out /C", foreign, "", "out.EXH", 4, false, ChainedObject(foreign_rules)},
+      {"out /A", foreign, "", "out.EXA", 4, true, AutoloadObject(foreign_rules, true)},
+      {"out /A", "\xe9(A)=AE\r\n", "", "out.EXA", 5, true, AutoloadObject({"\xe9(A)ey;"}, true)},
+      {"out /A", node + foreign, "", "out.EXA", 12, true,
+       AutoloadObject({"(A)NODEey;", "(\xe9)ey;"}, true)},
+      {"/A /C", foreign, ObjectPromptAnswered("in.EXH"), "in.EXH", 4, true,
+       ChainedAutoloadObject(foreign_rules, true)},
+      // A byte above 127 in the pronunciation turns nothing on.
+      {"out /A", "(A)=1\xe9\r\n", "", "out.EXA", 5, false, AutoloadObject({"(A)e1\xe9;"})},
+      {"out /A", "(A)=\xe9=AE\r\n", "", "out.EXA", 6, false,
+       AutoloadObject({"(A)=\xe9"
+                       "ey;"})},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.options + " / " + c.source);
+    FakePlatform fake("in.exc " + c.options);
+    fake.AddFile("in.exc", c.source);
+    fake.QueueKeyboardInput("\n");
+    EXPECT_EQ(RunProgram(fake), 0);
+    const int rules = static_cast<int>(std::count(c.source.begin(), c.source.end(), '\n'));
+    EXPECT_EQ(AfterBanner(fake), c.prompts + Report({"IN.EXC", ProgressLinesFor(rules), c.ram,
+                                                     UpperCased(c.object), c.note}));
+    EXPECT_EQ(fake.files_created(), std::vector<std::string>{c.object});
+    EXPECT_EQ(fake.file(c.object), c.bytes);
+  }
 }
 
 struct FaultCase {
@@ -238,7 +285,7 @@ TEST(FileMode, AFailingObjectFileLeavesTheOldOneIntact) {
     fake.AddFile("out.exs", "old object");
     c.fault(fake);
     EXPECT_EQ(RunProgram(fake), 2);
-    EXPECT_EQ(AfterBanner(fake), Report("MEDICAL.EXC", "OUT.EXS") + c.report);
+    EXPECT_EQ(AfterBanner(fake), MedicalReport("MEDICAL.EXC", "OUT.EXS") + c.report);
     EXPECT_EQ(fake.file("out.exs"), "old object");
     EXPECT_EQ(fake.file_names(), (std::vector<std::string>{"medical.exc", "out.exs"}));
   }
@@ -248,7 +295,7 @@ TEST(FileMode, NeverWritesTheObjectOverTheSource) {
   FakePlatform fake("medical.exc MEDICAL.EXC");
   fake.AddFile("medical.exc", kRules);
   EXPECT_EQ(RunProgram(fake), 2);
-  EXPECT_EQ(AfterBanner(fake), Report("MEDICAL.EXC", "MEDICAL.EXC") +
+  EXPECT_EQ(AfterBanner(fake), MedicalReport("MEDICAL.EXC", "MEDICAL.EXC") +
                                    FatalReport(75, "Could not create object file."));
   EXPECT_EQ(fake.file("medical.exc"), kRules);
 }
