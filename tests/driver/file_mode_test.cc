@@ -1,5 +1,6 @@
 // File-mode runs on the fake platform: the names and prompts, the whole
-// report, and the object file when the platform fails under the run.
+// report, and the layout the options choose. A platform that fails under
+// the run is in the fault sweep (fault_injection_test.cc).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -260,46 +261,6 @@ TEST(FileMode, TheOptionsChooseTheLayoutAndAutoloadNotesForeignCharacters) {
   }
 }
 
-struct FaultCase {
-  const char* name;
-  std::function<void(FakePlatform&)> fault;
-  std::string report;  // printed after the "Writing object file to" line
-};
-
-TEST(FileMode, AFailingObjectFileLeavesTheOldOneIntact) {
-  const FaultCase cases[] = {
-      {"disk full", [](FakePlatform& f) { f.SetFreeSpace(10); }, FatalReport(61, "Disk full.")},
-      {"create denied", [](FakePlatform& f) { f.FailNext(Operation::kCreate, 5); },
-       FatalReport(75, "Could not create object file.")},
-      {"write fails", [](FakePlatform& f) { f.FailNext(Operation::kWrite, 72); },
-       FatalReport(72, "Bad disk media.")},
-      {"close fails", [](FakePlatform& f) { f.FailNext(Operation::kCommit, 6); },
-       FatalReport(52, "")},
-      {"read-only object", [](FakePlatform& f) { f.SetReadOnly("out.exs"); },
-       FatalReport(75, "Could not create object file.")},
-  };
-  for (const FaultCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakePlatform fake("medical.exc out.exs");
-    fake.AddFile("medical.exc", kRules);
-    fake.AddFile("out.exs", "old object");
-    c.fault(fake);
-    EXPECT_EQ(RunProgram(fake), 2);
-    EXPECT_EQ(AfterBanner(fake), MedicalReport("MEDICAL.EXC", "OUT.EXS") + c.report);
-    EXPECT_EQ(fake.file("out.exs"), "old object");
-    EXPECT_EQ(fake.file_names(), (std::vector<std::string>{"medical.exc", "out.exs"}));
-  }
-}
-
-TEST(FileMode, NeverWritesTheObjectOverTheSource) {
-  FakePlatform fake("medical.exc MEDICAL.EXC");
-  fake.AddFile("medical.exc", kRules);
-  EXPECT_EQ(RunProgram(fake), 2);
-  EXPECT_EQ(AfterBanner(fake), MedicalReport("MEDICAL.EXC", "MEDICAL.EXC") +
-                                   FatalReport(75, "Could not create object file."));
-  EXPECT_EQ(fake.file("medical.exc"), kRules);
-}
-
 TEST(FileMode, ASyntaxErrorNamesTheStoredRuleAndWritesNothing) {
   FakePlatform fake("medical.exc out.exs");
   fake.AddFile("medical.exc", ";c\r\n(A)B=AE\r\n\r\n;c\r\n(A)B=AE\r\n(A)B=TA\r\n(A)B=AE\r\n");
@@ -308,27 +269,6 @@ TEST(FileMode, ASyntaxErrorNamesTheStoredRuleAndWritesNothing) {
             "\r\nCompiling MEDICAL.EXC...\r\n     25% complete.     50% complete."
             "\r\nINVALID SYNTAX\r\n\aException #3:  (A)B=TA\r\n");
   EXPECT_TRUE(fake.files_created().empty());
-}
-
-TEST(FileMode, AFailingStandardOutputEndsTheRunBeforeTheObjectIsWritten) {
-  // The console writes of a run are the banner, the report heading, one
-  // progress line a rule and the report; each may be the one that fails.
-  for (std::size_t write = 0; write < 5; ++write) {
-    SCOPED_TRACE(write);
-    FakePlatform fake("medical.exc out.exs");
-    fake.AddFile("medical.exc", kRules);
-    fake.SetOperationHook([&fake, write](std::size_t, Operation operation) {
-      if (operation == Operation::kConsoleWrite &&
-          fake.operation_count(Operation::kConsoleWrite) == write + 1) {
-        fake.FailNext(Operation::kConsoleWrite, 61);
-      }
-    });
-    EXPECT_EQ(RunProgram(fake), 2);
-    EXPECT_EQ(fake.diagnostic_bytes(),
-              FatalReport(61, "Disk full.") +
-                  "compile: error: writing to standard output: DOS error 61\n");
-    EXPECT_TRUE(fake.files_created().empty());
-  }
 }
 
 }  // namespace

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+
 #include "driver/options.h"
 #include "driver/run_helpers.h"
 
@@ -81,15 +86,38 @@ TEST(RunProgram, EndsWithError14WhenTheRuleDoesNotFitTheStore) {
       {{"(A)B=" + std::string(100 * 1024, 'A'), kImmediate + "\r\n\a ** Fatal error 14: ", 2}});
 }
 
+// Whichever write to standard output fails, standard output takes nothing
+// more, the report goes to standard error, and no object file is written.
 TEST(RunProgram, ReportsOnStandardErrorWhenStandardOutputFails) {
-  for (std::size_t failing_write = 0; failing_write < 3; ++failing_write) {
-    SCOPED_TRACE(failing_write);
-    FakePlatform fake("(A)NODE=AE");
-    fake.FailAt(failing_write, 61);
-    EXPECT_EQ(RunProgram(fake), 2);
-    EXPECT_EQ(fake.diagnostic_bytes(),
-              FatalReport(61, "Disk full.") +
-                  "compile: error: writing to standard output: DOS error 61\n");
+  constexpr std::size_t kNoFailure = std::numeric_limits<std::size_t>::max();
+  for (const std::string tail : {"(A)NODE=AE", "medical.exc out.exs"}) {
+    const auto run = [&tail](std::size_t failing_write) {
+      auto fake = std::make_unique<FakePlatform>(tail);
+      fake->AddFile("medical.exc", MedicalSource());
+      fake->SetOperationHook([&platform = *fake, failing_write](std::size_t, Operation operation) {
+        if (operation == Operation::kConsoleWrite &&
+            platform.operation_count(Operation::kConsoleWrite) == failing_write + 1) {
+          platform.FailNext(Operation::kConsoleWrite, 61);
+        }
+      });
+      const int status = RunProgram(*fake);
+      return std::make_pair(status, std::move(fake));
+    };
+    // A run without a failure counts the writes: the banner, then the
+    // immediate heading and rule, or the report heading, one progress
+    // field a rule and the report.
+    const std::size_t writes = run(kNoFailure).second->operation_count(Operation::kConsoleWrite);
+    EXPECT_EQ(writes, tail.starts_with("(") ? 3u : 5u);
+    for (std::size_t write = 0; write < writes; ++write) {
+      SCOPED_TRACE(tail + ", write " + std::to_string(write));
+      const auto [status, fake] = run(write);
+      EXPECT_EQ(status, 2);
+      EXPECT_EQ(fake->operation_count(Operation::kConsoleWrite), write + 1);
+      EXPECT_EQ(fake->diagnostic_bytes(),
+                FatalReport(61, "Disk full.") +
+                    "compile: error: writing to standard output: DOS error 61\n");
+      EXPECT_TRUE(fake->files_created().empty());
+    }
   }
 }
 
