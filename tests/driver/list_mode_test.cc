@@ -47,12 +47,10 @@ std::optional<std::string> Compile(const std::string& source, const std::string&
   return fake.file(object);
 }
 
+// The listing header of a file of `rules` rules.
 std::string Header(const std::string& name, const std::string& layout, int rules, bool foreign,
                    const std::string& rebuild) {
-  return "; " + name + ": object file listed by compile --list\r\n; layout: " + layout +
-         "\r\n; rules: " + std::to_string(rules) +
-         "\r\n; \"18G\" record (foreign characters): " + (foreign ? "yes" : "no") +
-         "\r\n; rebuild: compile " + rebuild + "\r\n";
+  return ListingHeader(name, layout, std::to_string(rules), rebuild, foreign);
 }
 
 // The worked example of the object layouts, (A)NODE=AE, in each layout.

@@ -30,7 +30,7 @@ void ExpectRuns(const std::vector<RunCase>& cases) {
   }
 }
 
-const std::string kImmediate = "Immediate mode compiler output:\r\n";
+const std::string kImmediate(kImmediateHeading);
 
 TEST(RunProgram, CompilesTheTailInImmediateMode) {
   ExpectRuns({

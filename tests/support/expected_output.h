@@ -66,6 +66,11 @@ struct CompileReport {
 };
 std::string Report(const CompileReport& report);
 
+// The header of one file's listing by --list; `rules` is the text of its
+// rules line.
+std::string ListingHeader(std::string_view name, std::string_view layout, std::string_view rules,
+                          std::string_view rebuild, bool foreign = false);
+
 // ---------------------------------------------------------------------------
 // Object files.
 
