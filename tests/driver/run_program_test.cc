@@ -9,7 +9,6 @@
 #include <string>
 #include <utility>
 
-#include "driver/options.h"
 #include "driver/run_helpers.h"
 
 namespace syllabra {
@@ -50,12 +49,13 @@ TEST(RunProgram, CompilesTheTailInImmediateMode) {
 }
 
 TEST(RunProgram, ReadsTheOptions) {
-  const std::string usage(kUsageText);
-  const std::string help = usage + std::string(kMoreModesText);
+  const std::string usage = UsageText();
+  const std::string help = GnuHelpText();
   const std::string lone = "Must specify filename(s) with options.\r\n";
   const std::string invalid = UserErrorReport("Invalid option in command line.");
   ExpectRuns({
       {"/A", lone, 2},
+      {"/Autoload", lone, 2},
       {"/C", lone, 2},
       {"-c", lone, 2},
       {"/X", invalid, 2},
@@ -64,6 +64,9 @@ TEST(RunProgram, ReadsTheOptions) {
       {"/H", usage, 0},
       {"/h", usage, 0},
       {"-?", usage, 0},
+      {"/?", usage, 0},
+      {"MEDICAL /H", usage, 0},
+      {"MEDICAL OUT /Z", invalid, 2},
       {"/Help", usage, 0},
       {"/X /H", invalid, 2},
       {"/H /X", usage, 0},
@@ -72,10 +75,13 @@ TEST(RunProgram, ReadsTheOptions) {
       {"x --help", help, 0},
       {"--version", "", 0},
       {"--versions", invalid, 2},
+      {"--x", invalid, 2},
+      {"--helpme", invalid, 2},
+      {"--HELP", invalid, 2},
       {"--", invalid, 2},
       {"/C --help /X", help, 0},
       // Only as the first argument does --check choose its mode.
-      {"x --check", invalid, 2},
+      {"MEDICAL --check", invalid, 2},
       {"A B C D", UserErrorReport("Too many options specified."), 2},
       {"A B /X", invalid, 2},
   });
