@@ -234,6 +234,7 @@ TEST(FileMode, TheOptionsChooseTheLayoutAndAutoloadNotesForeignCharacters) {
        ChainedAutoloadObject(node_rules)},
       {"out.exs /A", node, "", "out.exs", 8, false, AutoloadObject(node_rules)},
       {"out", node + foreign, "", "out.EXS", 12, false, PlainObject({"(A)NODEey;", "(\xe9)ey;"})},
+      {"out", foreign, "", "out.EXS", 4, false, PlainObject(foreign_rules)},
       {"out /C", foreign, "", "out.EXH", 4, false, ChainedObject(foreign_rules)},
       {"out /A", foreign, "", "out.EXA", 4, true, AutoloadObject(foreign_rules, true)},
       {"out /A", "\xe9(A)=AE\r\n", "", "out.EXA", 5, true, AutoloadObject({"\xe9(A)ey;"}, true)},
