@@ -213,8 +213,8 @@ TEST(FileMode, WritesTheWorkedExample) {
 }
 
 // The options choose the layout, never the object name's extension; the
-// note and the "18G" record come with autoload and a byte above 127 in a
-// rule's pattern, in any rule.
+// note and the "18G" record come with autoload when any rule turns foreign
+// characters on (which bytes do is in the compiler's tests).
 TEST(FileMode, TheOptionsChooseTheLayoutAndAutoloadNotesForeignCharacters) {
   struct LayoutCase {
     std::string options;  // after the source name in.exc
@@ -237,16 +237,10 @@ TEST(FileMode, TheOptionsChooseTheLayoutAndAutoloadNotesForeignCharacters) {
       {"out", foreign, "", "out.EXS", 4, false, PlainObject(foreign_rules)},
       {"out /C", foreign, "", "out.EXH", 4, false, ChainedObject(foreign_rules)},
       {"out /A", foreign, "", "out.EXA", 4, true, AutoloadObject(foreign_rules, true)},
-      {"out /A", "\xe9(A)=AE\r\n", "", "out.EXA", 5, true, AutoloadObject({"\xe9(A)ey;"}, true)},
       {"out /A", node + foreign, "", "out.EXA", 12, true,
        AutoloadObject({"(A)NODEey;", "(\xe9)ey;"}, true)},
       {"/A /C", foreign, ObjectPromptAnswered("in.EXH"), "in.EXH", 4, true,
        ChainedAutoloadObject(foreign_rules, true)},
-      // A byte above 127 in the pronunciation turns nothing on.
-      {"out /A", "(A)=1\xe9\r\n", "", "out.EXA", 5, false, AutoloadObject({"(A)e1\xe9;"})},
-      {"out /A", "(A)=\xe9=AE\r\n", "", "out.EXA", 6, false,
-       AutoloadObject({"(A)=\xe9"
-                       "ey;"})},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.options + " / " + c.source);
