@@ -88,6 +88,11 @@ class RebuildPlatform : public Platform, private Console, private Files {
   bool SameFile(const std::string& first, const std::string& second) override {
     return first == second;
   }
+  // The source is the one file there is.
+  std::optional<std::string> ExistingFileName(const std::string& name) override {
+    if (name != source_) return std::nullopt;
+    return name;
+  }
 
   std::vector<std::string> arguments_;
   std::string source_;

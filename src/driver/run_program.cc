@@ -1,5 +1,6 @@
 #include "driver/run_program.h"
 
+#include <new>
 #include <string>
 
 #include "compiler/compile_exception.h"
@@ -12,6 +13,7 @@
 #include "driver/list_mode.h"
 #include "driver/options.h"
 #include "errors/diagnostic.h"
+#include "errors/error_numbers.h"
 #include "errors/fatal_diagnostic.h"
 #include "errors/fatal_error.h"
 #include "errors/source_place.h"
@@ -91,7 +93,7 @@ int Run(Platform& platform, CompileContext& context) {
 // diagnostic of that output failure when it is another one: the reason the
 // run ended is not lost, and the run has failed, since its output did not
 // arrive.
-int Report(Console& console, const std::string& report, const std::string& diagnostic, int status) {
+int Report(Console& console, std::string_view report, std::string_view diagnostic, int status) {
   try {
     console.Write(report);
     console.Flush();
@@ -130,6 +132,10 @@ int RunAndReport(Platform& platform) {
     const DiagnosticStyle style = console.StyleOfDiagnostics();
     return Report(console, FatalErrorReport(error),
                   FatalErrorDiagnostic(error, context.place, style), kExitFatalError);
+  } catch (const std::bad_alloc&) {
+    // Unwinding has given back the memory of the run and removed any
+    // temporary file; the report is kept ready, as memory may stay short.
+    return Report(console, OutOfMemoryReport(), OutOfMemoryDiagnostic(), kExitFatalError);
   }
 }
 

@@ -5,6 +5,8 @@ namespace syllabra {
 
 // The error numbers the program raises itself; platform failures add their
 // own numbers through the platform code tables.
+// Memory ran out (the DOS "insufficient memory" code); its report has no text.
+inline constexpr int kOutOfMemory = 8;
 inline constexpr int kExceptionLimitExceeded = 9;
 inline constexpr int kOutOfTextStore = 14;
 inline constexpr int kBadHandle = 52;

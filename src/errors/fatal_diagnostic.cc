@@ -49,6 +49,8 @@ std::string HostFailureMessage(const HostFailure& failure) {
 
 }  // namespace
 
+std::string_view OutOfMemoryDiagnostic() { return "compile: error: out of memory\n"; }
+
 std::string LimitMessage(int number, const SourcePlace& place) {
   switch (number) {
     case kExceptionLimitExceeded:

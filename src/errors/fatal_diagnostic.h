@@ -2,6 +2,7 @@
 #define COMPILE_ERRORS_FATAL_DIAGNOSTIC_H_
 
 #include <string>
+#include <string_view>
 
 #include "errors/diagnostic.h"
 #include "errors/fatal_error.h"
@@ -15,6 +16,10 @@ namespace syllabra {
 // with the program's name.
 std::string FatalErrorDiagnostic(const FatalError& error, const SourcePlace& place,
                                  DiagnosticStyle style);
+
+// The diagnostic of error 8, memory run out, without colour: kept ready,
+// since making it could need memory.
+std::string_view OutOfMemoryDiagnostic();
 
 // The limit's sentence, also for the check of a whole source.
 std::string LimitMessage(int number, const SourcePlace& place);

@@ -46,6 +46,11 @@ FatalError FatalError::UserError(std::string message, std::string diagnostic) {
 
 void RaiseError(int number) { throw FatalError(number); }
 
+std::string_view OutOfMemoryReport() {
+  static_assert(kOutOfMemory == 8);
+  return "\r\n\a ** Fatal error 8: ";
+}
+
 void RaiseHostFailure(int number, HostFailure failure) {
   throw FatalError(number, std::move(failure));
 }

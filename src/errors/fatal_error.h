@@ -68,6 +68,10 @@ class FatalError {
 // The exact bytes of the fatal error report for `error`.
 std::string FatalErrorReport(const FatalError& error);
 
+// The report of error 8, memory run out: the same bytes as FatalErrorReport
+// gives for it, kept ready, since making them could need memory.
+std::string_view OutOfMemoryReport();
+
 }  // namespace syllabra
 
 #endif  // COMPILE_ERRORS_FATAL_ERROR_H_

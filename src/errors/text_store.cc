@@ -29,7 +29,7 @@ StoredText& StoredText::operator=(StoredText&& other) noexcept {
   if (this != &other) {
     if (store_ != nullptr) store_->Give(TextStore::CostOfText(value_.size()));
     store_ = std::exchange(other.store_, nullptr);
-    value_ = std::move(other.value_);
+    std::string(std::move(other.value_)).swap(value_);
   }
   return *this;
 }
@@ -42,7 +42,10 @@ void StoredText::Assign(std::string value) {
   } else {
     store_->Give(old_cost - new_cost);
   }
-  value_ = std::move(value);
+  // A swap, not a move: moving a short text into a string keeps that
+  // string's old buffer, so a slot would hold the room of the longest line
+  // it ever held. The old buffer goes with `value`.
+  value_.swap(value);
 }
 
 }  // namespace syllabra

@@ -1,15 +1,40 @@
 #include "output/write_object_file.h"
 
+#include <string_view>
+
 #include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
 
 namespace syllabra {
+namespace {
+
+// Whether `name` ends in ".EXC", in any case of its letters.
+bool HasSourceExtension(std::string_view name) {
+  constexpr std::string_view kExtension = ".EXC";
+  if (name.size() < kExtension.size()) return false;
+  name.remove_prefix(name.size() - kExtension.size());
+  for (std::size_t i = 0; i < kExtension.size(); ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != kExtension[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 void WriteObjectFile(Files& files, const std::string& object_name, const std::string& source_name,
                      const std::string& bytes) {
-  // Compiled bytes must never take the place of the user's source.
+  // Compiled bytes must never take the place of the user's source, nor of
+  // another source: "compile *.exc" names a second source as the object.
   if (files.SameFile(object_name, source_name)) {
     RaiseHostFailure(kAccessDenied, {0, true, "creating", object_name, "it is the source file"});
+  }
+  if (const auto existing = files.ExistingFileName(object_name)) {
+    if (HasSourceExtension(object_name) || HasSourceExtension(*existing)) {
+      RaiseHostFailure(kAccessDenied,
+                       {0, true, "creating", object_name, "it is an existing source file"});
+    }
   }
   const auto file = files.CreateReplacement(object_name);
   if (file->Write(bytes) != bytes.size()) {

@@ -34,6 +34,8 @@ std::string_view OperationWords(Operation operation) {
       return "writing to standard output";
     case Operation::kKeyboardRead:
       return "reading the keyboard";
+    case Operation::kLookAt:
+      return "looking at";
   }
   return {};
 }
@@ -50,8 +52,7 @@ class FakePlatform::QueuedKeyboard : public KeyboardBytes {
   explicit QueuedKeyboard(FakePlatform& platform) : platform_(platform) {}
 
   std::size_t ReadSome(std::span<char> buffer) override {
-    // The keyboard has no failure of its own: a failed read ends the input.
-    if (platform_.Count(Operation::kKeyboardRead)) return 0;
+    platform_.Perform(Operation::kKeyboardRead);
     const std::string& bytes = platform_.keyboard_bytes_;
     std::size_t& position = platform_.keyboard_position_;
     const std::size_t count = std::min(buffer.size(), bytes.size() - position);
@@ -271,9 +272,16 @@ std::unique_ptr<OutputFile> FakePlatform::CreateReplacement(const std::string& n
 }
 
 bool FakePlatform::SameFile(const std::string& first, const std::string& second) {
+  Perform(Operation::kLookAt, first);
   const auto a = FindFile(first);
   const auto b = FindFile(second);
   return a && b && *a == *b;
+}
+
+std::optional<std::string> FakePlatform::ExistingFileName(const std::string& name) {
+  Perform(Operation::kLookAt, name);
+  if (IsDirectory(name)) return name;
+  return FindFile(name);
 }
 
 }  // namespace syllabra

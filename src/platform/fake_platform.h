@@ -27,6 +27,7 @@ enum class Operation {
   kCommit,        // closing a new file and putting it in place
   kConsoleWrite,  // writing to standard output
   kKeyboardRead,  // reading the keyboard
+  kLookAt,        // telling whether a file exists, or two names are one file
 };
 
 // An in-memory host for tests: files as data, keyboard input queued up
@@ -132,6 +133,7 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override;
   std::unique_ptr<OutputFile> CreateReplacement(const std::string& name) override;
   bool SameFile(const std::string& first, const std::string& second) override;
+  std::optional<std::string> ExistingFileName(const std::string& name) override;
 
   std::string command_tail_;
   std::optional<std::vector<std::string>> arguments_;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,13 +56,23 @@ class Files {
   virtual std::unique_ptr<InputFile> OpenForReading(const std::string& name) = 0;
 
   // Starts the new content of the file `name`, replacing a file of that name
-  // on Commit. Raises the error of a failure: a missing directory, a
-  // directory of that name or an existing file that may not be written.
+  // on Commit. An existing file stays the same file where the host can tell
+  // one file from another (its links, owner and kind: a device is written,
+  // never replaced); a symbolic link, dangling or not, is followed. Raises
+  // the error of a failure: a missing directory, a directory of that name
+  // or an existing file that may not be written.
   virtual std::unique_ptr<OutputFile> CreateReplacement(const std::string& name) = 0;
 
   // Whether the two names stand for the same existing file, however spelled.
-  // Never raises: a name that cannot be looked at is another file.
+  // A name of no existing file is another file. Raises the error when the
+  // identity of either cannot be settled (the file or a directory on its
+  // path cannot be looked at).
   virtual bool SameFile(const std::string& first, const std::string& second) = 0;
+
+  // The name of the existing file or directory that `name` finally stands
+  // for, symbolic links followed, spelled as the file system holds it;
+  // nothing when none exists. Raises the error when that cannot be told.
+  virtual std::optional<std::string> ExistingFileName(const std::string& name) = 0;
 };
 
 }  // namespace syllabra

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,7 +50,27 @@ bool DirectoryMissing(int error, const std::string& path) {
 }
 
 [[noreturn]] void RaiseErrno(int error, std::string_view operation, const std::string& path) {
+  // The host out of memory is the program out of memory.
+  if (error == ENOMEM) throw std::bad_alloc();
   throw PosixError(error, DirectoryMissing(error, path), operation, path);
+}
+
+// Calls `call` again for as long as a signal interrupts it. Not for close:
+// an interrupted close has closed the descriptor all the same.
+template <typename Call>
+auto RetryOnInterrupt(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+  }
+}
+
+// Waits until `fd` is ready for `events`, for a descriptor that the caller
+// set non-blocking; gives 0 or the errno of the failure.
+int AwaitReady(int fd, short events) {
+  pollfd entry{fd, events, 0};
+  if (RetryOnInterrupt([&] { return ::poll(&entry, 1, -1); }) < 0) return errno;
+  return (entry.revents & POLLNVAL) != 0 ? EBADF : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -173,20 +194,28 @@ void InstallSignalHandlers() {
   }
   // Without job control Ctrl-Z is ignored, and stays so.
   if (!IsIgnored(SIGTSTP)) InstallStopHandler();
-  // A closed pipe is reported as the failed write it is, not a silent death.
+  // A closed pipe, and a file grown past the size limit, are reported as the
+  // failed writes they are, not as a silent death.
   ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
-// Writes all of `bytes`, going on after interruptions and partial writes;
-// gives 0 or the errno of the failure.
+// Writes all of `bytes`, going on after interruptions and partial writes,
+// and waiting for a non-blocking descriptor that is not ready; gives 0 or
+// the errno of the failure. A write that stores nothing is a failure: the
+// device has no room left.
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written == 0) {
+      return ENOSPC;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      if (const int error = AwaitReady(fd, POLLOUT)) return error;
+    } else if (errno != EINTR) {
       return errno;
     }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return 0;
 }
@@ -200,7 +229,14 @@ class StandardInput : public KeyboardBytes {
     for (;;) {
       const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
       if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno != EINTR) return 0;
+      // A non-blocking standard input has no answer yet: wait for it.
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        if (const int error = AwaitReady(STDIN_FILENO, POLLIN)) {
+          RaiseErrno(error, "reading the keyboard", {});
+        }
+      } else if (errno != EINTR) {
+        RaiseErrno(errno, "reading the keyboard", {});
+      }
     }
   }
 };
@@ -312,24 +348,50 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool Exists(const std::string& path) {
+// Whether an entry of exactly this spelling exists. One that cannot be
+// looked at for want of rights, or with a file for a directory on its path,
+// is taken as spelled: what is done with it next reports that. Raises for
+// any other failure, which leaves the spelling unsettled.
+bool ExistsAsSpelled(const std::string& path) {
   struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+  if (RetryOnInterrupt([&] { return ::lstat(path.c_str(), &info); }) == 0) return true;
+  if (errno == ENOENT) return false;
+  if (errno == EACCES || errno == ENOTDIR) return true;
+  RaiseErrno(errno, "looking at", path);
+}
+
+// A directory that cannot be listed because it is missing or closed to the
+// user holds no other spelling; any other failure leaves the name unsettled.
+bool ListingMayBeSkipped(int error) {
+  return error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM;
 }
 
 // The entry of `directory` that matches `name` but for the case of a to z;
 // the first in byte order when several do, `name` itself when none does.
+// Raises when the directory cannot be read through.
 std::string MatchInDirectory(const std::string& directory, const std::string& name) {
-  DIR* listing = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (listing == nullptr) return name;
+  const std::string where = directory.empty() ? "." : directory;
+  DIR* listing = nullptr;
+  do {
+    listing = ::opendir(where.c_str());
+  } while (listing == nullptr && errno == EINTR);
+  if (listing == nullptr) {
+    if (ListingMayBeSkipped(errno)) return name;
+    RaiseErrno(errno, "reading the directory", where);
+  }
   std::string best;
-  while (const dirent* entry = ::readdir(listing)) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing);
+    if (entry == nullptr) break;
     const std::string_view candidate = entry->d_name;
     if (EqualIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
       best = candidate;
     }
   }
+  const int error = errno;
   ::closedir(listing);
+  if (error != 0) RaiseErrno(error, "reading the directory", where);
   return best.empty() ? name : best;
 }
 
@@ -345,7 +407,7 @@ std::string ResolveName(const std::string& name) {
     }
     const std::size_t end = std::min(name.find('/', position), name.size());
     const std::string part = name.substr(position, end - position);
-    if (part == "." || part == ".." || Exists(resolved + part)) {
+    if (part == "." || part == ".." || ExistsAsSpelled(resolved + part)) {
       resolved += part;
     } else {
       resolved += MatchInDirectory(resolved, part);
@@ -353,6 +415,40 @@ std::string ResolveName(const std::string& name) {
     position = end;
   }
   return resolved;
+}
+
+// Looks at the file `path` names, a symbolic link followed: true with `info`
+// filled in, false when there is no such file. Raises when it cannot tell.
+bool LookAt(const std::string& path, struct stat& info) {
+  if (RetryOnInterrupt([&] { return ::stat(path.c_str(), &info); }) == 0) return true;
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  RaiseErrno(errno, "looking at", path);
+}
+
+// The path of the file that `path` finally names, through any symbolic
+// links; it need not exist, so a dangling link stands for the file it names.
+std::string FollowLinks(std::string path) {
+  constexpr int kMostLinks = 40;  // as the kernel's own limit
+  for (int hops = 0; hops < kMostLinks; ++hops) {
+    struct stat info {};
+    if (RetryOnInterrupt([&] { return ::lstat(path.c_str(), &info); }) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return path;
+      RaiseErrno(errno, "looking at", path);
+    }
+    if (!S_ISLNK(info.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length =
+        RetryOnInterrupt([&] { return ::readlink(path.c_str(), target.data(), target.size()); });
+    if (length < 0) RaiseErrno(errno, "looking at", path);
+    target.resize(static_cast<std::size_t>(length));
+    const std::string_view parent = ParentOf(path);
+    if (target.front() == '/' || parent.empty()) {
+      path = std::move(target);
+    } else {
+      path = std::string(parent) + "/" + target;
+    }
+  }
+  RaiseErrno(ELOOP, "opening", path);
 }
 
 // ---------------------------------------------------------------------------
@@ -370,11 +466,9 @@ class PosixInputFile : public InputFile {
   std::string name() const override { return path_; }
 
   std::size_t Read(std::span<char> buffer) override {
-    for (;;) {
-      const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
-      if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno != EINTR) RaiseErrno(errno, "reading", path_);
-    }
+    const ssize_t got = RetryOnInterrupt([&] { return ::read(fd_, buffer.data(), buffer.size()); });
+    if (got < 0) RaiseErrno(errno, "reading", path_);
+    return static_cast<std::size_t>(got);
   }
 
   void Close() override {
@@ -387,57 +481,306 @@ class PosixInputFile : public InputFile {
   std::string path_;
 };
 
-class PosixOutputFile : public OutputFile {
- public:
-  PosixOutputFile(int fd, std::string temporary, std::string target)
-      : fd_(fd), temporary_(std::move(temporary)), target_(std::move(target)) {}
-
-  ~PosixOutputFile() override {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_) Discard();
+// Writes all of `bytes` at `offset`; gives 0 or the errno of the failure,
+// ENOSPC for a write that stores nothing.
+int WriteAllAt(int fd, std::string_view bytes, off_t offset) {
+  while (!bytes.empty()) {
+    const ssize_t written =
+        RetryOnInterrupt([&] { return ::pwrite(fd, bytes.data(), bytes.size(), offset); });
+    if (written < 0) return errno;
+    if (written == 0) return ENOSPC;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+    offset += written;
   }
-  PosixOutputFile(const PosixOutputFile&) = delete;
-  PosixOutputFile& operator=(const PosixOutputFile&) = delete;
+  return 0;
+}
+
+int Sync(int fd) {
+  return RetryOnInterrupt([&] { return ::fsync(fd); }) == 0 ? 0 : errno;
+}
+
+// The most of an old file that is held to be put back; a larger one (no
+// object file is) keeps only the part that the new bytes cover.
+constexpr std::size_t kMostHeldBack = std::size_t{1} << 22;
+
+// Reads up to `size` bytes of `fd` from its start; raises the error of a
+// failure, before anything was changed.
+std::string ReadStart(int fd, std::size_t size, const std::string& path) {
+  std::string bytes(size, '\0');
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = RetryOnInterrupt(
+        [&] { return ::pread(fd, bytes.data() + got, size - got, static_cast<off_t>(got)); });
+    if (n < 0) RaiseErrno(errno, "reading the old object file", path);
+    if (n == 0) break;  // the file shrank meanwhile
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+int Truncate(int fd, std::size_t size) {
+  return RetryOnInterrupt([&] { return ::ftruncate(fd, static_cast<off_t>(size)); }) == 0 ? 0
+                                                                                          : errno;
+}
+
+// Puts `bytes` in place of the content of the open regular file `fd`,
+// keeping the file itself (its links, owner and permissions). The old
+// content is held first and put back when any step fails, so the file is
+// either the new content or the old one.
+void OverwriteInPlace(int fd, const std::string& bytes, const std::string& path) {
+  struct stat info {};
+  if (RetryOnInterrupt([&] { return ::fstat(fd, &info); }) != 0) {
+    RaiseErrno(errno, "looking at", path);
+  }
+  const auto old_size = static_cast<std::size_t>(info.st_size);
+  const std::string old_bytes =
+      ReadStart(fd, old_size <= kMostHeldBack ? old_size : bytes.size(), path);
+
+  int error = WriteAllAt(fd, bytes, 0);
+  if (error == 0 && old_size > bytes.size()) error = Truncate(fd, bytes.size());
+  if (error == 0) error = Sync(fd);
+  if (error == 0) return;
+
+  // Put the old content back: its bytes, then its length.
+  WriteAllAt(fd, old_bytes, 0);
+  if (old_bytes.size() == old_size) Truncate(fd, old_size);
+  Sync(fd);
+  RaiseErrno(error, "writing", path);
+}
+
+// Closes `fd`, raising the error of a failure; an interrupted close has
+// closed it all the same.
+void CloseOrRaise(int fd, const std::string& path) {
+  if (::close(fd) != 0 && errno != EINTR) RaiseErrno(errno, "flushing", path);
+}
+
+// The new content of an existing file that keeps its identity: a device, a
+// FIFO or a socket is written as it stands, a regular file is overwritten
+// in place. The bytes are held until Commit, so nothing changes before.
+class InPlaceOutputFile : public OutputFile {
+ public:
+  InPlaceOutputFile(int fd, std::string target, bool regular)
+      : fd_(fd), target_(std::move(target)), regular_(regular) {}
+  ~InPlaceOutputFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  InPlaceOutputFile(const InPlaceOutputFile&) = delete;
+  InPlaceOutputFile& operator=(const InPlaceOutputFile&) = delete;
+
+  std::size_t Write(std::string_view bytes) override {
+    content_ += bytes;
+    return bytes.size();
+  }
+
+  void Commit() override {
+    if (regular_) {
+      OverwriteInPlace(fd_, content_, target_);
+      // The content is on disk: a close that failed now would report no
+      // write that the sync has not already confirmed.
+      ::close(std::exchange(fd_, -1));
+      return;
+    }
+    if (const int error = WriteAll(fd_, content_)) RaiseErrno(error, "writing", target_);
+    CloseOrRaise(std::exchange(fd_, -1), target_);
+  }
+
+ private:
+  int fd_;
+  std::string target_;
+  bool regular_;
+  std::string content_;
+};
+
+// A new file in the target's directory: unnamed where the file system can
+// hold one (nothing is left of it when the process is killed), else under a
+// temporary name that the signal handlers remove.
+struct NewFile {
+  int fd = -1;
+  std::string name;  // empty for an unnamed file
+};
+
+// The temporary names are ".compile-PID-N": a name of this form whose
+// process no longer runs is what a run killed between naming its new file
+// and the rename left, which the next run in that directory removes.
+constexpr std::string_view kTemporaryPrefix = ".compile-";
+
+void RemoveLeftTemporaries(std::string_view directory) {
+  const std::string where = directory.empty() ? "." : std::string(directory);
+  DIR* listing = ::opendir(where.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = ::readdir(listing)) {
+    std::string_view name = entry->d_name;
+    if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) continue;
+    name.remove_prefix(kTemporaryPrefix.size());
+    const std::size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size() ||
+        name.find_first_not_of("0123456789-") != std::string_view::npos || dash > 9) {
+      continue;
+    }
+    const auto pid = static_cast<pid_t>(std::stol(std::string(name.substr(0, dash))));
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    ::unlinkat(::dirfd(listing), entry->d_name, 0);
+  }
+  ::closedir(listing);
+}
+
+std::string TemporaryName(std::string_view directory, unsigned attempt) {
+  std::string name = directory.empty() ? std::string() : std::string(directory) + "/";
+  name +=
+      std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+  return name;
+}
+
+// Gives the new file, or the errno of the failure.
+int MakeNewFile(std::string_view directory, mode_t mode, NewFile& made) {
+  const std::string where = directory.empty() ? "." : std::string(directory);
+#ifdef O_TMPFILE
+  made.fd = RetryOnInterrupt(
+      [&] { return ::open(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
+  if (made.fd >= 0) return 0;
+  // A file system, or a kernel, without unnamed files.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+#endif
+  std::string pattern = directory.empty() ? std::string() : std::string(directory) + "/";
+  pattern += ".compile-XXXXXX";
+  if (pattern.size() > PATH_MAX) return ENAMETOOLONG;
+  SignalsHeld held;
+  made.fd = RetryOnInterrupt([&] { return ::mkostemp(pattern.data(), O_CLOEXEC); });
+  if (made.fd < 0) return errno;
+  made.name = pattern;
+  std::memcpy(g_temporary_path, pattern.c_str(), pattern.size() + 1);
+  g_temporary_active = 1;
+  return 0;
+}
+
+// Removes a named temporary file; does nothing for an unnamed one.
+void RemoveTemporary(const std::string& name) {
+  if (name.empty()) return;
+  SignalsHeld held;
+  RetryOnInterrupt([&] { return ::unlink(name.c_str()); });
+  g_temporary_active = 0;
+}
+
+// Gives the unnamed file `fd` the name `name`; 0 or the errno of the failure.
+int LinkUnnamed(int fd, const std::string& name) {
+  // AT_EMPTY_PATH needs a privilege; /proc names the open file for anyone.
+  if (RetryOnInterrupt([&] { return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH); }) ==
+      0) {
+    return 0;
+  }
+  if (errno == EEXIST) return errno;
+  const std::string proc_name = "/proc/self/fd/" + std::to_string(fd);
+  const int linked = RetryOnInterrupt([&] {
+    return ::linkat(AT_FDCWD, proc_name.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+  });
+  return linked == 0 ? 0 : errno;
+}
+
+// The new content of a file written to a new file beside it, which takes
+// the old one's place by rename on Commit: atomically, so a reader sees the
+// old file or the new one, each complete.
+class RenamingOutputFile : public OutputFile {
+ public:
+  RenamingOutputFile(NewFile file, std::string target, bool replaces)
+      : file_(std::move(file)), target_(std::move(target)), replaces_(replaces) {}
+
+  ~RenamingOutputFile() override {
+    if (file_.fd >= 0) ::close(file_.fd);
+    if (!committed_) RemoveTemporary(file_.name);
+  }
+  RenamingOutputFile(const RenamingOutputFile&) = delete;
+  RenamingOutputFile& operator=(const RenamingOutputFile&) = delete;
 
   std::size_t Write(std::string_view bytes) override {
     std::size_t stored = 0;
     while (stored < bytes.size()) {
-      const ssize_t written = ::write(fd_, bytes.data() + stored, bytes.size() - stored);
+      const ssize_t written = RetryOnInterrupt(
+          [&] { return ::write(file_.fd, bytes.data() + stored, bytes.size() - stored); });
+      if (written == 0) break;  // no room: a short count
       if (written < 0) {
-        if (errno == EINTR) continue;
-        if (errno == ENOSPC || errno == EDQUOT) break;  // a short count: the disk is full
+        if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
         RaiseErrno(errno, "writing", target_);
       }
       stored += static_cast<std::size_t>(written);
     }
+    content_.append(bytes.substr(0, stored));
     return stored;
   }
 
-  // The content is on disk before the rename, so after a crash the name
-  // holds the old file or the new one, each complete.
+  // The content is on disk before it takes the name, so after a crash the
+  // name holds the old file or the new one, each complete.
   void Commit() override {
-    if (::fsync(fd_) != 0) RaiseErrno(errno, "flushing", target_);
-    const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 && errno != EINTR) RaiseErrno(errno, "flushing", target_);
-    {
-      SignalsHeld held;
-      if (::rename(temporary_.c_str(), target_.c_str()) != 0)
-        RaiseErrno(errno, "renaming", target_);
+    if (const int error = Sync(file_.fd)) RaiseErrno(error, "flushing", target_);
+    if (file_.name.empty()) NameUnnamedFile();
+    if (::close(std::exchange(file_.fd, -1)) != 0 && errno != EINTR) {
+      const int error = errno;
+      // A new file that already took its name goes again.
+      if (committed_) RetryOnInterrupt([&] { return ::unlink(target_.c_str()); });
+      committed_ = false;
+      RaiseErrno(error, "flushing", target_);
+    }
+    if (committed_) return;
+    SignalsHeld held;
+    if (RetryOnInterrupt([&] { return ::rename(file_.name.c_str(), target_.c_str()); }) == 0) {
       committed_ = true;
       g_temporary_active = 0;
+      return;
     }
+    const int error = errno;
+    // The name cannot be replaced (a mount point, a directory that lets the
+    // file be written but not replaced): write the file as it stands.
+    if (!replaces_ || (error != EBUSY && error != EPERM && error != EACCES && error != EXDEV)) {
+      RaiseErrno(error, "renaming", target_);
+    }
+    RetryOnInterrupt([&] { return ::unlink(file_.name.c_str()); });
+    g_temporary_active = 0;
+    committed_ = true;
+    WriteOverExisting();
   }
 
  private:
-  void Discard() {
-    SignalsHeld held;
-    ::unlink(temporary_.c_str());
-    g_temporary_active = 0;
+  // A new file takes its name at once; one that replaces a file first takes
+  // a temporary name, for the rename.
+  void NameUnnamedFile() {
+    if (!replaces_) {
+      const int error = LinkUnnamed(file_.fd, target_);
+      if (error == 0) {
+        committed_ = true;
+        return;
+      }
+      if (error != EEXIST) RaiseErrno(error, "creating", target_);
+      replaces_ = true;  // a file of that name has appeared meanwhile
+    }
+    const std::string_view directory = ParentOf(target_);
+    RemoveLeftTemporaries(directory);
+    for (unsigned attempt = 0;; ++attempt) {
+      std::string name = TemporaryName(directory, attempt);
+      SignalsHeld held;
+      const int error = LinkUnnamed(file_.fd, name);
+      if (error == 0) {
+        std::memcpy(g_temporary_path, name.c_str(), name.size() + 1);
+        g_temporary_active = 1;
+        file_.name = std::move(name);
+        return;
+      }
+      if (error != EEXIST) RaiseErrno(error, "creating", target_);
+    }
   }
 
-  int fd_;
-  std::string temporary_;
+  void WriteOverExisting() {
+    const int fd =
+        RetryOnInterrupt([&] { return ::open(target_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY); });
+    if (fd < 0) RaiseErrno(errno, "creating", target_);
+    InPlaceOutputFile in_place(fd, target_, true);
+    in_place.Write(content_);
+    in_place.Commit();
+  }
+
+  NewFile file_;
   std::string target_;
+  bool replaces_;
+  std::string content_;
   bool committed_ = false;
 };
 
@@ -447,74 +790,99 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-// The file that `path` finally names: a symbolic link is followed.
-std::string FollowLinks(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-  char real[PATH_MAX];
-  if (::realpath(path.c_str(), real) == nullptr) return path;
-  return real;
-}
-
 class PosixFiles : public Files {
  public:
   PosixFiles() : new_file_mode_(0666 & ~CurrentUmask()) {}
 
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
     const std::string path = ResolveName(name);
-    int fd = -1;
-    do {
-      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
     if (fd < 0) RaiseErrno(errno, "opening", path);
     auto file = std::make_unique<PosixInputFile>(fd, path);
     struct stat info {};
-    if (::fstat(fd, &info) != 0) RaiseErrno(errno, "opening", path);
+    if (RetryOnInterrupt([&] { return ::fstat(fd, &info); }) != 0) {
+      RaiseErrno(errno, "opening", path);
+    }
     if (S_ISDIR(info.st_mode)) RaiseErrno(EISDIR, "opening", path);
     return file;
   }
 
+  // An existing file keeps what makes it that file: a device, FIFO or
+  // socket is written as it stands, and a regular file is replaced by
+  // rename only where the new file can be all the old one was (its only
+  // link, with its owner and group, in a directory that takes a new
+  // file); otherwise it is overwritten in place.
   std::unique_ptr<OutputFile> CreateReplacement(const std::string& name) override {
     const std::string target = FollowLinks(ResolveName(name));
-    mode_t mode = new_file_mode_;
     struct stat info {};
-    if (::stat(target.c_str(), &info) == 0) {
-      if (S_ISDIR(info.st_mode)) RaiseErrno(EISDIR, "creating", target);
-      // A file without its owner's write bit is read-only, also to root.
-      if ((info.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0) {
-        RaiseErrno(EACCES, "creating", target);
-      }
-      mode = info.st_mode & 07777;
-    } else if (errno != ENOENT) {
-      RaiseErrno(errno, "creating", target);
+    if (!LookAt(target, info)) return NewFileFor(target, new_file_mode_, nullptr);
+    if (S_ISDIR(info.st_mode)) RaiseErrno(EISDIR, "creating", target);
+    if (!S_ISREG(info.st_mode)) return OpenInPlace(target, O_WRONLY, false);
+    // A file without its owner's write bit is read-only, also to root.
+    if ((info.st_mode & S_IWUSR) == 0 ||
+        RetryOnInterrupt([&] { return ::access(target.c_str(), W_OK); }) != 0) {
+      RaiseErrno(EACCES, "creating", target);
     }
-
-    const std::string_view parent = ParentOf(target);
-    std::string temporary = parent.empty() ? std::string() : std::string(parent) + "/";
-    temporary += ".compile-XXXXXX";
-    if (temporary.size() > PATH_MAX) RaiseErrno(ENAMETOOLONG, "creating", target);
-    int fd = -1;
-    {
-      SignalsHeld held;
-      fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-      if (fd < 0) RaiseErrno(errno, "creating", target);
-      std::memcpy(g_temporary_path, temporary.c_str(), temporary.size() + 1);
-      g_temporary_active = 1;
+    if (info.st_nlink == 1) {
+      // A set-user-ID or set-group-ID bit is never given to a new file.
+      if (auto file = NewFileFor(target, info.st_mode & 0777, &info)) return file;
     }
-    auto file = std::make_unique<PosixOutputFile>(fd, temporary, target);
-    if (::fchmod(fd, mode) != 0) RaiseErrno(errno, "creating", target);
-    return file;
+    return OpenInPlace(target, O_RDWR, true);
   }
 
   bool SameFile(const std::string& first, const std::string& second) override {
     struct stat a {};
     struct stat b {};
-    return ::stat(ResolveName(first).c_str(), &a) == 0 &&
-           ::stat(ResolveName(second).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-           a.st_ino == b.st_ino;
+    return LookAt(ResolveName(first), a) && LookAt(ResolveName(second), b) &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  }
+
+  std::optional<std::string> ExistingFileName(const std::string& name) override {
+    std::string path = FollowLinks(ResolveName(name));
+    struct stat info {};
+    if (!LookAt(path, info)) return std::nullopt;
+    return path;
   }
 
  private:
+  static std::unique_ptr<OutputFile> OpenInPlace(const std::string& target, int access,
+                                                 bool regular) {
+    const int fd =
+        RetryOnInterrupt([&] { return ::open(target.c_str(), access | O_CLOEXEC | O_NOCTTY); });
+    if (fd < 0) RaiseErrno(errno, "creating", target);
+    return std::make_unique<InPlaceOutputFile>(fd, target, regular);
+  }
+
+  // A new file to take the place of `target`, with `mode`. For an existing
+  // file (`old` set) gives null where the new file could not be all the old
+  // one was, so that it is overwritten in place instead.
+  static std::unique_ptr<OutputFile> NewFileFor(const std::string& target, mode_t mode,
+                                                const struct stat* old) {
+    NewFile made;
+    const int error = MakeNewFile(ParentOf(target), mode, made);
+    if (error != 0) {
+      if (old != nullptr && (error == EACCES || error == EPERM)) return nullptr;
+      RaiseErrno(error, "creating", target);
+    }
+    auto file = std::make_unique<RenamingOutputFile>(made, target, old != nullptr);
+    if (old != nullptr) {
+      struct stat now {};
+      if (RetryOnInterrupt([&] { return ::fstat(made.fd, &now); }) != 0) {
+        RaiseErrno(errno, "creating", target);
+      }
+      if ((now.st_uid != old->st_uid || now.st_gid != old->st_gid) &&
+          RetryOnInterrupt([&] { return ::fchown(made.fd, old->st_uid, old->st_gid); }) != 0) {
+        return nullptr;
+      }
+    }
+    // The mode of creation passed through the umask; an owner change clears
+    // set-ID bits. So the bits are set last, exactly.
+    if (RetryOnInterrupt([&] { return ::fchmod(made.fd, mode); }) != 0) {
+      RaiseErrno(errno, "creating", target);
+    }
+    return file;
+  }
+
   const mode_t new_file_mode_;
 };
 

@@ -6,11 +6,16 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "errors/fatal_error.h"
 #include "platform/command_line_tail.h"
@@ -43,6 +48,8 @@ std::string WindowsWords(DWORD code) {
 
 [[noreturn]] void RaiseWindowsError(DWORD code, std::string_view operation,
                                     const std::string& path) {
+  // The host out of memory is the program out of memory.
+  if (code == ERROR_NOT_ENOUGH_MEMORY || code == ERROR_OUTOFMEMORY) throw std::bad_alloc();
   throw WindowsError(code, operation, path, WindowsWords(code));
 }
 
@@ -138,14 +145,14 @@ bool IsConsole(HANDLE handle) {
 }
 
 // Writes all of `bytes`; gives 0 or the Windows error of the failure. A
-// write that stores nothing loses the rest, as a short write does.
+// write that stores nothing is a failure: the device has no room left.
 DWORD WriteAll(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
     if (!WriteFile(handle, bytes.data(), ChunkSize(bytes.size()), &written, nullptr)) {
       return GetLastError();
     }
-    if (written == 0) return 0;
+    if (written == 0) return ERROR_DISK_FULL;
     bytes.remove_prefix(written);
   }
   return 0;
@@ -161,9 +168,13 @@ class StandardInput : public KeyboardBytes {
     SetLastError(ERROR_SUCCESS);
     const BOOL read = ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer.data(),
                                ChunkSize(buffer.size()), &got, nullptr);
-    if (read && got > 0) return got;
-    if (GetLastError() == ERROR_OPERATION_ABORTED) AwaitInterrupt();
-    return 0;  // the end of input, or a failure, which counts as one
+    if (read) return got;
+    const DWORD error = GetLastError();
+    // Ctrl-C aborts the read; the control handler ends the run.
+    if (error == ERROR_OPERATION_ABORTED) AwaitInterrupt();
+    // A pipe whose writer has gone is the end of the input.
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+    RaiseWindowsError(error, "reading the keyboard", {});
   }
 };
 
@@ -323,13 +334,56 @@ class WindowsInputFile : public InputFile {
   std::string name_;
 };
 
+// Marks the open file `handle` to go when its last handle closes, or not.
+bool SetDeletePending(HANDLE handle, bool pending) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = pending ? TRUE : FALSE;
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                    sizeof disposition) != 0;
+}
+
+// `path` as the file system's own full name ("\??\C:\dir\name"), which
+// renaming an open file takes.
+std::wstring SystemPath(const std::wstring& path) {
+  std::wstring full(MAX_PATH, L'\0');
+  DWORD length = GetFullPathNameW(path.c_str(), ChunkSize(full.size()), full.data(), nullptr);
+  if (length >= full.size()) {
+    full.resize(length);
+    length = GetFullPathNameW(path.c_str(), ChunkSize(full.size()), full.data(), nullptr);
+  }
+  if (length == 0 || length >= full.size()) return path;
+  full.resize(length);
+  if (full.rfind(L"\\\\?\\", 0) == 0) return L"\\??\\" + full.substr(4);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\??\\UNC\\" + full.substr(2);
+  return L"\\??\\" + full;
+}
+
+// Puts the open file `handle` in the place of `target`; false on failure.
+bool RenameOpenFile(HANDLE handle, const std::wstring& target) {
+  const std::wstring name = SystemPath(target);
+  const std::size_t name_bytes = name.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(name_bytes);
+  std::memcpy(rename->FileName, name.data(), name_bytes);
+  return SetFileInformationByHandle(handle, FileRenameInfo, rename,
+                                    static_cast<DWORD>(buffer.size())) != 0;
+}
+
+// The new content of a file, in a new file beside it that takes the old
+// one's place on Commit. The new file is marked to go when its handle
+// closes, so a process ended at any moment, even killed, leaves nothing;
+// the mark is lifted only to move the complete file into place.
 class WindowsOutputFile : public OutputFile {
  public:
   WindowsOutputFile(HANDLE handle, std::wstring temporary, std::wstring target, std::string name)
       : handle_(handle),
         temporary_(std::move(temporary)),
         target_(std::move(target)),
-        name_(std::move(name)) {}
+        name_(std::move(name)),
+        delete_pending_(SetDeletePending(handle_, true)) {}
 
   ~WindowsOutputFile() override {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
@@ -361,10 +415,22 @@ class WindowsOutputFile : public OutputFile {
 
   void Commit() override {
     if (!FlushFileBuffers(handle_)) RaiseLastError("flushing", name_);
+    TidyLock held;
+    if (delete_pending_) {
+      if (!SetDeletePending(handle_, false)) RaiseLastError("renaming", name_);
+      if (!RenameOpenFile(handle_, target_)) {
+        const DWORD error = GetLastError();
+        SetDeletePending(handle_, true);
+        RaiseWindowsError(error, "renaming", name_);
+      }
+      committed_ = true;
+      g_tidy.temporary.clear();
+      CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+      return;
+    }
     if (!CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) {
       RaiseLastError("flushing", name_);
     }
-    TidyLock held;
     if (!MoveFileExW(temporary_.c_str(), target_.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       RaiseLastError("renaming", name_);
@@ -378,13 +444,110 @@ class WindowsOutputFile : public OutputFile {
   std::wstring temporary_;
   std::wstring target_;
   std::string name_;
+  bool delete_pending_;
   bool committed_ = false;
+};
+
+// Writes all of `bytes` at `offset` of `handle`; 0 or the Windows error.
+DWORD WriteAllAt(HANDLE handle, std::string_view bytes, std::uint64_t offset) {
+  LARGE_INTEGER position{};
+  position.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(handle, position, nullptr, FILE_BEGIN)) return GetLastError();
+  return WriteAll(handle, bytes);
+}
+
+DWORD CutAt(HANDLE handle, std::uint64_t size) {
+  LARGE_INTEGER position{};
+  position.QuadPart = static_cast<LONGLONG>(size);
+  if (!SetFilePointerEx(handle, position, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
+    return GetLastError();
+  }
+  return 0;
+}
+
+// The new content of an existing file that keeps its identity: a device is
+// written as it stands, a file with more than one link is overwritten in
+// place, its old content held and put back when a step fails.
+class InPlaceOutputFile : public OutputFile {
+ public:
+  InPlaceOutputFile(HANDLE handle, std::string name, bool regular)
+      : handle_(handle), name_(std::move(name)), regular_(regular) {}
+  ~InPlaceOutputFile() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  InPlaceOutputFile(const InPlaceOutputFile&) = delete;
+  InPlaceOutputFile& operator=(const InPlaceOutputFile&) = delete;
+
+  std::size_t Write(std::string_view bytes) override {
+    content_ += bytes;
+    return bytes.size();
+  }
+
+  void Commit() override {
+    if (!regular_) {
+      if (const DWORD error = WriteAll(handle_, content_))
+        RaiseWindowsError(error, "writing", name_);
+    } else {
+      Overwrite();
+    }
+    // The content is on disk: a failing close reports no write that the
+    // flush has not already confirmed.
+    CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+  }
+
+ private:
+  void Overwrite() {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle_, &size)) RaiseLastError("looking at", name_);
+    const auto old_size = static_cast<std::uint64_t>(size.QuadPart);
+    std::string old_bytes(static_cast<std::size_t>(old_size), '\0');
+    std::size_t got = 0;
+    while (got < old_bytes.size()) {
+      DWORD n = 0;
+      if (!ReadFile(handle_, old_bytes.data() + got, ChunkSize(old_bytes.size() - got), &n,
+                    nullptr)) {
+        RaiseLastError("reading the old object file", name_);
+      }
+      if (n == 0) break;
+      got += n;
+    }
+    old_bytes.resize(got);
+
+    DWORD error = WriteAllAt(handle_, content_, 0);
+    if (error == 0 && old_size > content_.size()) error = CutAt(handle_, content_.size());
+    if (error == 0 && !FlushFileBuffers(handle_)) error = GetLastError();
+    if (error == 0) return;
+    WriteAllAt(handle_, old_bytes, 0);
+    CutAt(handle_, old_bytes.size());
+    FlushFileBuffers(handle_);
+    RaiseWindowsError(error, "writing", name_);
+  }
+
+  HANDLE handle_;
+  std::string name_;
+  bool regular_;
+  std::string content_;
 };
 
 // The attributes that a replaced file hands on to its new content; a new
 // file has only the archive attribute, as any file the system creates.
 constexpr DWORD kInheritedAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Whether `name` stands for a device, such as "NUL" or "CON".
+bool IsDevice(const std::wstring& name) {
+  HANDLE file = OpenToLookAt(name);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool device = GetFileType(file) != FILE_TYPE_DISK;
+  CloseHandle(file);
+  return device;
+}
+
+// Whether `error` says only that a name stands for nothing.
+bool IsMissing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH;
+}
 
 class WindowsFiles : public Files {
  public:
@@ -397,8 +560,12 @@ class WindowsFiles : public Files {
     return std::make_unique<WindowsInputFile>(handle, name);
   }
 
+  // An existing file keeps what makes it that file: a device is written as
+  // it stands and a file with a second link is overwritten in place; any
+  // other is replaced by a new file moved over it.
   std::unique_ptr<OutputFile> CreateReplacement(const std::string& name) override {
     std::wstring target = FinalPath(WideFromOem(name));
+    if (auto in_place = OpenInPlace(name)) return in_place;
     DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       const DWORD error = GetLastError();
@@ -414,7 +581,7 @@ class WindowsFiles : public Files {
     for (unsigned attempt = 0;; ++attempt) {
       std::wstring temporary = stem + std::to_wstring(attempt) + L".tmp";
       TidyLock held;
-      HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+      HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                   attributes, nullptr);
       if (handle != INVALID_HANDLE_VALUE) {
         g_tidy.temporary = temporary;
@@ -436,15 +603,69 @@ class WindowsFiles : public Files {
            a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
   }
 
+  std::optional<std::string> ExistingFileName(const std::string& name) override {
+    const std::wstring wide = WideFromOem(name);
+    if (IsDevice(wide)) return name;
+    if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      const DWORD error = GetLastError();
+      if (IsMissing(error)) return std::nullopt;
+      RaiseWindowsError(error, "looking at", name);
+    }
+    return OemFromWide(FinalPath(wide));
+  }
+
  private:
   static constexpr unsigned kMostAttempts = 100;
 
+  // Whether `name` stands for a file; its information in `info`. Raises when
+  // that cannot be told.
   static bool Identify(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
     HANDLE file = OpenToLookAt(WideFromOem(name));
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (IsMissing(error)) return false;
+      RaiseWindowsError(error, "looking at", name);
+    }
+    // A device ("NUL", "CON") is no file, and so never the source.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+      CloseHandle(file);
+      return false;
+    }
     const bool known = GetFileInformationByHandle(file, &info);
+    const DWORD error = GetLastError();
     CloseHandle(file);
-    return known;
+    if (!known) RaiseWindowsError(error, "looking at", name);
+    return true;
+  }
+
+  // A device, or a disk file with more than one link, opened to be written
+  // as it stands; null for anything else.
+  static std::unique_ptr<OutputFile> OpenInPlace(const std::string& name) {
+    HANDLE handle = CreateFileW(WideFromOem(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      // A device that cannot be read ("NUL" reads, a printer port may not).
+      handle =
+          CreateFileW(WideFromOem(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (handle == INVALID_HANDLE_VALUE) return nullptr;  // the checks that follow report it
+      if (GetFileType(handle) != FILE_TYPE_DISK) {
+        return std::make_unique<InPlaceOutputFile>(handle, name, false);
+      }
+      CloseHandle(handle);
+      return nullptr;
+    }
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+      return std::make_unique<InPlaceOutputFile>(handle, name, false);
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(handle, &info) && info.nNumberOfLinks > 1 &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0) {
+      return std::make_unique<InPlaceOutputFile>(handle, name, true);
+    }
+    CloseHandle(handle);
+    return nullptr;
   }
 };
 

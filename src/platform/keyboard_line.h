@@ -13,7 +13,7 @@ class KeyboardBytes {
  public:
   virtual ~KeyboardBytes() = default;
   // Reads up to `buffer.size()` bytes; returns how many, 0 at the end of
-  // input. A failure to read counts as the end of input.
+  // input. Raises the error of a failure to read.
   virtual std::size_t ReadSome(std::span<char> buffer) = 0;
 };
 

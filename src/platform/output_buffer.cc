@@ -23,8 +23,10 @@ void OutputBuffer::Write(std::string_view bytes) {
 
 void OutputBuffer::Flush() {
   if (failure_) throw FatalError(*failure_);
-  const std::string pending = std::exchange(held_, {});
-  Send(pending);
+  // Sent from where it stands and cleared, not moved out: the buffer keeps
+  // its room, so that a report written after memory ran out needs none.
+  Send(held_);
+  held_.clear();
 }
 
 void OutputBuffer::Send(std::string_view bytes) {

@@ -136,16 +136,13 @@ TEST(FaultInjection, TheCleanRunsReplaceTheOldObjectAndUseEveryKindOfOperation) 
   // Otherwise the loops below would leave a kind of operation untried.
   EXPECT_EQ(used, (std::set<Operation>{Operation::kOpen, Operation::kRead, Operation::kClose,
                                        Operation::kCreate, Operation::kWrite, Operation::kCommit,
-                                       Operation::kConsoleWrite, Operation::kKeyboardRead}));
+                                       Operation::kConsoleWrite, Operation::kKeyboardRead,
+                                       Operation::kLookAt}));
 }
 
 TEST(FaultInjection, EveryFailingOperationEndsTheRunWithItsReport) {
   for (const Scenario& scenario : kScenarios) {
     const Outcome clean = CleanRun(scenario, scenario.keyboard);
-    // The first keyboard read takes all of the (short) input, so when it
-    // fails nothing was typed.
-    const Outcome nothing_typed = CleanRun(scenario, "");
-    bool read_keyboard = false;
     for (std::size_t n = 0; n < clean.steps.size(); ++n) {
       const Step step = clean.steps[n];
       for (const Failure& failure : kFailures) {
@@ -160,10 +157,6 @@ TEST(FaultInjection, EveryFailingOperationEndsTheRunWithItsReport) {
         const std::string before = clean.console.substr(0, step.console_before);
         const std::string report = FatalReport(failure.number, failure.text);
         switch (step.operation) {
-          case Operation::kKeyboardRead:
-            // A failing keyboard read is the end of the input.
-            ExpectSame(run, read_keyboard ? clean : nothing_typed);
-            break;
           case Operation::kConsoleWrite:
             // Standard output takes nothing more; the report goes to
             // standard error.
@@ -184,14 +177,14 @@ TEST(FaultInjection, EveryFailingOperationEndsTheRunWithItsReport) {
             break;
         }
       }
-      if (step.operation == Operation::kKeyboardRead) read_keyboard = true;
     }
   }
 }
 
-TEST(FaultInjection, AFailingKeyboardReadIsTheEndOfTheInput) {
+TEST(FaultInjection, TheEndOfTheKeyboardInputIsAnEmptyAnswer) {
   // Asked for the source, the run ends; asked for the object, it takes the
-  // default name, and the old object under the answered name stays.
+  // default name, and the old object under the answered name stays. A read
+  // that fails is no end of input: it ends the run like any failure.
   const Outcome source = CleanRun(kScenarios[0], "");
   EXPECT_EQ(source.status, 2);
   EXPECT_EQ(source.console, std::string(kBanner) + "Source file [.EXC]: \r\n" +

@@ -6,8 +6,10 @@
 
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "driver/run_helpers.h"
 
@@ -136,6 +138,35 @@ TEST(RunProgram, ShowsTheCursorAgainHoweverTheRunEnds) {
     RunProgram(fake);
     EXPECT_GT(fake.cursor_moves(), 0u);
     EXPECT_FALSE(fake.cursor_hidden());
+  }
+}
+
+// Memory running out at any operation of a run ends it with error 8, a
+// report like any other, and leaves no new file.
+TEST(RunProgram, RunningOutOfMemoryEndsTheRunWithError8) {
+  const auto count_operations = [](FakePlatform& fake) {
+    fake.AddFile("src.exc", "(A)B=AE\r\n");
+    fake.AddFile("out.exs", "old");
+  };
+  FakePlatform clean("src.exc out.exs");
+  count_operations(clean);
+  ASSERT_EQ(RunProgram(clean), 0);
+  for (std::size_t n = 0; n < clean.operation_count(); ++n) {
+    SCOPED_TRACE(n);
+    FakePlatform fake("src.exc out.exs");
+    count_operations(fake);
+    fake.SetOperationHook([n](std::size_t number, Operation) {
+      if (number == n) throw std::bad_alloc();
+    });
+    EXPECT_EQ(RunProgram(fake), 2);
+    const std::string& console = fake.console_bytes();
+    const std::string report = FatalReport(8, "");
+    const bool reported =
+        console.size() >= report.size() &&
+        console.compare(console.size() - report.size(), report.size(), report) == 0;
+    EXPECT_TRUE(reported || fake.diagnostic_bytes() == report) << console;
+    EXPECT_EQ(fake.file("out.exs"), "old");
+    EXPECT_EQ(fake.file_names(), (std::vector<std::string>{"out.exs", "src.exc"}));
   }
 }
 

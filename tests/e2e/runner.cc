@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <utility>
 
 #ifndef COMPILE_BINARY_PATH
@@ -276,6 +278,8 @@ struct Streams {
   int stdin_fd;
   bool stdout_to_dev_full;
   std::optional<long> file_size_limit;
+  bool non_blocking;
+  std::optional<std::pair<unsigned, unsigned>> run_as;
 };
 
 // Starts the binary with its working directory, stdin and limits set, and
@@ -296,6 +300,11 @@ void Execute(const std::vector<std::string>& words, const std::string& directory
   }
   const int dev_full = streams.stdout_to_dev_full ? ::open("/dev/full", O_WRONLY | O_CLOEXEC) : -1;
   const int stdout_target = streams.stdout_to_dev_full ? dev_full : out[1];
+  if (streams.non_blocking) {
+    ::fcntl(out[1], F_SETPIPE_SZ, 4096);
+    ::fcntl(out[1], F_SETFL, O_NONBLOCK);
+    ::fcntl(streams.stdin_fd, F_SETFL, O_NONBLOCK);
+  }
 
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -304,12 +313,16 @@ void Execute(const std::vector<std::string>& words, const std::string& directory
     bool ready = ::setsid() >= 0;
     ::umask(022);
     if (streams.file_size_limit) {
-      struct sigaction ignore {};
-      ignore.sa_handler = SIG_IGN;
-      ready = ready && ::sigaction(SIGXFSZ, &ignore, nullptr) == 0;
+      struct sigaction by_default {};
+      by_default.sa_handler = SIG_DFL;
+      ready = ready && ::sigaction(SIGXFSZ, &by_default, nullptr) == 0;
       const rlimit limit{static_cast<rlim_t>(*streams.file_size_limit),
                          static_cast<rlim_t>(*streams.file_size_limit)};
       ready = ready && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    if (streams.run_as) {
+      ready = ready && ::setgroups(0, nullptr) == 0 && ::setgid(streams.run_as->second) == 0 &&
+              ::setuid(streams.run_as->first) == 0;
     }
     ready = ready && stdout_target >= 0 && ::dup2(streams.stdin_fd, STDIN_FILENO) >= 0 &&
             ::dup2(stdout_target, STDOUT_FILENO) >= 0 && ::dup2(err[1], STDERR_FILENO) >= 0 &&
@@ -427,24 +440,59 @@ Outcome RunCase(const Case& c) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return outcome;
   }
+  if (c.prepare) c.prepare(outcome.directory);
+  if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) {
+    MakeRemovable(root_path);
+    std::error_code ignored;
+    std::filesystem::remove_all(root_path, ignored);
+    return outcome;
+  }
   const std::string_view pending(c.stdin_bytes.data(),
                                  std::min(c.stdin_bytes.size(), kMaxStdinBytes));
-  if (!pending.empty() &&
-      ::write(input[1], pending.data(), pending.size()) != static_cast<ssize_t>(pending.size())) {
-    ADD_FAILURE() << "cannot fill the stdin pipe";
+  const int stdin_writer = input[1];
+  const auto fill_stdin = [pending, stdin_writer] {
+    if (!pending.empty() && ::write(stdin_writer, pending.data(), pending.size()) !=
+                                static_cast<ssize_t>(pending.size())) {
+      ADD_FAILURE() << "cannot fill the stdin pipe";
+    }
+    ::close(stdin_writer);
+  };
+  std::thread late_stdin;
+  if (c.non_blocking_streams) {
+    late_stdin = std::thread([fill_stdin] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      fill_stdin();
+    });
+  } else {
+    fill_stdin();
   }
-  ::close(input[1]);
 
   const int from_file =
       c.stdin_path.empty() ? -1 : ::open(c.stdin_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (!c.stdin_path.empty() && from_file < 0) {
     ADD_FAILURE() << "cannot open " << c.stdin_path << ": " << std::strerror(errno);
   }
-  Execute(CommandWords(c, outcome.directory), outcome.directory,
-          {from_file >= 0 ? from_file : input[0], c.stdout_to_dev_full, c.file_size_limit},
+  std::vector<std::string> words = CommandWords(c, outcome.directory);
+  if (c.run_as) {
+    // The other user must reach the folder and the binary: a copy of it
+    // beside the folder, in a root open to all.
+    ::chmod(root_path.c_str(), 0755);
+    const std::string copy = Join(root_path, "compile");
+    std::error_code failed;
+    std::filesystem::copy_file(BinaryPath(), copy, failed);
+    if (failed) ADD_FAILURE() << "cannot copy the binary: " << failed.message();
+    for (std::string& word : words) {
+      if (word == BinaryPath()) word = copy;
+    }
+  }
+  Execute(words, outcome.directory,
+          {from_file >= 0 ? from_file : input[0], c.stdout_to_dev_full, c.file_size_limit,
+           c.non_blocking_streams, c.run_as},
           outcome);
+  if (late_stdin.joinable()) late_stdin.join();
   ::close(input[0]);
   if (from_file >= 0) ::close(from_file);
+  if (c.inspect) c.inspect(outcome.directory);
   Snapshot(outcome.directory, "", outcome.files);
 
   MakeRemovable(root_path);
@@ -456,7 +504,11 @@ Outcome RunCase(const Case& c) {
 void ExpectCase(const Case& c) {
   const Host host = HostUnderTest();
   if (c.only_on.has_value() && *c.only_on != host) GTEST_SKIP() << c.only_on_reason;
+  if (!c.root_only_reason.empty() && ::geteuid() != 0) {
+    GTEST_SKIP() << "needs the superuser: " << c.root_only_reason;
+  }
   const Outcome outcome = RunCase(c);
+  if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
   const std::string& directory = outcome.directory;
   EXPECT_EQ(outcome.stdout_bytes, WithDirectory(c.expected_stdout, directory)) << "stdout";
   if (c.expected_stderr.has_value()) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -106,6 +107,38 @@ struct Case {
     file_size_limit = bytes;
     return *this;
   }
+  // Called with the working directory's path once it is filled, before the
+  // run, to make what a Tree cannot hold (a FIFO, a device, another owner).
+  // A step that skips the test (GTEST_SKIP) or fails fatally ends the case.
+  Case& Prepare(std::function<void(const std::string&)> step) {
+    prepare = std::move(step);
+    return *this;
+  }
+  // Called with the working directory's path after the run, before it is
+  // compared and removed, to look at what a Tree does not show.
+  Case& Inspect(std::function<void(const std::string&)> step) {
+    inspect = std::move(step);
+    return *this;
+  }
+  // A case that only the superuser can set up; skipped otherwise.
+  Case& RootOnly(std::string why) {
+    root_only_reason = std::move(why);
+    return *this;
+  }
+  // The run is made by the user `uid` of group `gid`, with no other
+  // groups, as a user other than the owner of the files; the superuser's
+  // only.
+  Case& RunAs(unsigned uid, unsigned gid) {
+    run_as = {uid, gid};
+    return RootOnly("to run as another user");
+  }
+  // Standard input and output are non-blocking pipes, standard output one
+  // of a single page, and the bytes of standard input arrive only a while
+  // after the run has started.
+  Case& NonBlockingStreams() {
+    non_blocking_streams = true;
+    return *this;
+  }
   // A case that holds on one host only; on the other it is skipped, and
   // `why` says what makes the hosts differ.
   Case& PosixOnly(std::string why) {
@@ -134,10 +167,15 @@ struct Case {
   std::optional<std::string> expected_stderr;
   // Runs with standard output on /dev/full, where every write fails.
   bool stdout_to_dev_full = false;
-  // The largest file, in bytes, the run may write (RLIMIT_FSIZE, with
-  // SIGXFSZ ignored): a write beyond it stores less, as on a full disk.
+  // The largest file, in bytes, the run may write (RLIMIT_FSIZE; SIGXFSZ
+  // left at its default, which ends the process unless it ignores it).
   // Standard output and error are pipes and not limited.
   std::optional<long> file_size_limit;
+  std::function<void(const std::string&)> prepare;
+  std::function<void(const std::string&)> inspect;
+  std::string root_only_reason;  // set for a case that needs the superuser
+  bool non_blocking_streams = false;
+  std::optional<std::pair<unsigned, unsigned>> run_as;  // user and group
   // The one host the case is for, when it is not for both.
   std::optional<Host> only_on;
   std::string only_on_reason;

@@ -62,5 +62,10 @@ TEST(FatalErrorDiagnostic, SaysWhatWasBeingDoneTheFileAndWhy) {
   }
 }
 
+TEST(FatalErrorDiagnostic, TheOutOfMemoryDiagnosticIsAPlainLineOfTheProgram) {
+  EXPECT_EQ(OutOfMemoryDiagnostic(),
+            DiagnosticLine(kProgramName, Severity::kError, "out of memory", {}));
+}
+
 }  // namespace
 }  // namespace syllabra

@@ -72,5 +72,9 @@ TEST(ErrorNumberForPlatformCode, MapsTheDosCodesAndPassesOthersOn) {
   }
 }
 
+TEST(FatalErrorReport, TheOutOfMemoryReportIsThatOfError8) {
+  EXPECT_EQ(OutOfMemoryReport(), FatalErrorReport(FatalError(8)));
+}
+
 }  // namespace
 }  // namespace syllabra

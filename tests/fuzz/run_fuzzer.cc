@@ -252,25 +252,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   syllabra::CheckRun(input, faulty);
 
   const bool fail_reached = input.fail_at && input.fail_at->first < clean.operations;
-  if (fail_reached && clean.trace[input.fail_at->first].first == Operation::kKeyboardRead) {
-    // A failed keyboard read is the end of the input. The first read takes
-    // all the (short) input, so failing it is as if nothing was typed, and
-    // failing a later one changes nothing.
-    Input cut = input;
-    cut.fail_at.reset();
-    const auto& trace = clean.trace;
-    const bool first_read = std::none_of(
-        trace.begin(), trace.begin() + static_cast<std::ptrdiff_t>(input.fail_at->first),
-        [](const auto& step) { return step.first == Operation::kKeyboardRead; });
-    if (first_read) cut.keyboard.clear();
-    const Outcome expected = syllabra::Run(cut, true);
-    FUZZ_CHECK(faulty.status == expected.status);
-    FUZZ_CHECK(faulty.console == expected.console);
-    FUZZ_CHECK(faulty.diagnostics == expected.diagnostics);
-    FUZZ_CHECK(faulty.files == expected.files);
-    return 0;
-  }
-
   // An object file the faulty run put in place is the clean run's, whole.
   if (!faulty.created.empty()) {
     FUZZ_CHECK(faulty.created == clean.created);

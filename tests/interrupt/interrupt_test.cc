@@ -23,13 +23,16 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace syllabra {
@@ -280,6 +283,51 @@ TEST(Interrupt, ASignalWhileTheObjectIsWrittenLeavesTheOldObjectAndNoTemporary) 
     GTEST_SKIP() << "the program was never stopped while it wrote its object file, so no "
                     "interruption of the writing was tried";
   }
+}
+
+// A run killed at any moment leaves the old object or the new one, whole.
+// Its new file has no name until it is complete; it is named only for the
+// instant before the rename, and a name that a kill left there is removed by
+// the next run in the directory, so no more than one ever stands.
+TEST(Interrupt, AKillAtAnyMomentLeavesAWholeObjectAndNoTemporaryAfterTheNextRun) {
+  ScratchDirectory scratch;
+  const std::string& directory = scratch.path();
+  ASSERT_FALSE(directory.empty());
+  WriteFile(directory + "/medical.exc", Source());
+  // How long a whole run takes here, so that the kills fall all over it.
+  WriteFile(directory + "/medical.exs", kOldObject);
+  const auto start = std::chrono::steady_clock::now();
+  {
+    Child child(directory);
+    const int status = child.Wait(0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  const auto run_time = std::chrono::steady_clock::now() - start;
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<long long> delay(0, run_time.count() + run_time.count() / 4);
+  constexpr int kKills = 300;
+  int killed = 0;
+  int left = 0;
+  for (int i = 0; i < kKills && !HasFailure(); ++i) {
+    SCOPED_TRACE("kill " + std::to_string(i));
+    WriteFile(directory + "/medical.exs", kOldObject);
+    Child child(directory);
+    std::this_thread::sleep_for(std::chrono::nanoseconds(delay(random)));
+    ::kill(child.pid(), SIGKILL);
+    const int status = child.Wait(0);
+    if (WIFSIGNALED(status)) ++killed;
+    const std::vector<std::string> temporaries = Temporaries(directory);
+    EXPECT_LE(temporaries.size(), 1u) << "a temporary outlived the next run";
+    left += static_cast<int>(temporaries.size());
+    const std::string object = Describe(ReadFile(directory + "/medical.exs"));
+    EXPECT_TRUE(object == "the old object" || object == "the new object") << object;
+    EXPECT_EQ(Describe(ReadFile(directory + "/medical.exc")), Describe(Source()));
+  }
+  Child last(directory);
+  last.Wait(0);
+  EXPECT_EQ(Temporaries(directory), std::vector<std::string>{});
+  RecordProperty("killed", killed);
+  RecordProperty("left_until_the_next_run", left);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "errors/fatal_error.h"
@@ -182,6 +183,15 @@ TEST_P(FilesContract, SameFileSeesThroughSpellings) {
   EXPECT_TRUE(files().SameFile(Path("medical.exc"), Path("MEDICAL.EXC")));
   EXPECT_FALSE(files().SameFile(Path("medical.exc"), Path("other.exc")));
   EXPECT_FALSE(files().SameFile(Path("medical.exc"), Path("missing.exc")));
+}
+
+TEST_P(FilesContract, ExistingFileNameGivesTheNameAsStored) {
+  place().AddFile("Medical.exc", "x");
+  place().AddDirectory("sub");
+  EXPECT_EQ(files().ExistingFileName(Path("MEDICAL.EXC")), Path("Medical.exc"));
+  EXPECT_EQ(files().ExistingFileName(Path("sub")), Path("sub"));
+  EXPECT_EQ(files().ExistingFileName(Path("missing.exc")), std::nullopt);
+  EXPECT_EQ(files().ExistingFileName(Path("nodir/missing.exc")), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(FakeAndHost, FilesContract, testing::Values(false, true),
