@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/text_store.h"
 #include "compiler/compile_exception.h"
 #include "compiler/rule_syntax_error.h"
 #include "driver/command_line.h"
@@ -15,7 +16,6 @@
 #include "errors/fatal_diagnostic.h"
 #include "errors/fatal_error.h"
 #include "errors/source_place.h"
-#include "errors/text_store.h"
 #include "output/exception_table.h"
 #include "output/source_line_reader.h"
 

@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "base/text_store.h"
 #include "compiler/compile_exception.h"
 #include "compiler/rule_syntax_error.h"
 #include "driver/banner.h"
@@ -17,7 +18,6 @@
 #include "errors/fatal_diagnostic.h"
 #include "errors/fatal_error.h"
 #include "errors/source_place.h"
-#include "errors/text_store.h"
 #include "output/compile_all.h"
 #include "output/exception_table.h"
 #include "output/load_source.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "compiler/upper_case.h"
+#include "base/upper_case.h"
 #include "driver/run_helpers.h"
 
 namespace syllabra {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/upper_case.h"
 #include "compiler/rule_syntax_error.h"
-#include "compiler/upper_case.h"
 #include "platform/fake_platform.h"
 #include "support/expected_output.h"
 
