@@ -75,6 +75,8 @@ int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& argumen
 }
 
 int Run(Platform& platform, CompileContext& context) {
+  // The modes of their own come before the banner, under the same catch point.
+  if (IsCheckMode(platform)) return RunCheckMode(platform);
   if (WantsListMode(platform)) return RunListMode(platform);
   TextStore store;
   ArgumentList arguments(store);
@@ -142,7 +144,6 @@ int RunAndReport(Platform& platform) {
 }  // namespace
 
 int RunProgram(Platform& platform) {
-  if (IsCheckMode(platform)) return RunCheckMode(platform);
   const int status = RunAndReport(platform);
   platform.console().RestoreCursor();
   return status;
