@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_store.h"
 #include "compiler/compile_exception.h"
 #include "driver/run_program.h"
-#include "errors/text_store.h"
 #include "output/exception_table.h"
 #include "output/source_line_reader.h"
 #include "platform/fake_platform.h"

@@ -47,5 +47,11 @@ peak "a line of 1 GB" "$binary" line.exc line.exs
 kill "$writer" 2> /dev/null || true
 wait "$writer" 2> /dev/null || true
 
+(head -c 1073741824 /dev/zero | tr '\0' a > line.exc) 2> /dev/null &
+writer=$!
+peak "a line of 1 GB, compile --check" "$binary" --check line.exc
+kill "$writer" 2> /dev/null || true
+wait "$writer" 2> /dev/null || true
+
 STDIN=/dev/zero peak "/dev/zero at the source prompt" "$binary"
 STDIN=/dev/zero peak "/dev/zero at the object prompt" "$binary" full.exc

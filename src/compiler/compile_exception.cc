@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <string_view>
 
+#include "base/upper_case.h"
 #include "compiler/phoneme_table.h"
 #include "compiler/rule_syntax_error.h"
-#include "compiler/upper_case.h"
 
 namespace syllabra {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text_store.h"
 #include "errors/source_place.h"
-#include "errors/text_store.h"
 
 namespace syllabra {
 

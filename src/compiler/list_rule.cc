@@ -1,8 +1,8 @@
 #include "compiler/list_rule.h"
 
+#include "base/text_store.h"
 #include "compiler/compile_exception.h"
 #include "compiler/phoneme_table.h"
-#include "errors/text_store.h"
 
 namespace syllabra {
 namespace {

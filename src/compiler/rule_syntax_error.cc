@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "base/upper_case.h"
 #include "compiler/phoneme_table.h"
-#include "compiler/upper_case.h"
 
 namespace syllabra {
 namespace {

@@ -1,12 +1,12 @@
 #include "driver/check_mode.h"
 
 #include <cstddef>
-#include <limits>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/text_store.h"
 #include "compiler/compile_exception.h"
 #include "compiler/rule_syntax_error.h"
 #include "driver/command_line.h"
@@ -16,7 +16,6 @@
 #include "errors/fatal_diagnostic.h"
 #include "errors/fatal_error.h"
 #include "errors/source_place.h"
-#include "errors/text_store.h"
 #include "output/exception_table.h"
 #include "output/source_line_reader.h"
 
@@ -88,7 +87,10 @@ class SourceCheck {
         Limit(kExceptionLimitExceeded, line_number);
         load_limit_ = true;
       }
-      reader.ReadLine(line, std::numeric_limits<std::size_t>::max());
+      // A line longer than the whole store fits in no run: the rest of it
+      // changes no finding, so it is passed over, not held.
+      bool cut = false;
+      reader.ReadLineCut(line, TextStore::kCapacity + 1, cut);
       const bool is_rule = !line.empty() && line.front() != ';';
       if (!load_limit_) {
         StoredText& slot = table.slot(table.count());

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "errors/text_store.h"
+#include "base/text_store.h"
 #include "platform/path_syntax.h"
 
 namespace syllabra {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "compiler/upper_case.h"
+#include "base/upper_case.h"
 #include "errors/fatal_error.h"
 
 namespace syllabra {

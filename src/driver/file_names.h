@@ -3,8 +3,8 @@
 
 #include <string_view>
 
+#include "base/text_store.h"
 #include "driver/command_line.h"
-#include "errors/text_store.h"
 #include "platform/console.h"
 #include "platform/path_syntax.h"
 

@@ -59,8 +59,9 @@ std::optional<FileStart> ReadFileStart(Files& files, const std::string& name, Co
     file->Close();
     return start;
   } catch (const FatalError& error) {
-    console.WriteDiagnostic(
-        DiagnosticLine(name, Severity::kError, "cannot be read: " + ReadReason(error), {}));
+    console.WriteDiagnostic(DiagnosticLine(name, Severity::kError,
+                                           "cannot be read: " + ReadReason(error),
+                                           console.StyleOfDiagnostics()));
     return std::nullopt;
   }
 }
@@ -106,7 +107,8 @@ bool ListOneFile(const std::string& name, const FileStart& file, Console& consol
   if (!problems.empty()) {
     console.Flush();
     for (const std::string& problem : problems) {
-      console.WriteDiagnostic(DiagnosticLine(name, Severity::kError, problem, {}));
+      console.WriteDiagnostic(
+          DiagnosticLine(name, Severity::kError, problem, console.StyleOfDiagnostics()));
     }
   }
   return problems.empty();
@@ -125,7 +127,7 @@ int RunListMode(Platform& platform) {
   if (arguments.size() < 2) {
     console.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kError,
                                            "--list needs object file names: compile --list FILE...",
-                                           {}));
+                                           console.StyleOfDiagnostics()));
     return kExitUnreadable;
   }
   int status = kExitSuccess;

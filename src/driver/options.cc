@@ -1,6 +1,6 @@
 #include "driver/options.h"
 
-#include "compiler/upper_case.h"
+#include "base/upper_case.h"
 #include "errors/fatal_error.h"
 
 namespace syllabra {

@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "base/text_store.h"
 #include "compiler/compile_exception.h"
 #include "compiler/rule_syntax_error.h"
 #include "driver/banner.h"
@@ -17,7 +18,6 @@
 #include "errors/fatal_diagnostic.h"
 #include "errors/fatal_error.h"
 #include "errors/source_place.h"
-#include "errors/text_store.h"
 #include "output/compile_all.h"
 #include "output/exception_table.h"
 #include "output/load_source.h"
@@ -75,6 +75,8 @@ int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& argumen
 }
 
 int Run(Platform& platform, CompileContext& context) {
+  // The modes of their own come before the banner, under the same catch point.
+  if (IsCheckMode(platform)) return RunCheckMode(platform);
   if (WantsListMode(platform)) return RunListMode(platform);
   TextStore store;
   ArgumentList arguments(store);
@@ -142,7 +144,6 @@ int RunAndReport(Platform& platform) {
 }  // namespace
 
 int RunProgram(Platform& platform) {
-  if (IsCheckMode(platform)) return RunCheckMode(platform);
   const int status = RunAndReport(platform);
   platform.console().RestoreCursor();
   return status;

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "base/text_store.h"
 #include "errors/error_numbers.h"
-#include "errors/text_store.h"
 
 namespace syllabra {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "compiler/upper_case.h"
+#include "base/upper_case.h"
 
 namespace syllabra {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "errors/text_store.h"
+#include "base/text_store.h"
 
 namespace syllabra {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "base/text_store.h"
 #include "errors/source_place.h"
-#include "errors/text_store.h"
 #include "output/exception_table.h"
 #include "platform/files.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "compiler/upper_case.h"
+#include "base/upper_case.h"
 #include "output/exception_table.h"
 
 namespace syllabra {

@@ -1,5 +1,6 @@
 #include "output/source_line_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -71,6 +72,15 @@ bool SourceLineReader::AtEnd() {
 }
 
 LineEnd SourceLineReader::ReadLine(std::string& line, std::size_t max_length) {
+  return Read(line, max_length, nullptr);
+}
+
+LineEnd SourceLineReader::ReadLineCut(std::string& line, std::size_t keep, bool& cut) {
+  cut = false;
+  return Read(line, keep, &cut);
+}
+
+LineEnd SourceLineReader::Read(std::string& line, std::size_t limit, bool* cut) {
   line.clear();
   if (stopped_) return LineEnd::kCtrlZ;
   for (;;) {
@@ -79,8 +89,10 @@ LineEnd SourceLineReader::ReadLine(std::string& line, std::size_t max_length) {
     const char* end = buffer_.data() + filled_;
     const char* stop = FindLineStop(begin, end);
     const auto length = static_cast<std::size_t>(stop - begin);
-    if (length > max_length - line.size()) RaiseError(kOutOfTextStore);
-    line.append(begin, length);
+    const std::size_t room = limit - line.size();
+    if (length > room && cut == nullptr) RaiseError(kOutOfTextStore);
+    if (length > room) *cut = true;
+    line.append(begin, std::min(length, room));
     position_ += length;
     if (stop == end) continue;
 

@@ -38,7 +38,16 @@ class SourceLineReader {
   // without reading the rest of it.
   LineEnd ReadLine(std::string& line, std::size_t max_length);
 
+  // Reads the next line as ReadLine does, but keeps only its first `keep`
+  // bytes and passes over the rest, so that a line of any length costs no
+  // more memory than that. Tells in `cut` whether bytes were passed over.
+  LineEnd ReadLineCut(std::string& line, std::size_t keep, bool& cut);
+
  private:
+  // Both of the above: past `limit` a line raises error 14, or with `cut`
+  // set is cut there.
+  LineEnd Read(std::string& line, std::size_t limit, bool* cut);
+
   // The next byte without taking it, or -1 at the end of the file.
   int Peek();
 

@@ -57,6 +57,18 @@ TEST(CompileException, CompilesTheWorkedExamples) {
       {"(A)B=a e", "(A)BeAE;"},
       {"(A)B=\xe9", "(A)Be\xe9;"},
       {"  (A)B=AE", "  (A)Bey;"},
+      {"(A)B=\tAE", "(A)Be\ty;"},
+      {"(A)B=(1)!", "(A)Be(1)!;"},
+      {"(A)B=AA,AE", "(A)Bez,y;"},
+      {"(A)B=1/2-3", "(A)Be1/2-3;"},
+      {"(A)B=AE /H", "(A)Bey/H;"},
+      {"(A)B=F OW N S T", "(A)BeFhNST;"},
+      {"(\xe9)=AE", "(\xe9)ey;"},
+      {"\xe9(A)=AE", "\xe9(A)ey;"},
+      {"(A)=1\xe9", "(A)e1\xe9;"},
+      {"(A)=\xe9=AE",
+       "(A)=\xe9"
+       "ey;"},
   };
   for (const CompileCase& c : cases) {
     SCOPED_TRACE(c.rule);
@@ -66,17 +78,30 @@ TEST(CompileException, CompilesTheWorkedExamples) {
 
 TEST(CompileException, ReportsMalformedRulesAsGivenWithTheirNumber) {
   const std::string rules[] = {
-      "A)B=AE",     // ")" before "("
+      "A)B=AE",  // ")" before "("
+      "A)(B=AE",
+      "(A)B)=AE",
       "(A)(B)=AE",  // a second "("
       "(A=AE",      // no ")"
       "(A))=AE",    // a second ")"
       "(A)B AE",    // no "=" after ")"
       "A=B",        // no brackets
       "(a)b=ta",    // TA is no phoneme name
-      "(A)B=C",    "(A)B=X", "(A)B=J",  "(A)B=Q", "(A)B=QU", "(A)B=C H",
+      "(A)B=TA",
+      "(A)B=TA  ",
+      "MEDICAL(1)",     // a file name with a bracket is a rule all the same
+      "(A)NODE=AE /C",  // so is a rule followed by an option: its C stands alone
+      "(A)B=C",
+      "(A)B=X",
+      "(A)B=J",
+      "(A)B=Q",
+      "(A)B=QU",
+      "(A)B=C H",
       "(A)B=AEC",  // a lone C at the end
       "C ",        // no longer the single "C"
-      " C",        "CC",     "(A)B=XA",
+      " C",
+      "CC",
+      "(A)B=XA",
   };
   for (const std::string& rule : rules) {
     SCOPED_TRACE(rule);
@@ -99,8 +124,9 @@ TEST(CompileException, CharactersAfterTheScanEndAreNotChecked) {
 
 TEST(CompileException, SetsForeignCharactersOnlyUpToTheFirstEqualsAfterTheBracket) {
   const std::pair<std::string, bool> cases[] = {
-      {"(\xe9)B=AE", true},    {"\xe9(A)=AE", true}, {"(A)\xe9=AE", true}, {"(A)B=\xe9", false},
-      {"(A)B=\xe9=AE", false}, {"(A)B=AE", false},   {"", false},          {"C", false},
+      {"(\xe9)B=AE", true},    {"\xe9(A)=AE", true},   {"(A)\xe9=AE", true}, {"(A)B=\xe9", false},
+      {"(A)B=\xe9=AE", false}, {"(A)B=AE", false},     {"", false},          {"C", false},
+      {"(A)=1\xe9", false},    {"(A)=\xe9=AE", false},
   };
   for (const auto& [rule, foreign] : cases) {
     SCOPED_TRACE(rule);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/text_store.h"
 #include "compiler/compile_exception.h"
 #include "compiler/rule_syntax_error.h"
-#include "errors/text_store.h"
 #include "support/raised_error.h"
 
 namespace syllabra {

@@ -1,20 +1,18 @@
 // File-mode runs on the fake platform: the names and prompts, the whole
-// report, and the object file when the platform fails under the run.
+// report, and the layout the options choose. A platform that fails under
+// the run is in the fault sweep (fault_injection_test.cc).
 #include <gtest/gtest.h>
 
-#include "compiler/upper_case.h"
+#include <algorithm>
+
+#include "base/upper_case.h"
 #include "driver/run_helpers.h"
 
 namespace syllabra {
 namespace {
 
-const std::string kRules = "; medical words\r\n(A)NODE=AE\r\n(PH)ONE=F OW N\r\n";
-const std::string kPlainObject = std::string("(A)NODEey;\r(PH)ONEeFhN;\r\x1c\0", 26);
-
-std::string Report(const std::string& source, const std::string& object) {
-  return "\r\nCompiling " + source + "...\r\n     50% complete.    100% complete.\r\n" +
-         "    Total RAM used: 18 bytes.\r\n    Writing object file to " + object + ".\r\n";
-}
+const std::string kRules = MedicalSource();
+const std::string kPlainObject = PlainObject(MedicalRules());
 
 struct NamesCase {
   std::string tail;
@@ -36,6 +34,12 @@ TEST(FileMode, SettlesTheNamesFromArgumentsAndPrompts) {
        "medical.EXS"},
       {"medical", "out.bin\n", "medical.exc", "Object file [medical.EXS]: \r\n", "MEDICAL.EXC",
        "OUT.BIN"},
+      // An answer of blanks is not empty.
+      {"medical", "  \n", "medical.exc", "Object file [medical.EXS]: \r\n", "MEDICAL.EXC",
+       "  .EXS"},
+      {"", std::string(200, 'm') + "\nout\n", std::string(200, 'M') + ".EXC",
+       src + "\r\nObject file [" + std::string(200, 'M') + ".EXS]: \r\n",
+       std::string(200, 'M') + ".EXC", "OUT.EXS"},
       {"medical /C", "\n", "medical.exc", "Object file [medical.EXH]: \r\n", "MEDICAL.EXC",
        "medical.EXH"},
       {"medical out /A", "", "medical.exc", "", "MEDICAL.EXC", "out.EXA"},
@@ -64,7 +68,7 @@ TEST(FileMode, SettlesTheNamesFromArgumentsAndPrompts) {
     fake.AddDirectory("/home/me");
     fake.QueueKeyboardInput(c.keyboard);
     EXPECT_EQ(RunProgram(fake), 0);
-    EXPECT_EQ(AfterBanner(fake), c.prompts + Report(c.compiling, UpperCased(c.created)));
+    EXPECT_EQ(AfterBanner(fake), c.prompts + MedicalReport(c.compiling, UpperCased(c.created)));
     EXPECT_EQ(fake.files_created(), std::vector<std::string>{c.created});
   }
 }
@@ -121,7 +125,7 @@ TEST(FileMode, TheDotThatCountsIsInTheLastPathComponent) {
     fake.AddDirectory("dict.v2");
     fake.QueueKeyboardInput(c.keyboard);
     EXPECT_EQ(RunProgram(fake), 0);
-    EXPECT_EQ(AfterBanner(fake), c.prompts + Report(c.compiling, UpperCased(c.created)));
+    EXPECT_EQ(AfterBanner(fake), c.prompts + MedicalReport(c.compiling, UpperCased(c.created)));
     EXPECT_EQ(fake.files_created(), std::vector<std::string>{c.created});
   }
 }
@@ -133,7 +137,8 @@ TEST(FileMode, TakesAnAnswerWholeAndEndsWithError14WhenItCannotBeStored) {
   fake.QueueKeyboardLine(long_name);
   EXPECT_EQ(RunProgram(fake), 0);
   const std::string object = UpperCased(long_name) + ".EXS";
-  EXPECT_EQ(AfterBanner(fake), "Object file [medical.EXS]: \r\n" + Report("MEDICAL.EXC", object));
+  EXPECT_EQ(AfterBanner(fake),
+            "Object file [medical.EXS]: \r\n" + MedicalReport("MEDICAL.EXC", object));
   EXPECT_EQ(fake.files_created(), std::vector<std::string>{object});
 
   for (const std::string tail : {"", "medical"}) {
@@ -203,48 +208,52 @@ TEST(FileMode, WritesTheWorkedExample) {
   FakePlatform fake("MEDICAL.EXC MEDICAL.EXS");
   fake.AddFile("MEDICAL.EXC", kRules);
   EXPECT_EQ(RunProgram(fake), 0);
-  EXPECT_EQ(AfterBanner(fake), Report("MEDICAL.EXC", "MEDICAL.EXS"));
+  EXPECT_EQ(AfterBanner(fake), MedicalReport("MEDICAL.EXC", "MEDICAL.EXS"));
   EXPECT_EQ(fake.file("MEDICAL.EXS"), kPlainObject);
 }
 
-struct FaultCase {
-  const char* name;
-  std::function<void(FakePlatform&)> fault;
-  std::string report;  // printed after the "Writing object file to" line
-};
-
-TEST(FileMode, AFailingObjectFileLeavesTheOldOneIntact) {
-  const FaultCase cases[] = {
-      {"disk full", [](FakePlatform& f) { f.SetFreeSpace(10); }, FatalReport(61, "Disk full.")},
-      {"create denied", [](FakePlatform& f) { f.FailNext(Operation::kCreate, 5); },
-       FatalReport(75, "Could not create object file.")},
-      {"write fails", [](FakePlatform& f) { f.FailNext(Operation::kWrite, 72); },
-       FatalReport(72, "Bad disk media.")},
-      {"close fails", [](FakePlatform& f) { f.FailNext(Operation::kCommit, 6); },
-       FatalReport(52, "")},
-      {"read-only object", [](FakePlatform& f) { f.SetReadOnly("out.exs"); },
-       FatalReport(75, "Could not create object file.")},
+// The options choose the layout, never the object name's extension; the
+// note and the "18G" record come with autoload when any rule turns foreign
+// characters on (which bytes do is in the compiler's tests).
+TEST(FileMode, TheOptionsChooseTheLayoutAndAutoloadNotesForeignCharacters) {
+  struct LayoutCase {
+    std::string options;  // after the source name in.exc
+    std::string source;
+    std::string prompts;  // with the option in position 2, the default is taken
+    std::string object;   // as created; the report shows it upper-cased
+    int ram;
+    bool note;
+    std::string bytes;
   };
-  for (const FaultCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakePlatform fake("medical.exc out.exs");
-    fake.AddFile("medical.exc", kRules);
-    fake.AddFile("out.exs", "old object");
-    c.fault(fake);
-    EXPECT_EQ(RunProgram(fake), 2);
-    EXPECT_EQ(AfterBanner(fake), Report("MEDICAL.EXC", "OUT.EXS") + c.report);
-    EXPECT_EQ(fake.file("out.exs"), "old object");
-    EXPECT_EQ(fake.file_names(), (std::vector<std::string>{"medical.exc", "out.exs"}));
+  const std::string node = "(A)NODE=AE\r\n";    // (A)NODEey; adds 8
+  const std::string foreign = "(\xe9)=AE\r\n";  // (\xe9)ey; adds 4
+  const std::vector<std::string> node_rules = {"(A)NODEey;"};
+  const std::vector<std::string> foreign_rules = {"(\xe9)ey;"};
+  const LayoutCase cases[] = {
+      {"/A /C", node, ObjectPromptAnswered("in.EXH"), "in.EXH", 8, false,
+       ChainedAutoloadObject(node_rules)},
+      {"out.exs /A", node, "", "out.exs", 8, false, AutoloadObject(node_rules)},
+      {"out", node + foreign, "", "out.EXS", 12, false, PlainObject({"(A)NODEey;", "(\xe9)ey;"})},
+      {"out", foreign, "", "out.EXS", 4, false, PlainObject(foreign_rules)},
+      {"out /C", foreign, "", "out.EXH", 4, false, ChainedObject(foreign_rules)},
+      {"out /A", foreign, "", "out.EXA", 4, true, AutoloadObject(foreign_rules, true)},
+      {"out /A", node + foreign, "", "out.EXA", 12, true,
+       AutoloadObject({"(A)NODEey;", "(\xe9)ey;"}, true)},
+      {"/A /C", foreign, ObjectPromptAnswered("in.EXH"), "in.EXH", 4, true,
+       ChainedAutoloadObject(foreign_rules, true)},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.options + " / " + c.source);
+    FakePlatform fake("in.exc " + c.options);
+    fake.AddFile("in.exc", c.source);
+    fake.QueueKeyboardInput("\n");
+    EXPECT_EQ(RunProgram(fake), 0);
+    const int rules = static_cast<int>(std::count(c.source.begin(), c.source.end(), '\n'));
+    EXPECT_EQ(AfterBanner(fake), c.prompts + Report({"IN.EXC", ProgressLinesFor(rules), c.ram,
+                                                     UpperCased(c.object), c.note}));
+    EXPECT_EQ(fake.files_created(), std::vector<std::string>{c.object});
+    EXPECT_EQ(fake.file(c.object), c.bytes);
   }
-}
-
-TEST(FileMode, NeverWritesTheObjectOverTheSource) {
-  FakePlatform fake("medical.exc MEDICAL.EXC");
-  fake.AddFile("medical.exc", kRules);
-  EXPECT_EQ(RunProgram(fake), 2);
-  EXPECT_EQ(AfterBanner(fake), Report("MEDICAL.EXC", "MEDICAL.EXC") +
-                                   FatalReport(75, "Could not create object file."));
-  EXPECT_EQ(fake.file("medical.exc"), kRules);
 }
 
 TEST(FileMode, ASyntaxErrorNamesTheStoredRuleAndWritesNothing) {
@@ -255,27 +264,6 @@ TEST(FileMode, ASyntaxErrorNamesTheStoredRuleAndWritesNothing) {
             "\r\nCompiling MEDICAL.EXC...\r\n     25% complete.     50% complete."
             "\r\nINVALID SYNTAX\r\n\aException #3:  (A)B=TA\r\n");
   EXPECT_TRUE(fake.files_created().empty());
-}
-
-TEST(FileMode, AFailingStandardOutputEndsTheRunBeforeTheObjectIsWritten) {
-  // The console writes of a run are the banner, the report heading, one
-  // progress line a rule and the report; each may be the one that fails.
-  for (std::size_t write = 0; write < 5; ++write) {
-    SCOPED_TRACE(write);
-    FakePlatform fake("medical.exc out.exs");
-    fake.AddFile("medical.exc", kRules);
-    fake.SetOperationHook([&fake, write](std::size_t, Operation operation) {
-      if (operation == Operation::kConsoleWrite &&
-          fake.operation_count(Operation::kConsoleWrite) == write + 1) {
-        fake.FailNext(Operation::kConsoleWrite, 61);
-      }
-    });
-    EXPECT_EQ(RunProgram(fake), 2);
-    EXPECT_EQ(fake.diagnostic_bytes(),
-              FatalReport(61, "Disk full.") +
-                  "compile: error: writing to standard output: DOS error 61\n");
-    EXPECT_TRUE(fake.files_created().empty());
-  }
 }
 
 }  // namespace

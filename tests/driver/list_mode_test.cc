@@ -13,6 +13,7 @@
 #include "driver/run_program.h"
 #include "errors/platform_codes.h"
 #include "platform/fake_platform.h"
+#include "support/expected_output.h"
 
 namespace syllabra {
 namespace {
@@ -46,18 +47,10 @@ std::optional<std::string> Compile(const std::string& source, const std::string&
   return fake.file(object);
 }
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (const int v : values) bytes += static_cast<char>(v);
-  return bytes;
-}
-
+// The listing header of a file of `rules` rules.
 std::string Header(const std::string& name, const std::string& layout, int rules, bool foreign,
                    const std::string& rebuild) {
-  return "; " + name + ": object file listed by compile --list\r\n; layout: " + layout +
-         "\r\n; rules: " + std::to_string(rules) +
-         "\r\n; \"18G\" record (foreign characters): " + (foreign ? "yes" : "no") +
-         "\r\n; rebuild: compile " + rebuild + "\r\n";
+  return ListingHeader(name, layout, std::to_string(rules), rebuild, foreign);
 }
 
 // The worked example of the object layouts, (A)NODE=AE, in each layout.

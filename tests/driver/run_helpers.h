@@ -6,6 +6,7 @@
 #include "driver/banner.h"
 #include "driver/run_program.h"
 #include "platform/fake_platform.h"
+#include "support/expected_output.h"
 
 namespace syllabra {
 
@@ -14,15 +15,6 @@ inline std::string AfterBanner(const FakePlatform& fake) {
   const std::string& bytes = fake.console_bytes();
   if (bytes.compare(0, kBanner.size(), kBanner) != 0) return "<no banner>" + bytes;
   return bytes.substr(kBanner.size());
-}
-
-inline std::string FatalReport(int number, const std::string& text) {
-  return "\r\n\a ** Fatal error " + std::to_string(number) + ": " + text +
-         (text.empty() ? "" : "\r\n");
-}
-
-inline std::string UserErrorReport(const std::string& message) {
-  return FatalReport(127, message) + "\r\nType COMPILE /? or COMPILE /H for help\r\n";
 }
 
 }  // namespace syllabra

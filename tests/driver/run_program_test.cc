@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "driver/options.h"
 #include "driver/run_helpers.h"
 
 namespace syllabra {
@@ -29,7 +31,7 @@ void ExpectRuns(const std::vector<RunCase>& cases) {
   }
 }
 
-const std::string kImmediate = "Immediate mode compiler output:\r\n";
+const std::string kImmediate(kImmediateHeading);
 
 TEST(RunProgram, CompilesTheTailInImmediateMode) {
   ExpectRuns({
@@ -40,16 +42,22 @@ TEST(RunProgram, CompilesTheTailInImmediateMode) {
       {"MEDICAL(1)", kImmediate + "\r\nINVALID SYNTAX\r\n\aException #1:  MEDICAL(1)\r\n", 1},
       {"(a)b=ta", kImmediate + "\r\nINVALID SYNTAX\r\n\aException #1:  (a)b=ta\r\n", 1},
       {"(A)B=AE,X", kImmediate + "\r\nINVALID SYNTAX\r\n\aException #1:  (A)B=AE,X\r\n", 1},
+      // The tail is not cut into arguments, and no option in it applies.
+      {"(A)B=AA,AE", kImmediate + "(A)Bez,y;\r\n", 0},
+      {"(A)B=1/2-3", kImmediate + "(A)Be1/2-3;\r\n", 0},
+      {"(A)B=AE /H", kImmediate + "(A)Bey/H;\r\n", 0},
+      {"(A)B=F OW N S T", kImmediate + "(A)BeFhNST;\r\n", 0},
   });
 }
 
 TEST(RunProgram, ReadsTheOptions) {
-  const std::string usage(kUsageText);
-  const std::string help = usage + std::string(kMoreModesText);
+  const std::string usage = UsageText();
+  const std::string help = GnuHelpText();
   const std::string lone = "Must specify filename(s) with options.\r\n";
   const std::string invalid = UserErrorReport("Invalid option in command line.");
   ExpectRuns({
       {"/A", lone, 2},
+      {"/Autoload", lone, 2},
       {"/C", lone, 2},
       {"-c", lone, 2},
       {"/X", invalid, 2},
@@ -58,6 +66,9 @@ TEST(RunProgram, ReadsTheOptions) {
       {"/H", usage, 0},
       {"/h", usage, 0},
       {"-?", usage, 0},
+      {"/?", usage, 0},
+      {"MEDICAL /H", usage, 0},
+      {"MEDICAL OUT /Z", invalid, 2},
       {"/Help", usage, 0},
       {"/X /H", invalid, 2},
       {"/H /X", usage, 0},
@@ -66,10 +77,13 @@ TEST(RunProgram, ReadsTheOptions) {
       {"x --help", help, 0},
       {"--version", "", 0},
       {"--versions", invalid, 2},
+      {"--x", invalid, 2},
+      {"--helpme", invalid, 2},
+      {"--HELP", invalid, 2},
       {"--", invalid, 2},
       {"/C --help /X", help, 0},
       // Only as the first argument does --check choose its mode.
-      {"x --check", invalid, 2},
+      {"MEDICAL --check", invalid, 2},
       {"A B C D", UserErrorReport("Too many options specified."), 2},
       {"A B /X", invalid, 2},
   });
@@ -80,15 +94,38 @@ TEST(RunProgram, EndsWithError14WhenTheRuleDoesNotFitTheStore) {
       {{"(A)B=" + std::string(100 * 1024, 'A'), kImmediate + "\r\n\a ** Fatal error 14: ", 2}});
 }
 
+// Whichever write to standard output fails, standard output takes nothing
+// more, the report goes to standard error, and no object file is written.
 TEST(RunProgram, ReportsOnStandardErrorWhenStandardOutputFails) {
-  for (std::size_t failing_write = 0; failing_write < 3; ++failing_write) {
-    SCOPED_TRACE(failing_write);
-    FakePlatform fake("(A)NODE=AE");
-    fake.FailAt(failing_write, 61);
-    EXPECT_EQ(RunProgram(fake), 2);
-    EXPECT_EQ(fake.diagnostic_bytes(),
-              FatalReport(61, "Disk full.") +
-                  "compile: error: writing to standard output: DOS error 61\n");
+  constexpr std::size_t kNoFailure = std::numeric_limits<std::size_t>::max();
+  for (const std::string tail : {"(A)NODE=AE", "medical.exc out.exs"}) {
+    const auto run = [&tail](std::size_t failing_write) {
+      auto fake = std::make_unique<FakePlatform>(tail);
+      fake->AddFile("medical.exc", MedicalSource());
+      fake->SetOperationHook([&platform = *fake, failing_write](std::size_t, Operation operation) {
+        if (operation == Operation::kConsoleWrite &&
+            platform.operation_count(Operation::kConsoleWrite) == failing_write + 1) {
+          platform.FailNext(Operation::kConsoleWrite, 61);
+        }
+      });
+      const int status = RunProgram(*fake);
+      return std::make_pair(status, std::move(fake));
+    };
+    // A run without a failure counts the writes: the banner, then the
+    // immediate heading and rule, or the report heading, one progress
+    // field a rule and the report.
+    const std::size_t writes = run(kNoFailure).second->operation_count(Operation::kConsoleWrite);
+    EXPECT_EQ(writes, tail.starts_with("(") ? 3u : 5u);
+    for (std::size_t write = 0; write < writes; ++write) {
+      SCOPED_TRACE(tail + ", write " + std::to_string(write));
+      const auto [status, fake] = run(write);
+      EXPECT_EQ(status, 2);
+      EXPECT_EQ(fake->operation_count(Operation::kConsoleWrite), write + 1);
+      EXPECT_EQ(fake->diagnostic_bytes(),
+                FatalReport(61, "Disk full.") +
+                    "compile: error: writing to standard output: DOS error 61\n");
+      EXPECT_TRUE(fake->files_created().empty());
+    }
   }
 }
 

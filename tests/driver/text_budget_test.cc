@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "base/text_store.h"
 #include "driver/command_line.h"
-#include "errors/text_store.h"
 #include "output/exception_table.h"
 #include "support/raised_error.h"
 

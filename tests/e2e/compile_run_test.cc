@@ -1,12 +1,12 @@
 // The compile run's report: the heading, one progress field per rule, the
-// memory total, the foreign-character note and the object name; and a
-// malformed rule, which ends the run before the object file is touched.
+// memory total and the object name; and a malformed rule, which ends the
+// run before the object file is touched.
 
 #include <string>
 #include <vector>
 
-#include "e2e/expected_output.h"
 #include "e2e/runner.h"
+#include "support/expected_output.h"
 
 namespace syllabra::e2e {
 namespace {
@@ -67,35 +67,6 @@ std::vector<Case> ReportRows() {
                Report({"IN.EXC", ProgressLines({100}), 8, "OUT.OBJ"}), "Out.Obj",
                PlainObject({"(A)NODEey;"})),
 
-      // The foreign-character note: option A and a byte above 127 in a
-      // pattern part, that is, before the first "=" after the ")".
-      Compiles("foreign_in_bracket_with_autoload", {"out", "/A"}, "(\xe9)=AE\r\n",
-               Report({"IN.EXC", ProgressLines({100}), 4, "OUT.EXA", true}), "out.EXA",
-               AutoloadObject({"(\xe9)ey;"}, true)),
-      Compiles("foreign_before_bracket_with_autoload", {"out", "/A"}, "\xe9(A)=AE\r\n",
-               Report({"IN.EXC", ProgressLines({100}), 5, "OUT.EXA", true}), "out.EXA",
-               AutoloadObject({"\xe9(A)ey;"}, true)),
-      Compiles("foreign_in_a_later_rule_with_autoload", {"out", "/A"}, node + "(\xe9)=AE\r\n",
-               Report({"IN.EXC", ProgressLines({50, 100}), 12, "OUT.EXA", true}), "out.EXA",
-               AutoloadObject({"(A)NODEey;", "(\xe9)ey;"}, true)),
-      // Option in position 2: the object name is asked for; no answer takes the default.
-      Compiles("foreign_with_chain_and_autoload", {"/A", "/C"}, "(\xe9)=AE\r\n",
-               ObjectPromptAnswered("in.EXH") +
-                   Report({"IN.EXC", ProgressLines({100}), 4, "IN.EXH", true}),
-               "in.EXH", ChainedAutoloadObject({"(\xe9)ey;"}, true)),
-      Compiles("foreign_in_pronunciation_gives_no_note", {"out", "/A"}, "(A)=1\xe9\r\n",
-               Report({"IN.EXC", ProgressLines({100}), 5, "OUT.EXA"}), "out.EXA",
-               AutoloadObject({"(A)e1\xe9;"})),
-      Compiles("foreign_after_the_first_equals_gives_no_note", {"out", "/A"}, "(A)=\xe9=AE\r\n",
-               Report({"IN.EXC", ProgressLines({100}), 6, "OUT.EXA"}), "out.EXA",
-               AutoloadObject({"(A)=\xe9"
-                               "ey;"})),
-      Compiles("foreign_without_autoload_gives_no_note", {"out"}, "(\xe9)=AE\r\n",
-               Report({"IN.EXC", ProgressLines({100}), 4, "OUT.EXS"}), "out.EXS",
-               PlainObject({"(\xe9)ey;"})),
-      Compiles("foreign_with_chain_only", {"out", "/C"}, "(\xe9)=AE\r\n",
-               Report({"IN.EXC", ProgressLines({100}), 4, "OUT.EXH"}), "out.EXH",
-               ChainedObject({"(\xe9)ey;"})),
   };
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e/expected_output.h"
 #include "e2e/runner.h"
+#include "support/expected_output.h"
 
 namespace syllabra::e2e {
 namespace {
@@ -39,43 +39,10 @@ std::vector<Case> Rows() {
   const auto rules = MedicalRules();
   const std::string plain = PlainObject(rules);
   const std::string source_prompt(kSourcePromptAnswered);
+  // How names are settled from the arguments and answers stands in the
+  // driver's tables; here are the names that need the host: its bytes and
+  // separators, real directories and links, and the case of names on disk.
   return {
-      // Answers are upper-cased and get the default extensions; the answer
-      // medical finds medical.exc.
-      Names("both_names_answered_default_object", {}, "medical\n\n", "medical.exc",
-            source_prompt + ObjectPromptAnswered("MEDICAL.EXS"), "MEDICAL.EXC", "MEDICAL.EXS",
-            "MEDICAL.EXS", plain),
-      Names("answer_with_extension_kept", {}, "medical.src\nout\n", "MEDICAL.SRC",
-            source_prompt + ObjectPromptAnswered("MEDICAL.EXS"), "MEDICAL.SRC", "OUT.EXS",
-            "OUT.EXS", plain),
-      // Names from the command line keep their case; the default object
-      // name keeps the source's case and takes the capital extension.
-      Names("default_object_keeps_the_source_case", {"medical"}, "\n", "medical.exc",
-            ObjectPromptAnswered("medical.EXS"), "MEDICAL.EXC", "MEDICAL.EXS", "medical.EXS",
-            plain),
-      Names("object_answer_with_extension", {"medical"}, "out.bin\n", "medical.exc",
-            ObjectPromptAnswered("medical.EXS"), "MEDICAL.EXC", "OUT.BIN", "OUT.BIN", plain),
-      Names("chain_default_extension", {"medical", "/C"}, "\n", "medical.exc",
-            ObjectPromptAnswered("medical.EXH"), "MEDICAL.EXC", "MEDICAL.EXH", "medical.EXH",
-            ChainedObject(rules)),
-      Names("both_names_given_autoload", {"medical", "out", "/A"}, "", "medical.exc", "",
-            "MEDICAL.EXC", "OUT.EXA", "out.EXA", AutoloadObject(rules)),
-      Names("both_extensions_given", {"medical.src", "out.obj"}, "", "medical.src", "",
-            "MEDICAL.SRC", "OUT.OBJ", "out.obj", plain),
-      Names("dash_option_in_position_2_prompts", {"MEDICAL", "-A"}, "x\n", "MEDICAL.EXC",
-            ObjectPromptAnswered("MEDICAL.EXA"), "MEDICAL.EXC", "X.EXA", "X.EXA",
-            AutoloadObject(rules)),
-      // An answer of blanks is not empty.
-      Names("blank_answer_is_a_name", {"medical"}, "  \n", "medical.exc",
-            ObjectPromptAnswered("medical.EXS"), "MEDICAL.EXC", "  .EXS", "  .EXS", plain),
-      // An answer is kept whole, however long.
-      Names("long_answer_taken_whole", {"medical"}, std::string(200, 'o') + "\n", "medical.exc",
-            ObjectPromptAnswered("medical.EXS"), "MEDICAL.EXC", std::string(200, 'O') + ".EXS",
-            std::string(200, 'O') + ".EXS", plain),
-      Names("long_source_answer_then_object_answer", {}, std::string(200, 'm') + "\nout\n",
-            std::string(200, 'M') + ".EXC",
-            source_prompt + ObjectPromptAnswered(std::string(200, 'M') + ".EXS"),
-            std::string(200, 'M') + ".EXC", "OUT.EXS", "OUT.EXS", plain),
       // Upper-casing changes a to z alone.
       Names("answer_upper_cased_a_to_z_only", {"medical"}, "ab\xe9z\n", "medical.exc",
             ObjectPromptAnswered("medical.EXS"), "MEDICAL.EXC", "AB\xe9Z.EXS", "AB\xe9Z.EXS", plain)
@@ -165,11 +132,6 @@ std::vector<Case> Rows() {
           .StdinFrom("/dev/zero")
           .Files(MedicalIn("medical.exc"))
           .Stdout(Banner() + "Source file [.EXC]: " + FatalReport(14))
-          .Status(2),
-      Case("empty_source_answer")
-          .Stdin("\n\n")
-          .Files(MedicalIn("medical.exc"))
-          .Stdout(Banner() + source_prompt + UserErrorReport("Source file must be specified."))
           .Status(2),
       Case("absolute_path_is_no_autoload_option")
           .Args({"medical", "/A/x"})

@@ -5,20 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "e2e/expected_output.h"
 #include "e2e/runner.h"
+#include "support/expected_output.h"
 
 namespace syllabra::e2e {
 namespace {
-
-// The header; `rules` is the text of its rules line.
-std::string Header(const std::string& name, const std::string& layout, const std::string& rules,
-                   const std::string& rebuild, bool foreign = false) {
-  return "; " + name + ": object file listed by compile --list\r\n; layout: " + layout +
-         "\r\n; rules: " + rules +
-         "\r\n; \"18G\" record (foreign characters): " + (foreign ? "yes" : "no") +
-         "\r\n; rebuild: compile " + rebuild + "\r\n";
-}
 
 const char kNotExact1[] = "; not an exact round trip: 1 problem, shown on standard error\r\n";
 
@@ -40,45 +31,48 @@ std::vector<Case> Rows() {
   const std::string node = "(A)NODEey;\r";
   return {
       Lists("plain", {{"medical.exs", File(PlainObject(rules))}}, {"medical.exs"},
-            Header("medical.exs", "plain", "2", "medical.exc medical.exs") + medical, "", 0),
+            ListingHeader("medical.exs", "plain", "2", "medical.exc medical.exs") + medical, "", 0),
       Lists("chained", {{"medical.exh", File(ChainedObject(rules))}}, {"medical.exh"},
-            Header("medical.exh", "chained", "2", "medical.exc medical.exh /C") + medical, "", 0),
+            ListingHeader("medical.exh", "chained", "2", "medical.exc medical.exh /C") + medical,
+            "", 0),
       Lists("autoload_in_an_exs_name", {{"medical.EXS", File(AutoloadObject(rules))}},
             {"medical.EXS"},
-            Header("medical.EXS", "autoload", "2", "medical.exc medical.EXS /A") + medical, "", 0),
+            ListingHeader("medical.EXS", "autoload", "2", "medical.exc medical.EXS /A") + medical,
+            "", 0),
       Lists("chained_and_autoload", {{"m.exa", File(ChainedAutoloadObject(rules))}}, {"m.exa"},
-            Header("m.exa", "chained and autoload", "2", "m.exc /C /A") +
+            ListingHeader("m.exa", "chained and autoload", "2", "m.exc /C /A") +
                 "; then press Enter at the object file prompt, which offers m.EXA\r\n" + medical,
             "", 0),
       Lists("two_files", {{"a.exs", File(PlainObject(rules))}, {"b.exh", File("")}},
             {"a.exs", "b.exh"},
-            Header("a.exs", "plain", "2", "a.exc a.exs") + medical + "\r\n" +
-                Header("b.exh", "chained", "0", "b.exc b.exh /C"),
+            ListingHeader("a.exs", "plain", "2", "a.exc a.exs") + medical + "\r\n" +
+                ListingHeader("b.exh", "chained", "0", "b.exc b.exh /C"),
             "", 0),
 
       // Damaged and foreign files: every problem with its offset.
-      Lists("no_phoneme_code", {{"bad.exs", File(node + "(A)Bef;\r" + Bytes({28, 0}))}},
-            {"bad.exs"},
-            Header("bad.exs", "plain", "1, and 1 record that is no rule", "bad.exc bad.exs") +
-                kNotExact1 +
-                "(A)NODE=AE\r\n; offset 11, 7 bytes not listed: byte 102 ('f') is no phoneme "
-                "code\r\n;   28 41 29 42 65 66 3B\r\n",
-            "bad.exs: error: offset 16: byte 102 ('f') is no phoneme code\n", 1),
+      Lists(
+          "no_phoneme_code", {{"bad.exs", File(node + "(A)Bef;\r" + Bytes({28, 0}))}}, {"bad.exs"},
+          ListingHeader("bad.exs", "plain", "1, and 1 record that is no rule", "bad.exc bad.exs") +
+              kNotExact1 +
+              "(A)NODE=AE\r\n; offset 11, 7 bytes not listed: byte 102 ('f') is no phoneme "
+              "code\r\n;   28 41 29 42 65 66 3B\r\n",
+          "bad.exs: error: offset 16: byte 102 ('f') is no phoneme code\n", 1),
       Lists("truncated", {{"cut.exs", File(node + "(PH)ON")}}, {"cut.exs"},
-            Header("cut.exs", "chained", "1, and 1 record that is no rule", "cut.exc cut.exs /C") +
+            ListingHeader("cut.exs", "chained", "1, and 1 record that is no rule",
+                          "cut.exc cut.exs /C") +
                 kNotExact1 +
                 "(A)NODE=AE\r\n; offset 11, 6 bytes not listed: record runs to the end of the "
                 "file without its CR\r\n;   28 50 48 29 4F 4E\r\n",
             "cut.exs: error: offset 17: record runs to the end of the file without its CR\n", 1),
       Lists("bytes_after_the_end_mark",
             {{"end.exs", File(node + Bytes({28, 0}) + "\x1a\x1a" + node)}}, {"end.exs"},
-            Header("end.exs", "plain", "1", "end.exc end.exs") + kNotExact1 +
+            ListingHeader("end.exs", "plain", "1", "end.exc end.exs") + kNotExact1 +
                 "(A)NODE=AE\r\n; offset 13, 13 bytes not listed: bytes after the end mark\r\n"
                 ";   1A 1A 28 41 29 4E 4F 44 45 65 79 3B 0D\r\n",
             "end.exs: error: offset 13: bytes after the end mark\n", 1),
       Lists("text_file", {{"notes.txt", File("(A)NODE=AE\r\n")}}, {"notes.txt"},
-            Header("notes.txt", "chained", "0, and 2 records that are no rules",
-                   "notes.exc notes.txt /C") +
+            ListingHeader("notes.txt", "chained", "0, and 2 records that are no rules",
+                          "notes.exc notes.txt /C") +
                 "; not an exact round trip: 2 problems, shown on standard error\r\n"
                 "; offset 0, 10 bytes not listed: record without the \";\" terminator\r\n"
                 ";   28 41 29 4E 4F 44 45 3D 41 45\r\n"
@@ -89,17 +83,18 @@ std::vector<Case> Rows() {
             1),
       // A missing file is reported and the others are still listed.
       Lists("missing_file_among_others", {{"a.exs", File(PlainObject(rules))}},
-            {"missing.exs", "a.exs"}, Header("a.exs", "plain", "2", "a.exc a.exs") + medical,
+            {"missing.exs", "a.exs"}, ListingHeader("a.exs", "plain", "2", "a.exc a.exs") + medical,
             "missing.exs: error: cannot be read: no such file\n", 2),
       // A large file of zeros: only the start is read and listed.
       Lists(
           "file_of_zeros", {{"zeros.exs", File(std::string(4 << 20, '\0'))}}, {"zeros.exs"},
           [] {
-            std::string out = Header("zeros.exs", "plain or chained, end not read",
-                                     "0, and 1 record that is no rule", "zeros.exc zeros.exs") +
-                              kNotExact1 +
-                              "; offset 0, 65536 bytes not listed: record goes on past the "
-                              "bytes read\r\n";
+            std::string out =
+                ListingHeader("zeros.exs", "plain or chained, end not read",
+                              "0, and 1 record that is no rule", "zeros.exc zeros.exs") +
+                kNotExact1 +
+                "; offset 0, 65536 bytes not listed: record goes on past the "
+                "bytes read\r\n";
             for (int line = 0; line < 32; ++line) {
               out += ";  ";
               for (int i = 0; i < 16; ++i) out += " 00";

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e/expected_output.h"
 #include "e2e/runner.h"
+#include "support/expected_output.h"
 
 namespace syllabra::e2e {
 namespace {
@@ -36,10 +36,9 @@ std::string NodeReport(std::string object) {
   return Report({"NODE.EXC", ProgressLines({100}), 8, std::move(object)});
 }
 
-std::string EmptyReport(std::string object) {
-  return Report({"NODE.EXC", "", 0, std::move(object)});
-}
-
+// One run per layout, to show the file really lands; the layouts' bytes
+// for every case stand in the tests of ObjectFileBytes, and the options
+// that choose them in the driver's.
 std::vector<Case> LayoutRows() {
   const std::string node = "(A)NODE=AE\r\n";
   const std::string foreign = node + "(\xe9)=AE\r\n";  // (\xe9)ey; adds 4
@@ -61,29 +60,6 @@ std::vector<Case> LayoutRows() {
       Writes("chain_then_autoload", node, {"/C", "/A"},
              ObjectPromptAnswered("node.EXA") + NodeReport("NODE.EXA"), "node.EXA",
              Bytes({13, 30, 1, 76, 0}) + NodeBytes() + Bytes({13, 1, 85, 0})),
-      Writes("autoload_then_chain", node, {"/A", "/C"},
-             ObjectPromptAnswered("node.EXH") + NodeReport("NODE.EXH"), "node.EXH",
-             Bytes({13, 30, 1, 76, 0}) + NodeBytes() + Bytes({13, 1, 85, 0})),
-      // The layout follows the options, never the extension.
-      Writes("autoload_into_an_exs_name", node, {"out.exs", "/A"}, NodeReport("OUT.EXS"), "out.exs",
-             Bytes({13, 30, 1, 76, 0}) + NodeBytes() + Bytes({13, 28, 0, 1, 85, 0})),
-      Writes("foreign_characters_change_nothing_in_plain", foreign, {"out"},
-             Report({"NODE.EXC", ProgressLines({50, 100}), 12, "OUT.EXS"}), "out.EXS",
-             NodeBytes() + Bytes({13}) + foreign_bytes + Bytes({13, 28, 0})),
-      // No rules: the file is written all the same.
-      Writes("no_rules_plain", "", {"out"}, EmptyReport("OUT.EXS"), "out.EXS", Bytes({28, 0})),
-      Writes("no_rules_chained", "", {"out", "/C"}, EmptyReport("OUT.EXH"), "out.EXH", ""),
-      Writes("no_rules_autoload", "", {"out", "/A"}, EmptyReport("OUT.EXA"), "out.EXA",
-             Bytes({13, 30, 1, 76, 0, 28, 0, 1, 85, 0})),
-      Writes("no_rules_chain_and_autoload", "", {"/C", "/A"},
-             ObjectPromptAnswered("node.EXA") + EmptyReport("NODE.EXA"), "node.EXA",
-             Bytes({13, 30, 1, 76, 0, 1, 85, 0})),
-      Writes("rule_c", "C\r\n", {"out"}, Report({"NODE.EXC", ProgressLines({100}), 2, "OUT.EXS"}),
-             "out.EXS", Bytes({67, 59, 13, 28, 0})),
-      // Every rule ends in a CR alone, whatever ended its line in the source.
-      Writes("rules_end_in_cr_alone", "(A)NODE=AE\n(A)NODE=AE\r", {"out", "/C"},
-             Report({"NODE.EXC", ProgressLines({50, 100}), 16, "OUT.EXH"}), "out.EXH",
-             NodeBytes() + Bytes({13}) + NodeBytes() + Bytes({13})),
   };
 }
 

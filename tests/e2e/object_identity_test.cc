@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/expected_output.h"
 #include "e2e/runner.h"
+#include "support/expected_output.h"
 
 namespace syllabra::e2e {
 namespace {

@@ -7,13 +7,13 @@
 #include <string>
 #include <variant>
 
+#include "base/text_store.h"
+#include "base/upper_case.h"
 #include "compiler/compile_exception.h"
 #include "compiler/phoneme_table.h"
 #include "compiler/rule_syntax_error.h"
-#include "compiler/upper_case.h"
 #include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
-#include "errors/text_store.h"
 #include "fuzz/fuzz_check.h"
 
 namespace syllabra {

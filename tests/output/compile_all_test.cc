@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/upper_case.h"
 #include "compiler/rule_syntax_error.h"
-#include "compiler/upper_case.h"
 #include "platform/fake_platform.h"
+#include "support/expected_output.h"
 
 namespace syllabra {
 namespace {
@@ -36,27 +37,22 @@ RunResult CompileRules(const std::vector<std::string>& rules, bool autoload = fa
   return {fake.console_bytes(), fake.cursor_moves()};
 }
 
-std::string Progress(std::initializer_list<int> percents) {
-  std::string lines;
-  for (const int p : percents) lines += ProgressLine(p);
-  return lines;
-}
-
-std::string Report(const std::string& progress, int ram, const std::string& note = "") {
-  return "\r\nCompiling MEDICAL.EXC...\r\n" + progress +
-         "\r\n    Total RAM used: " + std::to_string(ram) + " bytes.\r\n" + note +
-         "    Writing object file to MEDICAL.EXS.\r\n";
+// The report of a run over medical.exc into medical.EXS.
+std::string MedicalExcReport(const std::string& progress, int ram, bool note = false) {
+  return Report({"MEDICAL.EXC", progress, ram, "MEDICAL.EXS", note});
 }
 
 TEST(CompileAll, ReportsProgressAndTheMemoryTotal) {
   EXPECT_EQ(CompileRules({"(A)NODE=AE", "(PH)ONE=F OW N"}).console,
-            Report(Progress({50, 100}), 18));
-  EXPECT_EQ(CompileRules({}).console, Report("", 0));
+            MedicalExcReport(ProgressLines({50, 100}), 18));
+  EXPECT_EQ(CompileRules({}).console, MedicalExcReport("", 0));
   EXPECT_EQ(CompileRules({}).cursor_moves, 0u);
-  EXPECT_EQ(CompileRules({"c"}).console, Report(Progress({100}), 2));
-  EXPECT_EQ(CompileRules({"C", "C", "C"}).console, Report(Progress({33, 66, 100}), 6));
+  EXPECT_EQ(CompileRules({"c"}).console, MedicalExcReport(ProgressLines({100}), 2));
+  EXPECT_EQ(CompileRules({"C", "C", "C"}).console,
+            MedicalExcReport(ProgressLines({33, 66, 100}), 6));
   const std::vector<std::string> seven(7, "(A)B=AE");
-  EXPECT_EQ(CompileRules(seven).console, Report(Progress({14, 28, 42, 57, 71, 85, 100}), 35));
+  EXPECT_EQ(CompileRules(seven).console,
+            MedicalExcReport(ProgressLines({14, 28, 42, 57, 71, 85, 100}), 35));
   EXPECT_EQ(CompileRules(seven).cursor_moves, 7u);
   // Redirected output gets no cursor work.
   EXPECT_EQ(CompileRules(seven, false, "medical.exc", "medical.EXS", false).cursor_moves, 0u);
@@ -95,10 +91,13 @@ TEST(CompileAll, ShowsTheProgressOfLargeTables) {
 }
 
 TEST(CompileAll, NotesForeignCharactersOnlyForAutoload) {
-  const std::string note = "    Foreign character support enabled.\r\n";
-  EXPECT_EQ(CompileRules({"(\xe9)B=AE"}, true).console, Report(Progress({100}), 5, note));
-  EXPECT_EQ(CompileRules({"(\xe9)B=AE"}, false).console, Report(Progress({100}), 5));
-  EXPECT_EQ(CompileRules({"(A)B=\xe9"}, true).console, Report(Progress({100}), 5));
+  EXPECT_EQ(CompileRules({"(\xe9)B=AE"}, true).console,
+            MedicalExcReport(ProgressLines({100}), 5, true));
+  EXPECT_EQ(CompileRules({"(\xe9)B=AE"}, false).console, MedicalExcReport(ProgressLines({100}), 5));
+  EXPECT_EQ(CompileRules({"(A)B=\xe9"}, true).console, MedicalExcReport(ProgressLines({100}), 5));
+  // A later rule turns it on for the run.
+  EXPECT_EQ(CompileRules({"(A)B=AE", "(\xe9)B=AE"}, true).console,
+            MedicalExcReport(ProgressLines({50, 100}), 10, true));
 }
 
 TEST(CompileAll, ShowsTheNamesUpperCased) {
@@ -123,7 +122,7 @@ TEST(CompileAll, StopsAtTheFirstMalformedRuleAndNumbersItInTheTable) {
     EXPECT_EQ(error.exception_number(), 3);
     EXPECT_EQ(error.rule(), "(a)b=ta");
   }
-  EXPECT_EQ(fake.console_bytes(), "\r\nCompiling S.EXC...\r\n" + Progress({25, 50}));
+  EXPECT_EQ(fake.console_bytes(), "\r\nCompiling S.EXC...\r\n" + ProgressLines({25, 50}));
   EXPECT_EQ(table.slot(3).value(), "(A)B=AE") << "later rules stay uncompiled";
 }
 

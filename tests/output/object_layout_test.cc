@@ -4,14 +4,10 @@
 
 #include <vector>
 
+#include "support/expected_output.h"
+
 namespace syllabra {
 namespace {
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (const int v : values) bytes += static_cast<char>(v);
-  return bytes;
-}
 
 std::string Layout(const std::vector<std::string>& rules, bool chain, bool autoload,
                    bool foreign = false) {
@@ -54,6 +50,12 @@ TEST(ObjectFileBytes, FramesTheRulesForEachLayout) {
        true,
        false,
        Bytes({13, 30, 1, 76, 0}) + r + Bytes({1, 85, 0})},
+      {"chained autoload foreign",
+       {rule},
+       true,
+       true,
+       true,
+       Bytes({13, 30, 1, 49, 56, 71, 0, 1, 76, 0}) + r + Bytes({1, 85, 0})},
       {"plain foreign", {rule}, false, false, true, r + Bytes({28, 0})},
       {"chained foreign", {rule}, true, false, true, r},
       {"two rules",

@@ -92,5 +92,35 @@ TEST(SourceLineReader, StopsReadingAHugeLineEarly) {
   EXPECT_LE(fake.operation_count(Operation::kRead), 2u);
 }
 
+// A line of any length costs no more than what is kept of it, and the next
+// line begins after its line end, as with ReadLine.
+TEST(SourceLineReader, CutsALongLineAndGoesOnAfterIt) {
+  FakePlatform fake;
+  fake.AddFile("src", std::string(200000, 'x') + "\r\n(A)B=AE\r\n");
+  const auto file = fake.files().OpenForReading("src");
+  SourceLineReader reader(*file);
+  std::string line;
+  bool cut = false;
+  EXPECT_EQ(reader.ReadLineCut(line, 5, cut), LineEnd::kCrLf);
+  EXPECT_EQ(line, "xxxxx");
+  EXPECT_TRUE(cut);
+  EXPECT_EQ(reader.ReadLineCut(line, 5, cut), LineEnd::kCrLf);
+  EXPECT_EQ(line, "(A)B=");
+  EXPECT_TRUE(cut);
+  ASSERT_TRUE(reader.AtEnd());
+}
+
+TEST(SourceLineReader, CutsNothingOfALineThatFits) {
+  FakePlatform fake;
+  fake.AddFile("src", "12345\n");
+  const auto file = fake.files().OpenForReading("src");
+  SourceLineReader reader(*file);
+  std::string line;
+  bool cut = true;
+  EXPECT_EQ(reader.ReadLineCut(line, 5, cut), LineEnd::kLf);
+  EXPECT_EQ(line, "12345");
+  EXPECT_FALSE(cut);
+}
+
 }  // namespace
 }  // namespace syllabra

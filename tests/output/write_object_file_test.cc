@@ -32,6 +32,7 @@ TEST(WriteObjectFile, KeepsTheOldObjectFileWhenAnyStepFails) {
       {"failed create", [](FakePlatform& f) { f.FailNext(Operation::kCreate, 5); }, 75},
       {"failed write", [](FakePlatform& f) { f.FailNext(Operation::kWrite, 72); }, 72},
       {"failed close", [](FakePlatform& f) { f.FailNext(Operation::kCommit, 6); }, 52},
+      {"read-only object", [](FakePlatform& f) { f.SetReadOnly("out.exs"); }, 75},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,6 @@
-#include "e2e/expected_output.h"
+#include "support/expected_output.h"
 
-namespace syllabra::e2e {
+namespace syllabra {
 
 std::string Banner() {
   return "\r\n"
@@ -90,6 +90,15 @@ std::string Report(const CompileReport& report) {
   return text;
 }
 
+std::string ListingHeader(std::string_view name, std::string_view layout, std::string_view rules,
+                          std::string_view rebuild, bool foreign) {
+  return "; " + std::string(name) +
+         ": object file listed by compile --list\r\n; layout: " + std::string(layout) +
+         "\r\n; rules: " + std::string(rules) +
+         "\r\n; \"18G\" record (foreign characters): " + (foreign ? "yes" : "no") +
+         "\r\n; rebuild: compile " + std::string(rebuild) + "\r\n";
+}
+
 std::string Bytes(std::initializer_list<int> values) {
   std::string bytes;
   for (const int value : values) bytes += static_cast<char>(value);
@@ -138,4 +147,4 @@ std::string MedicalReport(std::string_view source, std::string_view object, bool
       {std::string(source), ProgressLines({50, 100}), 18, std::string(object), foreign_note});
 }
 
-}  // namespace syllabra::e2e
+}  // namespace syllabra

@@ -1,5 +1,5 @@
-#ifndef COMPILE_COMPILER_UPPER_CASE_H_
-#define COMPILE_COMPILER_UPPER_CASE_H_
+#ifndef COMPILE_BASE_UPPER_CASE_H_
+#define COMPILE_BASE_UPPER_CASE_H_
 
 #include <string>
 
@@ -16,4 +16,4 @@ inline std::string UpperCased(std::string text) {
 
 }  // namespace syllabra
 
-#endif  // COMPILE_COMPILER_UPPER_CASE_H_
+#endif  // COMPILE_BASE_UPPER_CASE_H_

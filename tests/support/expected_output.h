@@ -1,12 +1,16 @@
-#ifndef COMPILE_TESTS_E2E_EXPECTED_OUTPUT_H_
-#define COMPILE_TESTS_E2E_EXPECTED_OUTPUT_H_
+#ifndef COMPILE_TESTS_SUPPORT_EXPECTED_OUTPUT_H_
+#define COMPILE_TESTS_SUPPORT_EXPECTED_OUTPUT_H_
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace syllabra::e2e {
+// What the tests expect of the program, written out byte by byte on their
+// own rather than taken from the program's constants, so that a changed
+// constant shows as a failing test. Shared by the unit and end-to-end tests.
+
+namespace syllabra {
 
 // ---------------------------------------------------------------------------
 // Console output. Every line end is CR LF; the bell is "\a".
@@ -62,6 +66,11 @@ struct CompileReport {
 };
 std::string Report(const CompileReport& report);
 
+// The header of one file's listing by --list; `rules` is the text of its
+// rules line.
+std::string ListingHeader(std::string_view name, std::string_view layout, std::string_view rules,
+                          std::string_view rebuild, bool foreign = false);
+
 // ---------------------------------------------------------------------------
 // Object files.
 
@@ -92,6 +101,6 @@ std::vector<std::string> MedicalRules();
 std::string MedicalReport(std::string_view source, std::string_view object,
                           bool foreign_note = false);
 
-}  // namespace syllabra::e2e
+}  // namespace syllabra
 
-#endif  // COMPILE_TESTS_E2E_EXPECTED_OUTPUT_H_
+#endif  // COMPILE_TESTS_SUPPORT_EXPECTED_OUTPUT_H_

@@ -1,4 +1,4 @@
-#include "errors/text_store.h"
+#include "base/text_store.h"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
-#ifndef COMPILE_ERRORS_TEXT_STORE_H_
-#define COMPILE_ERRORS_TEXT_STORE_H_
+#ifndef COMPILE_BASE_TEXT_STORE_H_
+#define COMPILE_BASE_TEXT_STORE_H_
 
 #include <cstddef>
 #include <string>
@@ -107,4 +107,4 @@ class StoredText {
 
 }  // namespace syllabra
 
-#endif  // COMPILE_ERRORS_TEXT_STORE_H_
+#endif  // COMPILE_BASE_TEXT_STORE_H_
