@@ -1,0 +1,70 @@
+#include "platform/posix_calls.h"
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "platform/posix_error.h"
+
+namespace syllabra::posix {
+
+// ---------------------------------------------------------------------------
+// Failure codes. This is the one place where errno becomes an error number.
+
+std::string_view ParentOf(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string_view::npos) return {};
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+namespace {
+
+bool IsDirectory(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// ENOENT names a missing directory when the path's parent is not one.
+bool DirectoryMissing(int error, const std::string& path) {
+  if (error != ENOENT) return false;
+  const std::string_view parent = ParentOf(path);
+  return !parent.empty() && !IsDirectory(std::string(parent));
+}
+
+}  // namespace
+
+[[noreturn]] void RaiseErrno(int error, std::string_view operation, const std::string& path) {
+  // The host out of memory is the program out of memory.
+  if (error == ENOMEM) throw std::bad_alloc();
+  throw PosixError(error, DirectoryMissing(error, path), operation, path);
+}
+
+int AwaitReady(int fd, short events) {
+  pollfd entry{fd, events, 0};
+  if (RetryOnInterrupt([&] { return ::poll(&entry, 1, -1); }) < 0) return errno;
+  return (entry.revents & POLLNVAL) != 0 ? EBADF : 0;
+}
+
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written == 0) {
+      return ENOSPC;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      if (const int error = AwaitReady(fd, POLLOUT)) return error;
+    } else if (errno != EINTR) {
+      return errno;
+    }
+  }
+  return 0;
+}
+
+}  // namespace syllabra::posix

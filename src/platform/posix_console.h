@@ -1,0 +1,54 @@
+#ifndef COMPILE_PLATFORM_POSIX_CONSOLE_H_
+#define COMPILE_PLATFORM_POSIX_CONSOLE_H_
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "errors/fatal_error.h"
+#include "platform/console_core.h"
+#include "platform/keyboard_line.h"
+
+namespace syllabra::posix {
+
+class StandardInput : public KeyboardBytes {
+ public:
+  std::size_t ReadSome(std::span<char> buffer) override;
+};
+
+// Standard output and the terminals of standard output and input. Nothing
+// reaches a terminal that is not standard output itself, except a prompt
+// shown where its answer is typed.
+class PosixConsoleDevice : public ConsoleDevice {
+ public:
+  PosixConsoleDevice();
+  ~PosixConsoleDevice() override;
+  PosixConsoleDevice(const PosixConsoleDevice&) = delete;
+  PosixConsoleDevice& operator=(const PosixConsoleDevice&) = delete;
+
+  bool OutputIsTerminal() const override { return output_is_terminal_; }
+  bool KeyboardIsTerminal() const override { return keyboard_is_terminal_; }
+  // The program's texts are single bytes, as a terminal of ISO 8859 takes them.
+  bool TerminalHasHighControls() const override { return true; }
+
+  std::optional<FatalError> WriteOutput(std::string_view bytes) override;
+  void WriteError(std::string_view bytes) override;
+  void WriteToKeyboardTerminal(std::string_view bytes) override;
+  // Through standard output itself, in order with the progress lines; a
+  // signal that comes meanwhile finds the cursor marked hidden and shows it.
+  void HideCursorAtLineStart() override;
+  void ShowCursor() override;
+  DiagnosticStyle StyleOfDiagnostics() const override;
+
+ private:
+  const bool output_is_terminal_;
+  const bool keyboard_is_terminal_;
+  int keyboard_terminal_fd_ = -1;
+  bool keyboard_terminal_tried_ = false;
+  bool cursor_fd_tried_ = false;
+};
+
+}  // namespace syllabra::posix
+
+#endif  // COMPILE_PLATFORM_POSIX_CONSOLE_H_

@@ -1,0 +1,37 @@
+#ifndef COMPILE_PLATFORM_POSIX_NAMES_H_
+#define COMPILE_PLATFORM_POSIX_NAMES_H_
+
+#include <sys/stat.h>
+
+#include <string>
+
+namespace syllabra::posix {
+
+// File names, matched to the file system's spelling but for the case of a
+// to z.
+
+// A name as the file system spells it, and what stands under it when the
+// last look on the way was at that very path and found something other
+// than a symbolic link: then no second look at it is needed.
+struct ResolvedName {
+  std::string path;
+  bool known = false;
+  struct stat info {};
+};
+
+// Spells `name` as the file system holds it, one part of the path at a time.
+ResolvedName ResolveNameKnown(const std::string& name);
+
+std::string ResolveName(const std::string& name);
+
+// Looks at the file `path` names, a symbolic link followed: true with `info`
+// filled in, false when there is no such file. Raises when it cannot tell.
+bool LookAt(const std::string& path, struct stat& info);
+
+// The path of the file that `path` finally names, through any symbolic
+// links; it need not exist, so a dangling link stands for the file it names.
+std::string FollowLinks(std::string path);
+
+}  // namespace syllabra::posix
+
+#endif  // COMPILE_PLATFORM_POSIX_NAMES_H_
