@@ -11,6 +11,7 @@
 #include "compiler/rule_syntax_error.h"
 #include "driver/command_line.h"
 #include "driver/file_names.h"
+#include "driver/unattended_console.h"
 #include "errors/diagnostic.h"
 #include "errors/error_numbers.h"
 #include "errors/fatal_diagnostic.h"
@@ -23,20 +24,6 @@ namespace syllabra {
 namespace {
 
 constexpr std::string_view kCheckOption = "--check";
-
-// A console that shows nothing and answers every prompt with Enter, so that
-// the names take the room they take in a compile run that asks for nothing.
-class SilentConsole : public Console {
- public:
-  void Write(std::string_view /*bytes*/) override {}
-  void Flush() override {}
-  std::string Echoed(std::string_view text) const override { return std::string(text); }
-  std::string Ask(std::string_view /*prompt*/, std::size_t /*longest*/) override { return {}; }
-  void CursorToLineStart() override {}
-  void RestoreCursor() override {}
-  void WriteDiagnostic(std::string_view /*bytes*/) override {}
-  DiagnosticStyle StyleOfDiagnostics() override { return {}; }
-};
 
 struct SourceRule {
   std::size_t line;
@@ -67,7 +54,9 @@ class SourceCheck {
     ArgumentList arguments(store_);
     ExceptionTable table(store_);
     arguments.Add(argument, IsRootedPath(platform_.path_syntax(), argument));
-    SilentConsole silent;
+    // Every prompt answered with Enter, so that the names take the room
+    // they take in a compile run that asks for nothing.
+    UnattendedConsole silent;
     const FileNames names =
         SettleFileNames(arguments, ".EXS", platform_.path_syntax(), silent, store_);
     Load(names.source.value(), table);

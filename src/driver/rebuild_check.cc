@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/run_program.h"
+#include "driver/unattended_console.h"
 #include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
 #include "platform/platform.h"
@@ -47,12 +48,12 @@ class StringOutputFile : public OutputFile {
 };
 
 // A host with one file, the listing, and nobody at the keyboard.
-class RebuildPlatform : public Platform, private Console, private Files {
+class RebuildPlatform : public Platform, private Files {
  public:
   RebuildPlatform(const RebuildCommand& command, std::string_view listing)
       : arguments_(command.Arguments()), source_(command.source), listing_(listing) {}
 
-  const std::string& console_bytes() const { return console_bytes_; }
+  const std::string& console_bytes() const { return console_.bytes(); }
   const std::optional<std::string>& object() const { return object_; }
 
   std::string CommandTail() override {
@@ -63,21 +64,10 @@ class RebuildPlatform : public Platform, private Console, private Files {
   std::vector<std::string> Arguments() override { return arguments_; }
   // The rebuild command's names never begin with "/".
   const PathSyntax& path_syntax() const override { return kPosixPathSyntax; }
-  Console& console() override { return *this; }
+  Console& console() override { return console_; }
   Files& files() override { return *this; }
 
  private:
-  void Write(std::string_view bytes) override { console_bytes_ += bytes; }
-  void Flush() override {}
-  std::string Echoed(std::string_view text) const override { return std::string(text); }
-  std::string Ask(std::string_view /*prompt*/, std::size_t /*longest*/) override { return {}; }
-  void CursorToLineStart() override {}
-  void RestoreCursor() override {}
-  // Standard output never fails here, so standard error would hold only
-  // the diagnostics, which the report lines below do not need.
-  void WriteDiagnostic(std::string_view /*bytes*/) override {}
-  DiagnosticStyle StyleOfDiagnostics() override { return {}; }
-
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
     if (name != source_) RaiseError(kFileNotFound);
     return std::make_unique<StringInputFile>(listing_);
@@ -97,7 +87,7 @@ class RebuildPlatform : public Platform, private Console, private Files {
   std::vector<std::string> arguments_;
   std::string source_;
   std::string_view listing_;
-  std::string console_bytes_;
+  UnattendedConsole console_;
   std::optional<std::string> object_;
 };
 

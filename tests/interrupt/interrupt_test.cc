@@ -1,7 +1,10 @@
 // The real program interrupted while it writes the object file. The host
-// writes the new object to a temporary ".compile-XXXXXX" beside the target,
-// syncs it and renames it over the target; a signal that ends the process
-// before the rename must leave the old object as it was and no temporary.
+// writes the new object to a new file beside the target, syncs it and
+// renames it over the target; a signal that ends the process before the
+// rename must leave the old object as it was and no temporary. Where the
+// file system has unnamed files, the new file has a name (".compile-PID-N")
+// only for the instant before the rename, with signals held back; where it
+// has none, it is ".compile-XXXXXX" while it is written.
 //
 // Each attempt watches the directory with inotify, stops the process the
 // moment the temporary appears (with SIGSTOP, or with SIGTSTP as Ctrl-Z
@@ -279,7 +282,9 @@ TEST(Interrupt, ASignalWhileTheObjectIsWrittenLeavesTheOldObjectAndNoTemporary) 
   RecordProperty("stopped_before_rename", stopped_before_rename);
   RecordProperty("ctrl_z_before_rename", ctrl_z_before_rename);
   RecordProperty("held_back", held_back);
-  if (!HasFailure() && stopped_before_rename + ctrl_z_before_rename == 0) {
+  // With unnamed new files the name appears only with signals held back,
+  // so those stops are the ones that try an interruption.
+  if (!HasFailure() && stopped_before_rename + ctrl_z_before_rename + held_back == 0) {
     GTEST_SKIP() << "the program was never stopped while it wrote its object file, so no "
                     "interruption of the writing was tried";
   }
