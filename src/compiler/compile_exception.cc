@@ -22,9 +22,6 @@ bool NeedsPartner(char c) { return c == 'C' || c == 'J' || c == 'Q' || c == 'X';
 // Compiles one rule into a buffer, reading the rule as given and upper-casing
 // it on the way, so that a rejected rule is still there unchanged for its
 // report.
-// Compiles one rule into a buffer, reading the rule as given and upper-casing
-// it on the way, so that a rejected rule is still there unchanged for its
-// report.
 class RuleCompiler {
  public:
   RuleCompiler(std::string_view incoming, CompileContext& context)
