@@ -119,8 +119,7 @@ class Walk {
     return folder;
   }
 
-  std::unique_ptr<Folder> Descend(std::unique_ptr<Folder> folder, Component part,
-                                  bool match_case) {
+  std::unique_ptr<Folder> Descend(std::unique_ptr<Folder> folder, Component part, bool match_case) {
     Entry entry;
     if (match_case) {
       part.name = MatchCase(*folder, std::move(part.name), entry);
@@ -138,9 +137,9 @@ class Walk {
   // A folder on the way that is missing, or no folder, is reported for the
   // name as given: that is where the user looks.
   std::unique_ptr<Folder> OpenFolder(Folder& folder, const Component& part) {
-    const std::string separator =
-        part.separator.empty() ? std::string(1, files_.path_syntax().separators.front())
-                               : part.separator;
+    const std::string separator = part.separator.empty()
+                                      ? std::string(1, files_.path_syntax().separators.front())
+                                      : part.separator;
     try {
       return folder.OpenFolder(part.name, folder.path() + part.name + separator);
     } catch (const FatalError& error) {

@@ -74,9 +74,8 @@ bool PosixFolder::ProtectsLinks() {
 Entry PosixFolder::LookAt(std::string_view name) {
   const std::string entry_name(name);
   struct stat info {};
-  if (RetryOnInterrupt([&] {
-        return ::fstatat(fd_, entry_name.c_str(), &info, AT_SYMLINK_NOFOLLOW);
-      }) != 0) {
+  if (RetryOnInterrupt(
+          [&] { return ::fstatat(fd_, entry_name.c_str(), &info, AT_SYMLINK_NOFOLLOW); }) != 0) {
     // A name that cannot be looked at for want of rights is taken as
     // missing: creating it then reports that.
     if (errno == ENOENT || errno == EACCES) return {};
@@ -90,8 +89,8 @@ Entry PosixFolder::LookAt(std::string_view name) {
 std::vector<std::string> PosixFolder::Names() {
   std::vector<std::string> names;
   // A descriptor of its own, since a listing moves the descriptor's offset.
-  const int fd = RetryOnInterrupt(
-      [&] { return ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  const int fd =
+      RetryOnInterrupt([&] { return ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) {
     // A folder that may not be listed holds no other spelling.
     if (errno == EACCES || errno == EPERM) return names;
@@ -170,7 +169,8 @@ bool PosixFolder::RenameOver(WritableFile& file, std::string_view name) {
 bool PosixFolder::RemoveIfAbandoned(std::string_view name, const FileIdentity& identity) {
   const std::string entry_name(name);
   const int fd = RetryOnInterrupt([&] {
-    return ::openat(fd_, entry_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return ::openat(fd_, entry_name.c_str(),
+                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   });
   if (fd < 0) return false;
   struct stat info {};

@@ -31,8 +31,7 @@ namespace {
 constexpr unsigned kMostTemporaryNames = 100;
 
 std::string TemporaryNameFor(unsigned attempt) {
-  return std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" +
-         std::to_string(attempt);
+  return std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
 }
 
 // Whether `error` says that a name cannot be renamed over while the file
@@ -60,7 +59,9 @@ struct stat StatOf(int fd, const std::string& path) {
 
 // Locks a new file so that no clean-up takes it for a killed run's. Where
 // the file system has no locks, the clean-up cannot lock it either.
-void LockNewFile(int fd) { RetryOnInterrupt([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }); }
+void LockNewFile(int fd) {
+  RetryOnInterrupt([&] { return ::flock(fd, LOCK_EX | LOCK_NB); });
+}
 
 #ifdef __linux__
 // The names of the extended attributes of `fd`; nothing when they cannot
@@ -145,7 +146,8 @@ std::unique_ptr<PosixWritableFile> PosixWritableFile::OpenExisting(int folder,
   const int fd = RetryOnInterrupt(
       [&] { return ::openat(folder, name.c_str(), access | O_NOCTTY | O_CLOEXEC); });
   if (fd < 0) RaiseErrno(errno, "creating", shown);
-  auto file = std::unique_ptr<PosixWritableFile>(new PosixWritableFile(fd, std::move(shown), device, -1));
+  auto file =
+      std::unique_ptr<PosixWritableFile>(new PosixWritableFile(fd, std::move(shown), device, -1));
   const struct stat info = StatOf(fd, file->shown_);
   if (device && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) {
     RaiseHostFailure(kAccessDenied,
@@ -168,7 +170,8 @@ std::unique_ptr<PosixWritableFile> PosixWritableFile::CreateTemporary(int folder
       RetryOnInterrupt([&] { return ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode); });
   if (unnamed >= 0) {
     LockNewFile(unnamed);
-    return std::unique_ptr<PosixWritableFile>(new PosixWritableFile(unnamed, std::move(shown), false, folder));
+    return std::unique_ptr<PosixWritableFile>(
+        new PosixWritableFile(unnamed, std::move(shown), false, folder));
   }
   // A file system, or a kernel, without unnamed files.
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && refused(errno)) return nullptr;
@@ -184,7 +187,8 @@ std::unique_ptr<PosixWritableFile> PosixWritableFile::CreateTemporary(int folder
                       mode);
     });
     if (fd >= 0) {
-      auto file = std::unique_ptr<PosixWritableFile>(new PosixWritableFile(fd, std::move(shown), false, folder));
+      auto file = std::unique_ptr<PosixWritableFile>(
+          new PosixWritableFile(fd, std::move(shown), false, folder));
       file->temporary_.emplace(folder, name);
       LockNewFile(fd);
       return file;
