@@ -195,6 +195,27 @@ TEST(ListMode, ReportsAFailedReadAndGoesOn) {
             "compile: error: cannot read object file 'a.exs': Invalid handle\n");
 }
 
+// On a terminal the listing's names and rules are shown escaped, line by
+// line; redirected it keeps every byte, so that it compiles back.
+TEST(ListMode, EscapesTheListingOnlyOnATerminal) {
+  const std::string name = "e\x1b[5m.exs";
+  const std::string object = "(Q\x1b[5M)Xey;\r" + Bytes({28, 0});
+  for (const bool on_terminal : {true, false}) {
+    SCOPED_TRACE(on_terminal);
+    FakePlatform fake;
+    fake.AddFile(name, object);
+    fake.SetArguments({"--list", name});
+    fake.SetOutputIsTerminal(on_terminal);
+    EXPECT_EQ(RunProgram(fake), 0);
+    const std::string listing =
+        Header(name, "plain", 1, false, "e\x1b[5m.exc " + name) + "(Q\x1b[5M)X=AE\r\n";
+    EXPECT_EQ(fake.console_bytes(),
+              on_terminal ? Header("e^[[5m.exs", "plain", 1, false, "e^[[5m.exc e^[[5m.exs") +
+                                "(Q^[[5M)X=AE\r\n"
+                          : listing);
+  }
+}
+
 TEST(ListMode, NeedsAFileAndWritesNoBanner) {
   const Listed listed = List({}, {});
   EXPECT_EQ(listed.status, 2);
