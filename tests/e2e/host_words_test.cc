@@ -21,8 +21,9 @@ Tree Medical() { return {{"medical.exc", File(MedicalSource())}}; }
 // The run under strace, with the first call of `syscall` failing with
 // `error`; skipped where strace cannot trace.
 Case UnderStrace(Case c, const std::string& syscall, const std::string& error) {
-  return c.Under({"strace", "-qq", "-o", "/dev/null", "-e",
-                  "inject=" + syscall + ":error=" + error + ":when=1"})
+  return c
+      .Under({"strace", "-qq", "-o", "/dev/null", "-e",
+              "inject=" + syscall + ":error=" + error + ":when=1"})
       .Prepare([](const std::string&) {
         if (std::system("strace -qq -o /dev/null true >/dev/null 2>&1") != 0) {
           GTEST_SKIP() << "strace is missing or cannot trace here";
@@ -32,41 +33,31 @@ Case UnderStrace(Case c, const std::string& syscall, const std::string& error) {
 }
 
 std::vector<Case> Rows() {
-  const std::string not_compiled = Banner() + FatalReport(64, "Bad source or object file name.");
-  const Tree loops = {{"loop.exc", Symlink("loop.exc")}, {"loop.exs", Symlink("loop.exs")}};
+  const std::string bad_name = FatalReport(64, "Bad source or object file name.");
+  const Tree loops =
+      With(Medical(), {{"loop.exc", Symlink("loop.exc")}, {"loop.exs", Symlink("loop.exs")}});
+  // A loop of symbolic links where a file is named: status 2, `out` on
+  // standard output and this one diagnostic, then `summary`.
+  const auto loop = [&loops](std::string name, std::vector<std::string> args, std::string out,
+                             const std::string& diagnostic, const std::string& summary = "") {
+    return Case(std::move(name))
+        .Args(std::move(args))
+        .Files(loops)
+        .Stdout(std::move(out))
+        .Stderr("compile: error: " + diagnostic + ": " + kLoop + "\n" + summary)
+        .Status(2)
+        .PosixOnly(kPosixLinks);
+  };
   return {
       // The same failure in the words of each mode.
-      Case("source_is_a_link_loop")
-          .Args({"loop.exc", "out.exs"})
-          .Files(loops)
-          .Stdout(not_compiled)
-          .Stderr(std::string("compile: error: cannot open source file 'loop.exc': ") + kLoop +
-                  "\n")
-          .Status(2)
-          .PosixOnly(kPosixLinks),
-      Case("check_of_a_link_loop")
-          .Args({"--check", "loop.exc"})
-          .Files(loops)
-          .Stderr(std::string("compile: error: cannot open source file 'loop.exc': ") + kLoop +
-                  "\n1 error in 1 file\n")
-          .Status(2)
-          .PosixOnly(kPosixLinks),
-      Case("list_of_a_link_loop")
-          .Args({"--list", "loop.exs"})
-          .Files(loops)
-          .Stderr(std::string("compile: error: cannot open object file 'loop.exs': ") + kLoop +
-                  "\n")
-          .Status(2)
-          .PosixOnly(kPosixLinks),
+      loop("source_is_a_link_loop", {"loop.exc", "out.exs"}, Banner() + bad_name,
+           "cannot open source file 'loop.exc'"),
+      loop("check_of_a_link_loop", {"--check", "loop.exc"}, "",
+           "cannot open source file 'loop.exc'", "1 error in 1 file\n"),
+      loop("list_of_a_link_loop", {"--list", "loop.exs"}, "", "cannot open object file 'loop.exs'"),
       // Following the object's links is looking at names, not opening a source.
-      Case("object_is_a_link_loop")
-          .Args({"medical", "loop.exs"})
-          .Files(With(Medical(), loops))
-          .Stdout(Banner() + MedicalReport("MEDICAL.EXC", "LOOP.EXS") +
-                  FatalReport(64, "Bad source or object file name."))
-          .Stderr(std::string("compile: error: looking at 'loop.exs': ") + kLoop + "\n")
-          .Status(2)
-          .PosixOnly(kPosixLinks),
+      loop("object_is_a_link_loop", {"medical", "loop.exs"},
+           Banner() + MedicalReport("MEDICAL.EXC", "LOOP.EXS") + bad_name, "looking at 'loop.exs'"),
       // A new object on a read-only mount: the host's words, not a denial.
       Case("new_object_on_a_read_only_mount")
           .Args({"medical", "ro/out.exs"})
@@ -82,12 +73,13 @@ std::vector<Case> Rows() {
       // The source is found by reading its folder for another spelling; an
       // interrupted read of the folder is read again, and the run is as
       // without it.
-      UnderStrace(Case("folder_read_interrupted")
-                      .Args({"MEDICAL.EXC", "out.exs"})
-                      .Files(Medical())
-                      .Stdout(Banner() + MedicalReport("MEDICAL.EXC", "OUT.EXS"))
-                      .FilesAfter(With(Medical(), {{"out.exs", File(PlainObject(MedicalRules()))}})),
-                  "getdents64", "EINTR"),
+      UnderStrace(
+          Case("folder_read_interrupted")
+              .Args({"MEDICAL.EXC", "out.exs"})
+              .Files(Medical())
+              .Stdout(Banner() + MedicalReport("MEDICAL.EXC", "OUT.EXS"))
+              .FilesAfter(With(Medical(), {{"out.exs", File(PlainObject(MedicalRules()))}})),
+          "getdents64", "EINTR"),
   };
 }
 

@@ -90,23 +90,29 @@ enum class Output {
   kFull,  // /dev/full, where every write fails
 };
 
-// The locale variables of a run, "NAME=value" each; the others of LC_ALL,
-// LC_CTYPE and LANG are unset. By default single bytes, whatever the
-// environment that started the tests says.
-using Locale = std::vector<std::string>;
-const Locale kSingleByteLocale = {"LANG=C"};
+// Variables a run is given, "NAME=value" each. Of LC_ALL, LC_CTYPE and
+// LANG it has only those given, so that by default its terminal takes
+// single bytes, whatever the environment that started the tests says.
+using Variables = std::vector<std::string>;
+const Variables kSingleByteLocale = {"LANG=C"};
+constexpr char kUtf8Locale[] = "LANG=C.UTF-8";
+constexpr char kNoColour[] = "NO_COLOR=1";
 
-// The environment of this process with the locale variables replaced.
-std::vector<std::string> EnvironmentWith(const Locale& locale) {
+// The environment of this process with `given` in place of its own.
+std::vector<std::string> EnvironmentWith(const Variables& given) {
+  const auto replaced = [&given](std::string_view entry) {
+    const std::string_view name = entry.substr(0, entry.find('='));
+    if (name == "LC_ALL" || name == "LC_CTYPE" || name == "LANG") return true;
+    for (const std::string& variable : given) {
+      if (variable.substr(0, variable.find('=')) == name) return true;
+    }
+    return false;
+  };
   std::vector<std::string> entries;
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view text = *entry;
-    if (text.starts_with("LC_ALL=") || text.starts_with("LC_CTYPE=") || text.starts_with("LANG=")) {
-      continue;
-    }
-    entries.emplace_back(text);
+    if (!replaced(*entry)) entries.emplace_back(*entry);
   }
-  entries.insert(entries.end(), locale.begin(), locale.end());
+  entries.insert(entries.end(), given.begin(), given.end());
   return entries;
 }
 
@@ -191,7 +197,7 @@ std::vector<std::string> TemporaryObjectFiles(const fs::path& directory) {
 class PtyRun {
  public:
   PtyRun(const fs::path& directory, const std::vector<std::string>& arguments, Output output,
-         Session session = Session::kLeader, const Locale& locale = kSingleByteLocale) {
+         Session session = Session::kLeader, const Variables& variables = kSingleByteLocale) {
     // Everything the child needs is made before the fork: after it, the
     // child only calls what is safe there.
     std::vector<std::string> argv_text = {COMPILE_PROGRAM};
@@ -199,7 +205,7 @@ class PtyRun {
     std::vector<char*> argv;
     for (std::string& a : argv_text) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> environment = EnvironmentWith(locale);
+    std::vector<std::string> environment = EnvironmentWith(variables);
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -662,18 +668,15 @@ TEST_F(PosixPtyTest, PromptShowsOnTheTerminalWhenOutputIsRedirected) {
   EXPECT_EQ(ReadFile(directory_ / "OUT.EXS"), ThreeRulesObject());
 }
 
-constexpr char kUtf8Locale[] = "LANG=C.UTF-8";
-
 // Standard output fails and standard error is the terminal: the report
 // copied there is escaped for the terminal, as the diagnostic after it is,
 // so a rule cannot set the terminal's title.
 TEST_F(PosixPtyTest, ReportCopiedToTheTerminalIsEscapedForIt) {
-  ::setenv("NO_COLOR", "1", 1);
   WriteFile(directory_ / "p.exc", "(Q\x1b]0;PWNED\x07)X=TA\r\n");
-  PtyRun run(directory_, {"p.exc", "o.exs"}, Output::kFull);
+  PtyRun run(directory_, {"p.exc", "o.exs"}, Output::kFull, Session::kLeader,
+             {"LANG=C", kNoColour});
   ASSERT_TRUE(run.started());
   const int status = run.Finish();
-  ::unsetenv("NO_COLOR");
 
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
@@ -735,7 +738,7 @@ TEST_F(PosixPtyTest, NamesAreEscapedByTheCharactersOfTheTerminalsLocale) {
       "\xd1\\x81\xd0\xbb\xd0\xbe\xd0\xb2\xd0\xb0\xd1\\x80\xd1\\x8c";
   const struct {
     std::string source;
-    Locale locale;
+    Variables locale;
     std::string shown;  // the source name in the report's heading
   } rows[] = {
       {slovar + ".exc", {kUtf8Locale}, slovar + ".EXC"},
@@ -773,7 +776,6 @@ TEST_F(PosixPtyTest, NamesAreEscapedByTheCharactersOfTheTerminalsLocale) {
 // Whatever the mode, standard error on the terminal shows names escaped by
 // the terminal's characters, and every mode words a missing file alike.
 TEST_F(PosixPtyTest, EveryModeEscapesStandardErrorForTheTerminal) {
-  ::setenv("NO_COLOR", "1", 1);
   const std::string name = "\xd0\xb4\x1b[1m";  // "д", then ESC [1m
   const std::string shown = "\xd0\xb4^[[1m";
   const struct {
@@ -790,7 +792,8 @@ TEST_F(PosixPtyTest, EveryModeEscapesStandardErrorForTheTerminal) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.arguments.front());
-    PtyRun run(directory_, row.arguments, Output::kFile, Session::kLeader, {kUtf8Locale});
+    PtyRun run(directory_, row.arguments, Output::kFile, Session::kLeader,
+               {kUtf8Locale, kNoColour});
     ASSERT_TRUE(run.started());
     const int status = run.Finish();
 
@@ -798,7 +801,6 @@ TEST_F(PosixPtyTest, EveryModeEscapesStandardErrorForTheTerminal) {
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_EQ(PtyRun::Printable(run.terminal()), PtyRun::Printable(row.diagnostic));
   }
-  ::unsetenv("NO_COLOR");
 }
 
 // Ctrl-Z while the cursor is hidden: the shell gets the terminal back with
