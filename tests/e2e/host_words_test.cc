@@ -21,8 +21,11 @@ Tree Medical() { return {{"medical.exc", File(MedicalSource())}}; }
 // The run under strace, with the first call of `syscall` failing with
 // `error`; skipped where strace cannot trace.
 Case UnderStrace(Case c, const std::string& syscall, const std::string& error) {
+  // LeakSanitizer cannot run under a tracer: a sanitized build checks for
+  // leaks in every other run.
   return c
-      .Under({"strace", "-qq", "-o", "/dev/null", "-e",
+      .Under({"strace", "-qq", "-o", "/dev/null", "-E",
+              "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1", "-e",
               "inject=" + syscall + ":error=" + error + ":when=1"})
       .Prepare([](const std::string&) {
         if (std::system("strace -qq -o /dev/null true >/dev/null 2>&1") != 0) {
