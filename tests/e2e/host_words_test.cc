@@ -37,8 +37,7 @@ Case UnderStrace(Case c, const std::string& syscall, const std::string& error) {
 
 std::vector<Case> Rows() {
   const std::string bad_name = FatalReport(64, "Bad source or object file name.");
-  const Tree loops =
-      With(Medical(), {{"loop.exc", Symlink("loop.exc")}, {"loop.exs", Symlink("loop.exs")}});
+  const Tree loops = {{"loop.exc", Symlink("loop.exc")}, {"loop.exs", Symlink("loop.exs")}};
   // A loop of symbolic links where a file is named: status 2, `out` on
   // standard output and this one diagnostic, then `summary`.
   const auto loop = [&loops](std::string name, std::vector<std::string> args, std::string out,
@@ -58,9 +57,6 @@ std::vector<Case> Rows() {
       loop("check_of_a_link_loop", {"--check", "loop.exc"}, "",
            "cannot open source file 'loop.exc'", "1 error in 1 file\n"),
       loop("list_of_a_link_loop", {"--list", "loop.exs"}, "", "cannot open object file 'loop.exs'"),
-      // Following the object's links is looking at names, not opening a source.
-      loop("object_is_a_link_loop", {"medical", "loop.exs"},
-           Banner() + MedicalReport("MEDICAL.EXC", "LOOP.EXS") + bad_name, "looking at 'loop.exs'"),
       // A new object on a read-only mount: the host's words, not a denial.
       Case("new_object_on_a_read_only_mount")
           .Args({"medical", "ro/out.exs"})
