@@ -13,6 +13,7 @@
 #include "driver/file_names.h"
 #include "driver/list_mode.h"
 #include "driver/options.h"
+#include "driver/server_mode.h"
 #include "errors/diagnostic.h"
 #include "errors/error_numbers.h"
 #include "errors/fatal_diagnostic.h"
@@ -79,6 +80,7 @@ int Run(Platform& platform, CompileContext& context) {
   // The modes of their own come before the banner, under the same catch point.
   if (IsCheckMode(platform)) return RunCheckMode(platform);
   if (WantsListMode(platform)) return RunListMode(platform);
+  if (IsServerMode(platform)) return RunServerMode(platform);
   TextStore store;
   ArgumentList arguments(store);
   ExceptionTable table(store);

@@ -34,6 +34,7 @@ ConsoleCore::ConsoleCore(ConsoleDevice& device, KeyboardBytes& keyboard, bool ho
     : device_(device),
       output_(!hold_back_output,
               [this](std::string_view bytes) { return device_.WriteOutput(bytes); }),
+      input_(keyboard),
       keyboard_(keyboard) {}
 
 ConsoleCore::~ConsoleCore() { RestoreCursor(); }
