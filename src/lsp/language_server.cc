@@ -22,8 +22,12 @@ using Json = nlohmann::json;
 // A message body larger than this is read past: a source of the whole text
 // store is 32 KiB, so no real document comes near it.
 constexpr std::size_t kMostBodyBytes = std::size_t{8} << 20;
-// Open documents held at once; one opened beyond it is not checked.
-constexpr std::size_t kMostDocuments = 200;
+// Open documents held at once, and the most characters of one: a source
+// of the whole text store is 32,768 bytes, so no real one comes near. A
+// document opened beyond the first, or grown past the second, is let go
+// and told so, which bounds the server's memory.
+constexpr std::size_t kMostDocuments = 64;
+constexpr std::size_t kMostCharacters = std::size_t{1} << 20;
 
 // The error codes of JSON-RPC and the protocol.
 constexpr int kParseError = -32700;
@@ -250,7 +254,9 @@ class Server {
     const auto uri = UriOf(params);
     const auto text = document != nullptr ? StringField(*document, "text") : std::nullopt;
     if (!uri || !text) return;
-    if (documents_.count(*uri) == 0 && documents_.size() >= kMostDocuments) return;
+    if (documents_.count(*uri) == 0 && documents_.size() >= kMostDocuments) {
+      return LetGo(*uri, "more documents are open than the server holds");
+    }
     OpenDocument& open = documents_[*uri];
     open.text.Replace(DecodeUtf8(*text));
     open.version = VersionOf(*document);
@@ -284,6 +290,13 @@ class Server {
     Publish(*UriOf(params));
   }
 
+  // Holds nothing of the document `uri` and tells the user why.
+  void LetGo(const std::string& uri, std::string_view why) {
+    documents_.erase(uri);
+    SendNotification("window/showMessage",
+                     {{"type", 2}, {"message", uri + ": not checked: " + std::string(why)}});
+  }
+
   void Close(const Json& params) {
     const auto uri = UriOf(params);
     if (!uri || documents_.erase(*uri) == 0) return;
@@ -295,6 +308,9 @@ class Server {
   // no byte of its character set stands as "?" and is reported.
   void Publish(const std::string& uri) {
     OpenDocument& document = documents_.at(uri);
+    if (document.text.text().size() > kMostCharacters) {
+      return LetGo(uri, "it is larger than the server holds (1,048,576 characters)");
+    }
     document.lines.clear();
     Json diagnostics = Json::array();
     const TextDocument& text = document.text;
