@@ -106,9 +106,19 @@ struct OpenDocument {
   std::vector<std::string> lines;
 };
 
+// The compile command's name, and its layouts by name.
+constexpr std::string_view kCompileCommand = "compile.compile";
+
+std::optional<Layout> LayoutNamed(std::string_view name) {
+  if (name == "plain") return Layout::kPlain;
+  if (name == "chained") return Layout::kChained;
+  if (name == "autoload") return Layout::kAutoload;
+  return std::nullopt;
+}
+
 class Server {
  public:
-  explicit Server(Console& console) : console_(console) {}
+  Server(Console& console, const CompileRunner& compile) : console_(console), compile_(compile) {}
 
   int Run() {
     MessageReader reader([this](std::span<char> buffer) { return console_.ReadInput(buffer); },
@@ -190,6 +200,7 @@ class Server {
     if (method == "textDocument/documentSymbol") return Symbols(id, document);
     if (method == "textDocument/definition") return Definition(id, document, params);
     if (method == "textDocument/references") return References(id, document, params);
+    if (method == "workspace/executeCommand") return ExecuteCommand(id, params);
     SendError(id, kMethodNotFound, "unknown method " + method);
   }
 
@@ -227,6 +238,7 @@ class Server {
         {"documentSymbolProvider", true},
         {"definitionProvider", true},
         {"referencesProvider", true},
+        {"executeCommandProvider", {{"commands", {kCompileCommand}}}},
         {"semanticTokensProvider",
          {{"legend", {{"tokenTypes", kTokenTypes}, {"tokenModifiers", Json::array()}}},
           {"full", true}}},
@@ -450,6 +462,46 @@ class Server {
     SendResult(id, locations);
   }
 
+  // The compile command: arguments [uri] or [uri, "plain" | "chained" |
+  // "autoload"]; the document's text as it stands in the editor is compiled.
+  void ExecuteCommand(const Json& id, const Json& params) {
+    const auto command = StringField(params, "command");
+    if (!command || *command != kCompileCommand) {
+      return SendError(id, kInvalidParams, "unknown command");
+    }
+    const Json* arguments = Field(params, "arguments");
+    if (arguments == nullptr || !arguments->is_array() || arguments->empty() ||
+        !(*arguments)[0].is_string()) {
+      return SendError(id, kInvalidParams, "the command takes a document's URI");
+    }
+    const std::string uri = (*arguments)[0].get<std::string>();
+    Layout layout = Layout::kPlain;
+    if (arguments->size() > 1) {
+      const auto named = (*arguments)[1].is_string()
+                             ? LayoutNamed((*arguments)[1].get<std::string>())
+                             : std::nullopt;
+      if (!named) return SendError(id, kInvalidParams, "the layout is plain, chained or autoload");
+      layout = *named;
+    }
+    const auto found = documents_.find(uri);
+    const auto path = PathOfFileUri(uri, windows_paths_);
+    if (found == documents_.end() || !path) {
+      return SendError(id, kInvalidParams, "no open document of a local file has that URI");
+    }
+    // A run takes its file names from a command tail, where blanks, tabs
+    // and commas separate arguments.
+    if (path->find_first_of(" \t,") != std::string::npos) {
+      return SendError(id, kInvalidParams,
+                       "a path with blanks, tabs or commas cannot be named to a compile run");
+    }
+    // The synthesizer's bytes of the whole text, line ends as they stand.
+    std::string text;
+    for (const char32_t c : found->second.text.text()) {
+      text += c <= 0xFF ? static_cast<char>(c) : '?';
+    }
+    SendResult(id, TextOfBytes(compile_(*path, text, layout)));
+  }
+
   // --- Sending.
 
   void Send(const Json& message) {
@@ -475,6 +527,12 @@ class Server {
   }
 
   Console& console_;
+  const CompileRunner& compile_;
+#ifdef _WIN32
+  bool windows_paths_ = true;
+#else
+  bool windows_paths_ = false;
+#endif
   bool initialized_ = false;
   bool shut_down_ = false;
   PositionEncoding encoding_ = PositionEncoding::kUtf16;
@@ -483,6 +541,47 @@ class Server {
 
 }  // namespace
 
-int RunLanguageServer(Console& console) { return Server(console).Run(); }
+int RunLanguageServer(Console& console, const CompileRunner& compile) {
+  return Server(console, compile).Run();
+}
+
+std::optional<std::string> PathOfFileUri(std::string_view uri, bool windows) {
+  constexpr std::string_view kScheme = "file://";
+  if (uri.size() < kScheme.size()) return std::nullopt;
+  for (std::size_t i = 0; i < kScheme.size(); ++i) {
+    char c = uri[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kScheme[i]) return std::nullopt;
+  }
+  uri.remove_prefix(kScheme.size());
+  // Only a file of this machine: no host, or "localhost".
+  if (uri.starts_with("localhost/")) uri.remove_prefix(9);
+  if (!uri.starts_with('/')) return std::nullopt;
+  std::string path;
+  for (std::size_t i = 0; i < uri.size(); ++i) {
+    const auto hex = [](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      return -1;
+    };
+    if (uri[i] == '%' && i + 2 < uri.size() && hex(uri[i + 1]) >= 0 && hex(uri[i + 2]) >= 0) {
+      path += static_cast<char>(hex(uri[i + 1]) * 16 + hex(uri[i + 2]));
+      i += 2;
+    } else {
+      path += uri[i];
+    }
+  }
+  // A NUL in a name would cut it short on the host.
+  if (path.find('\0') != std::string::npos) return std::nullopt;
+  if (windows) {
+    // "/C:/dir/x.exc" is "C:\dir\x.exc".
+    if (path.size() >= 3 && path[0] == '/' && path[2] == ':') path.erase(0, 1);
+    for (char& c : path) {
+      if (c == '/') c = '\\';
+    }
+  }
+  return path;
+}
 
 }  // namespace syllabra::lsp

@@ -1,6 +1,7 @@
 // Protocol transcripts: each file under transcripts/ holds what a client
 // sends ("-->" a message, "==>" raw bytes with \r \n \\ escapes) and what the
-// server must answer ("<--"), in order, and the exit status ("exit N"). An
+// server must answer ("<--"), in order, the exit status ("exit N") and the
+// folders that exist on the in-memory host ("folder PATH"). An
 // expected message matches when every field it names has that value;
 // arrays match element by element and in length. The server sends nothing
 // that is not expected.
@@ -83,6 +84,7 @@ TEST_P(Transcript, ServerAnswersAsWritten) {
   ASSERT_TRUE(file) << GetParam();
   std::string input;
   std::vector<Json> expected;
+  std::vector<std::string> folders;
   int status = 0;
   std::string line;
   while (std::getline(file, line)) {
@@ -94,10 +96,13 @@ TEST_P(Transcript, ServerAnswersAsWritten) {
       expected.push_back(Json::parse(line.substr(4)));
     } else if (line.starts_with("exit ")) {
       status = std::stoi(line.substr(5));
+    } else if (line.starts_with("folder ")) {
+      folders.push_back(line.substr(7));
     }
   }
   FakePlatform fake;
   fake.SetArguments({"--lsp"});
+  for (const std::string& folder : folders) fake.AddDirectory(folder);
   fake.QueueKeyboardInput(input);
   EXPECT_EQ(RunProgram(fake), status);
   const std::vector<Json> actual = Messages(fake.console_bytes());
