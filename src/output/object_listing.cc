@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "base/upper_case.h"
+#include "compiler/rule_grammar.h"
 #include "output/exception_table.h"
+#include "output/file_kinds.h"
 
 namespace syllabra {
 namespace {
@@ -13,13 +14,12 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kHexBytesPerLine = 16;
 // A longer piece is no record compile writes; its start shows what it is.
 constexpr std::size_t kHexBytesShown = 512;
-constexpr char kCtrlZ = 26;
 
 // Bytes that would end a comment line, or the file, for the source loader.
 std::string Printable(std::string_view text) {
   std::string line(text);
   for (char& c : line) {
-    if (c == '\r' || c == '\n' || c == kCtrlZ) c = '?';
+    if (EndsALine(c)) c = '?';
   }
   return line;
 }
@@ -37,11 +37,8 @@ std::string LayoutName(const ObjectContents& contents) {
 // A name that compile's own command line passes on as one file name.
 bool UsableName(std::string_view name) {
   if (name.empty() || name.front() == '-' || name.front() == '/') return false;
-  return name.find_first_of(" \t,(\r\n\x1a") == std::string_view::npos;
-}
-
-bool IsSourceExtension(std::string_view extension) {
-  return UpperCased(std::string(extension)) == ".EXC";
+  return name.find_first_of(" \t,(") == std::string_view::npos &&
+         std::none_of(name.begin(), name.end(), EndsALine);
 }
 
 void AppendHex(std::string& text, std::string_view bytes) {
@@ -102,9 +99,7 @@ RebuildCommand RebuildCommandFor(std::string_view name, ObjectLayout layout) {
   const std::size_t dot = base.rfind('.');
   std::string stem = base.substr(0, dot);
   // The source must not take the object's own name.
-  if (dot != std::string::npos && IsSourceExtension(std::string_view(base).substr(dot))) {
-    stem = base;
-  }
+  if (HasSourceExtension(base)) stem = base;
   RebuildCommand command{stem + ".exc", base, layout};
   // The default object name: the source's up to its first dot, and the
   // extension of the later option, which the command puts last.

@@ -4,25 +4,9 @@
 
 #include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
+#include "output/file_kinds.h"
 
 namespace syllabra {
-namespace {
-
-// Whether `name` ends in ".EXC", in any case of its letters.
-bool HasSourceExtension(std::string_view name) {
-  constexpr std::string_view kExtension = ".EXC";
-  if (name.size() < kExtension.size()) return false;
-  name.remove_prefix(name.size() - kExtension.size());
-  for (std::size_t i = 0; i < kExtension.size(); ++i) {
-    char c = name[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != kExtension[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 void WriteObjectFile(Files& files, const std::string& object_name, const std::string& source_name,
                      const std::string& bytes) {
   // Compiled bytes must never take the place of the user's source, nor of

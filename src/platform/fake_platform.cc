@@ -3,17 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/upper_case.h"
 #include "errors/platform_codes.h"
 
 namespace syllabra {
 namespace {
-
-std::string UpperCased(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 // What the host would say it was doing.
 std::string_view OperationWords(Operation operation) {
