@@ -34,9 +34,11 @@ std::string_view OperationWords(Operation operation) {
   return {};
 }
 
-std::string ParentOf(const std::string& name) {
-  const std::size_t slash = name.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : name.substr(0, slash);
+// The folder part of `name` as `syntax` splits it: up to its last
+// separator, so that a backslash is an ordinary character of a POSIX name.
+std::string ParentOf(const PathSyntax& syntax, const std::string& name) {
+  const std::size_t separator = name.find_last_of(syntax.separators);
+  return separator == std::string::npos ? std::string() : name.substr(0, separator);
 }
 
 }  // namespace
@@ -126,16 +128,13 @@ FakePlatform::FakePlatform(std::string command_tail)
 
 FakePlatform::~FakePlatform() = default;
 
+// The folders on a name's path are taken from it when they are looked for,
+// by the path syntax set then.
 void FakePlatform::AddFile(const std::string& name, std::string content) {
-  for (std::string parent = ParentOf(name); !parent.empty(); parent = ParentOf(parent)) {
-    directories_.insert(parent);
-  }
   files_[name] = std::move(content);
 }
 
-void FakePlatform::AddDirectory(const std::string& name) {
-  for (std::string path = name; !path.empty(); path = ParentOf(path)) directories_.insert(path);
-}
+void FakePlatform::AddDirectory(const std::string& name) { directories_.insert(name); }
 
 void FakePlatform::SetReadOnly(const std::string& name) { read_only_.insert(name); }
 
@@ -211,13 +210,23 @@ std::optional<std::string> FakePlatform::FindFile(const std::string& name) const
 }
 
 bool FakePlatform::IsDirectory(const std::string& name) const {
+  if (name.empty()) return false;
   const std::string wanted = UpperCased(name);
+  // `path` is `wanted` itself or lies below it.
+  const auto within = [&](const std::string& path, bool itself) {
+    const std::string spelled = UpperCased(path);
+    if (itself && spelled == wanted) return true;
+    return spelled.size() > wanted.size() && spelled.starts_with(wanted) &&
+           path_syntax_.separators.find(spelled[wanted.size()]) != std::string_view::npos;
+  };
   return std::any_of(directories_.begin(), directories_.end(),
-                     [&](const std::string& d) { return UpperCased(d) == wanted; });
+                     [&](const std::string& d) { return within(d, true); }) ||
+         std::any_of(files_.begin(), files_.end(),
+                     [&](const auto& file) { return within(file.first, false); });
 }
 
 int FakePlatform::MissingCode(const std::string& name) const {
-  const std::string parent = ParentOf(name);
+  const std::string parent = ParentOf(path_syntax_, name);
   return parent.empty() || IsDirectory(parent) ? kCodeFileNotFound : kCodePathNotFound;
 }
 
@@ -245,7 +254,7 @@ std::unique_ptr<InputFile> FakePlatform::OpenForReading(const std::string& name)
 std::unique_ptr<OutputFile> FakePlatform::CreateReplacement(const std::string& name) {
   Perform(Operation::kCreate, name);
   if (IsDirectory(name)) RaisePlatformFailure(kCodeAccessDenied, "creating", name);
-  const std::string parent = ParentOf(name);
+  const std::string parent = ParentOf(path_syntax_, name);
   if (!parent.empty() && !IsDirectory(parent)) {
     RaisePlatformFailure(kCodePathNotFound, "creating", name);
   }
