@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/upper_case.h"
 #include "driver/run_program.h"
 #include "driver/unattended_console.h"
 #include "errors/error_numbers.h"
@@ -47,11 +48,21 @@ class StringOutputFile : public OutputFile {
   std::string content_;
 };
 
-// A host with one file, the listing, and nobody at the keyboard.
+// Whether two names name one file, as the hosts match names.
+bool Same(std::string_view first, std::string_view second) {
+  return UpperCased(std::string(first)) == UpperCased(std::string(second));
+}
+
+// A host with two files, the listing and beside it the listed file, and
+// nobody at the keyboard. Names match as the host's do, whatever the case
+// of a to z.
 class RebuildPlatform : public Platform, private Files {
  public:
   RebuildPlatform(const RebuildCommand& command, std::string_view listing)
-      : arguments_(command.Arguments()), source_(command.source), listing_(listing) {}
+      : arguments_(command.Arguments()),
+        source_(command.source),
+        listed_(command.listed),
+        listing_(listing) {}
 
   const std::string& console_bytes() const { return console_.bytes(); }
   const std::optional<std::string>& object() const { return object_; }
@@ -69,23 +80,26 @@ class RebuildPlatform : public Platform, private Files {
 
  private:
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
-    if (name != source_) RaiseError(kFileNotFound);
+    if (!Same(name, source_)) RaiseError(kFileNotFound);
     return std::make_unique<StringInputFile>(listing_);
   }
   std::unique_ptr<OutputFile> CreateReplacement(const std::string& /*name*/) override {
     return std::make_unique<StringOutputFile>(object_);
   }
   bool SameFile(const std::string& first, const std::string& second) override {
-    return first == second;
+    return Same(first, second);
   }
-  // The source is the one file there is.
+  // So that the object writer's guard sees the listed file, as it would
+  // beside it: a listed file named like a source is never written over.
   std::optional<std::string> ExistingFileName(const std::string& name) override {
-    if (name != source_) return std::nullopt;
-    return name;
+    if (Same(name, source_)) return source_;
+    if (Same(name, listed_)) return listed_;
+    return std::nullopt;
   }
 
   std::vector<std::string> arguments_;
   std::string source_;
+  std::string listed_;
   std::string_view listing_;
   UnattendedConsole console_;
   std::optional<std::string> object_;

@@ -92,7 +92,8 @@ std::string_view BaseName(std::string_view name) {
 }
 
 RebuildCommand RebuildCommandFor(std::string_view name, ObjectLayout layout) {
-  std::string base(BaseName(name));
+  const std::string listed(BaseName(name));
+  std::string base = listed;
   if (!UsableName(base)) {
     base = layout.autoload_mode ? "table.exa" : layout.chain_mode ? "table.exh" : "table.exs";
   }
@@ -100,13 +101,41 @@ RebuildCommand RebuildCommandFor(std::string_view name, ObjectLayout layout) {
   std::string stem = base.substr(0, dot);
   // The source must not take the object's own name.
   if (HasSourceExtension(base)) stem = base;
-  RebuildCommand command{stem + ".exc", base, layout};
+  RebuildCommand command{stem + ".exc", base, layout, listed};
   // The default object name: the source's up to its first dot, and the
   // extension of the later option, which the command puts last.
   if (command.AsksForObject()) {
     command.object = command.source.substr(0, command.source.find('.')) + ".EXA";
   }
   return command;
+}
+
+bool IsSourceText(std::string_view bytes) {
+  // Up to a Ctrl-Z, no control byte but the line ends and the tab: every
+  // piece of an object file's framing holds another, the autoload header
+  // and the end mark among them.
+  const std::string_view text = bytes.substr(0, bytes.find(kEndOfFileMark));
+  const bool is_text = std::none_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) < ' ' && !EndsALine(c) && c != '\t';
+  });
+  if (!is_text) return false;
+  // A chained object file holds no framing at all: its records, each ended
+  // by a CR, are compiled rules, and none holds an "=" or is a comment.
+  bool source_line = false;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto end = static_cast<std::size_t>(
+        std::find_if(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), EndsALine) -
+        text.begin());
+    const std::string_view line = text.substr(at, end - at);
+    if (end < text.size() && text[end] == '\r' && ListRule(line, ListingStyle::kShortest).source) {
+      return false;
+    }
+    if (line.starts_with(kCommentMark) || line.find(kSeparator) != std::string_view::npos) {
+      source_line = true;
+    }
+    at = end + 1;
+  }
+  return source_line;
 }
 
 ObjectListing ListObjectFile(std::string_view name, std::string_view bytes, bool end_seen,
