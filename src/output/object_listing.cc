@@ -70,6 +70,95 @@ void AppendUnlisted(std::string& text, std::size_t offset, std::string_view why,
   }
 }
 
+// Writes each record of `contents` onto the listing's body: a rule as its
+// source line, anything else as a comment and hex. Gives the offset of the
+// first rule that turns on foreign characters, if one does.
+std::optional<std::size_t> ListRecords(const ObjectContents& contents, ListingStyle style,
+                                       ObjectListing& listing) {
+  std::string& body = listing.body;
+  std::optional<std::size_t> foreign_rule;
+  std::size_t record_number = 0;
+  for (const ObjectRecord& record : contents.records) {
+    ++record_number;
+    if (record_number == ExceptionTable::kSlotCount + 1) {
+      listing.problems.push_back({record.offset, "more than " +
+                                                     std::to_string(ExceptionTable::kSlotCount) +
+                                                     " records, the most rules a table holds"});
+    }
+    if (!record.ended) {
+      // A record cut off where the lister stopped reading is reported there.
+      const std::string why = contents.end_seen
+                                  ? "record runs to the end of the file without its CR"
+                                  : "record goes on past the bytes read";
+      if (contents.end_seen) {
+        listing.problems.push_back({record.offset + record.bytes.size(), why});
+      }
+      AppendUnlisted(body, record.offset, why, record.bytes);
+      continue;
+    }
+    const ListedRule listed = ListRule(record.bytes, style);
+    if (!listed.source) {
+      listing.problems.push_back({record.offset + listed.problem_position, listed.problem});
+      AppendUnlisted(body, record.offset, listed.problem, record.bytes);
+      continue;
+    }
+    if (listed.foreign_characters && !foreign_rule) foreign_rule = record.offset;
+    body += *listed.source;
+    body += kLineEnd;
+    ++listing.rule_count;
+  }
+  if (!contents.trailing.empty()) {
+    AppendUnlisted(body, contents.trailing_offset, contents.trailing_problem, contents.trailing);
+  }
+  return foreign_rule;
+}
+
+// The "18G" command stands exactly when a rule turns foreign characters on.
+void CheckForeignRecord(const ObjectContents& contents, std::optional<std::size_t> foreign_rule,
+                        std::vector<ListingProblem>& problems) {
+  if (!contents.layout.autoload_mode || !contents.end_seen) return;
+  if (contents.foreign_record && !foreign_rule) {
+    problems.push_back({contents.foreign_record_offset,
+                        "the \"18G\" record stands, but no rule holds a byte above 127 before its "
+                        "pronunciation"});
+  } else if (!contents.foreign_record && foreign_rule) {
+    problems.push_back(
+        {*foreign_rule,
+         "the rule holds a byte above 127 before its pronunciation, but the file lacks the "
+         "\"18G\" record"});
+  }
+}
+
+// The ";" lines before the rules: the file, its layout and rules, and the
+// command that rebuilds it.
+std::string ListingHeader(std::string_view name, const ObjectContents& contents,
+                          const ObjectListing& listing) {
+  std::string header;
+  const auto line = [&header](const std::string& text) {
+    header += "; ";
+    header += text;
+    header += kLineEnd;
+  };
+  // The last part of the name only: a listing of the same file elsewhere,
+  // such as the copy git hands a textconv command, reads the same.
+  line(Printable(BaseName(name)) + ": object file listed by compile --list");
+  line("layout: " + LayoutName(contents));
+  std::string rules = "rules: " + std::to_string(listing.rule_count);
+  if (listing.rule_count != contents.records.size()) {
+    const std::size_t unlisted = contents.records.size() - listing.rule_count;
+    rules += ", and " + std::to_string(unlisted) +
+             (unlisted == 1 ? " record that is no rule" : " records that are no rules");
+  }
+  line(rules);
+  line(std::string("\"18G\" record (foreign characters): ") +
+       (contents.foreign_record ? "yes" : "no"));
+  line("rebuild: " + listing.rebuild.Text());
+  if (listing.rebuild.AsksForObject()) {
+    line("then press Enter at the object file prompt, which offers " + listing.rebuild.object);
+  }
+  return header;
+}
+
 }  // namespace
 
 std::vector<std::string> RebuildCommand::Arguments() const {
@@ -148,82 +237,13 @@ ObjectListing ListObjectFile(std::string_view name, std::string_view bytes, bool
   for (const ObjectProblem& problem : contents.problems) {
     listing.problems.push_back({problem.offset, problem.text});
   }
-
-  std::string& body = listing.body;
-  std::optional<std::size_t> foreign_rule;
-  std::size_t record_number = 0;
-  for (const ObjectRecord& record : contents.records) {
-    ++record_number;
-    if (record_number == ExceptionTable::kSlotCount + 1) {
-      listing.problems.push_back({record.offset, "more than " +
-                                                     std::to_string(ExceptionTable::kSlotCount) +
-                                                     " records, the most rules a table holds"});
-    }
-    if (!record.ended) {
-      // A record cut off where the lister stopped reading is reported there.
-      const std::string why = end_seen ? "record runs to the end of the file without its CR"
-                                       : "record goes on past the bytes read";
-      if (end_seen) listing.problems.push_back({record.offset + record.bytes.size(), why});
-      AppendUnlisted(body, record.offset, why, record.bytes);
-      continue;
-    }
-    const ListedRule listed = ListRule(record.bytes, style);
-    if (!listed.source) {
-      listing.problems.push_back({record.offset + listed.problem_position, listed.problem});
-      AppendUnlisted(body, record.offset, listed.problem, record.bytes);
-      continue;
-    }
-    if (listed.foreign_characters && !foreign_rule) foreign_rule = record.offset;
-    body += *listed.source;
-    body += kLineEnd;
-    ++listing.rule_count;
-  }
-  if (!contents.trailing.empty()) {
-    AppendUnlisted(body, contents.trailing_offset, contents.trailing_problem, contents.trailing);
-  }
-
-  // The "18G" command stands exactly when a rule turns foreign characters on.
-  if (contents.layout.autoload_mode && contents.end_seen) {
-    if (contents.foreign_record && !foreign_rule) {
-      listing.problems.push_back(
-          {contents.foreign_record_offset,
-           "the \"18G\" record stands, but no rule holds a byte above 127 before its "
-           "pronunciation"});
-    } else if (!contents.foreign_record && foreign_rule) {
-      listing.problems.push_back(
-          {*foreign_rule,
-           "the rule holds a byte above 127 before its pronunciation, but the file lacks the "
-           "\"18G\" record"});
-    }
-  }
+  const std::optional<std::size_t> foreign_rule = ListRecords(contents, style, listing);
+  CheckForeignRecord(contents, foreign_rule, listing.problems);
   std::stable_sort(
       listing.problems.begin(), listing.problems.end(),
       [](const ListingProblem& a, const ListingProblem& b) { return a.offset < b.offset; });
-
   listing.rebuild = RebuildCommandFor(name, contents.layout);
-  std::string& header = listing.header;
-  const auto line = [&header](const std::string& text) {
-    header += "; ";
-    header += text;
-    header += kLineEnd;
-  };
-  // The last part of the name only: a listing of the same file elsewhere,
-  // such as the copy git hands a textconv command, reads the same.
-  line(Printable(BaseName(name)) + ": object file listed by compile --list");
-  line("layout: " + LayoutName(contents));
-  std::string rules = "rules: " + std::to_string(listing.rule_count);
-  if (listing.rule_count != contents.records.size()) {
-    const std::size_t unlisted = contents.records.size() - listing.rule_count;
-    rules += ", and " + std::to_string(unlisted) +
-             (unlisted == 1 ? " record that is no rule" : " records that are no rules");
-  }
-  line(rules);
-  line(std::string("\"18G\" record (foreign characters): ") +
-       (contents.foreign_record ? "yes" : "no"));
-  line("rebuild: " + listing.rebuild.Text());
-  if (listing.rebuild.AsksForObject()) {
-    line("then press Enter at the object file prompt, which offers " + listing.rebuild.object);
-  }
+  listing.header = ListingHeader(name, contents, listing);
   return listing;
 }
 
