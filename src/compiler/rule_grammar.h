@@ -34,6 +34,8 @@ inline constexpr bool IsForeign(char c) { return static_cast<unsigned char>(c) >
 // Letters that stand only as the first or last letter of a phoneme name,
 // never alone in a pronunciation.
 inline constexpr bool NeedsPartner(char c) { return c == 'C' || c == 'J' || c == 'Q' || c == 'X'; }
+// The letters that may stand alone in a pronunciation.
+inline constexpr bool MayStandAlone(char c) { return IsCapital(c) && !NeedsPartner(c); }
 
 // Where the bracket scan of a rule stopped.
 struct BracketScan {
