@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/upper_case.h"
 #include "driver/run_program.h"
 #include "driver/unattended_console.h"
 #include "errors/error_numbers.h"
@@ -33,29 +32,95 @@ class StringInputFile : public InputFile {
   std::size_t position_ = 0;
 };
 
-class StringOutputFile : public OutputFile {
+// A file of the rebuild's folder, kept in memory.
+class StringWritableFile : public WritableFile {
  public:
-  explicit StringOutputFile(std::optional<std::string>& target) : target_(target) {}
+  explicit StringWritableFile(FileIdentity identity) : identity_(identity) {}
 
-  std::size_t Write(std::string_view bytes) override {
-    content_ += bytes;
+  FileIdentity identity() override { return identity_; }
+  std::uint64_t Size() override { return content_.size(); }
+  std::size_t ReadAt(std::span<char> buffer, std::uint64_t offset) override {
+    const std::size_t count = offset >= content_.size()
+                                  ? 0
+                                  : std::min<std::size_t>(buffer.size(), content_.size() - offset);
+    std::copy_n(content_.begin() + static_cast<std::ptrdiff_t>(offset), count, buffer.begin());
+    return count;
+  }
+  std::size_t WriteAt(std::string_view bytes, std::uint64_t offset) override {
+    if (content_.size() < offset + bytes.size()) content_.resize(offset + bytes.size());
+    std::copy(bytes.begin(), bytes.end(), content_.begin() + static_cast<std::ptrdiff_t>(offset));
     return bytes.size();
   }
-  void Commit() override { target_ = std::move(content_); }
+  void Truncate(std::uint64_t size) override { content_.resize(size); }
+  void Sync() override {}
+  void Lock() override {}
+  void Close() override {}
+
+  std::string& content() { return content_; }
 
  private:
-  std::optional<std::string>& target_;
+  FileIdentity identity_;
   std::string content_;
 };
 
-// Whether two names name one file, as the hosts match names.
-bool Same(std::string_view first, std::string_view second) {
-  return UpperCased(std::string(first)) == UpperCased(std::string(second));
-}
+// The files of the rebuild's folder, each told apart by its identity.
+constexpr FileIdentity kListedFile{0, 1};
+constexpr FileIdentity kNewFile{0, 2};
+constexpr FileIdentity kListing{0, 3};
 
-// A host with two files, the listing and beside it the listed file, and
-// nobody at the keyboard. Names match as the host's do, whatever the case
-// of a to z.
+// The folder the rebuild runs in: beside the listed file, as the command
+// is to be run, and the listing saved there under the source's name. So
+// the object writer's guards see what they would see there: a listed file
+// named like a source is never written over. The object written is kept
+// in memory.
+class ObjectFolder : public Folder {
+ public:
+  ObjectFolder(std::string listed, std::string listing, std::optional<std::string>& object)
+      : listed_(std::move(listed)), listing_(std::move(listing)), object_(object) {}
+
+  const std::string& path() const override { return path_; }
+  bool ProtectsLinks() override { return false; }
+  Entry LookAt(std::string_view name) override {
+    if (name == listed_) return {EntryKind::kRegular, kListedFile, 1};
+    if (name == listing_) return {EntryKind::kRegular, kListing, 1};
+    return {};
+  }
+  std::vector<std::string> Names() override { return {listed_, listing_}; }
+  std::string ReadLink(std::string_view /*name*/) override { return {}; }
+  std::unique_ptr<Folder> OpenFolder(std::string_view /*name*/, std::string /*shown*/) override {
+    RaiseError(kPathNotFound);
+  }
+  bool LinkLeadsToDevice(std::string_view /*name*/) override { return false; }
+  std::unique_ptr<WritableFile> OpenExisting(std::string_view name, EntryKind kind) override {
+    if (kind != EntryKind::kRegular || name != listed_) RaiseError(kAccessDenied);
+    return std::make_unique<StringWritableFile>(kListedFile);
+  }
+  std::unique_ptr<WritableFile> CreateTemporary(std::string_view /*name*/,
+                                                const WritableFile* /*old*/) override {
+    return std::make_unique<StringWritableFile>(kNewFile);
+  }
+  bool LinkNew(WritableFile& file, std::string_view /*name*/) override {
+    object_ = std::move(dynamic_cast<StringWritableFile&>(file).content());
+    return true;
+  }
+  bool RenameOver(WritableFile& file, std::string_view name) override {
+    return LinkNew(file, name);
+  }
+  bool RemoveIfAbandoned(std::string_view /*name*/, const FileIdentity& /*identity*/) override {
+    return false;
+  }
+
+ private:
+  std::string listed_;
+  std::string listing_;
+  std::optional<std::string>& object_;
+  std::string path_;
+};
+
+class NoInterrupts : public HeldInterrupts {};
+
+// A host with one folder, of the listed file and the listing, and nobody at
+// the keyboard.
 class RebuildPlatform : public Platform, private Files {
  public:
   RebuildPlatform(const RebuildCommand& command, std::string_view listing)
@@ -80,21 +145,15 @@ class RebuildPlatform : public Platform, private Files {
 
  private:
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
-    if (!Same(name, source_)) RaiseError(kFileNotFound);
+    if (name != source_) RaiseError(kFileNotFound);
     return std::make_unique<StringInputFile>(listing_);
   }
-  std::unique_ptr<OutputFile> CreateReplacement(const std::string& /*name*/) override {
-    return std::make_unique<StringOutputFile>(object_);
+  std::unique_ptr<Folder> OpenStart(std::string_view path, std::string_view& rest) override {
+    rest = path;
+    return std::make_unique<ObjectFolder>(listed_, source_, object_);
   }
-  bool SameFile(const std::string& first, const std::string& second) override {
-    return Same(first, second);
-  }
-  // So that the object writer's guard sees the listed file, as it would
-  // beside it: a listed file named like a source is never written over.
-  std::optional<std::string> ExistingFileName(const std::string& name) override {
-    if (Same(name, source_)) return source_;
-    if (Same(name, listed_)) return listed_;
-    return std::nullopt;
+  std::unique_ptr<HeldInterrupts> HoldInterrupts() override {
+    return std::make_unique<NoInterrupts>();
   }
 
   std::vector<std::string> arguments_;

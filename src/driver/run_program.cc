@@ -64,13 +64,14 @@ int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& argumen
   const std::string& source_name = names.source.value();
   const std::string& object_name = names.object.value();
 
-  LoadSource(platform.files(), source_name, table, store, &context.place);
+  const std::optional<FileIdentity> source =
+      LoadSource(platform.files(), source_name, table, store, &context.place);
   CompileAll(table, {source_name, object_name, object.layout.autoload_mode}, context, store,
              console);
   // The report stands complete before the object file is touched.
   console.Flush();
   const std::string bytes = ObjectFileBytes(table, object.layout, context.foreign_characters);
-  WriteObjectFile(platform.files(), object_name, source_name, bytes);
+  WriteObjectFile(platform.files(), object_name, source, bytes);
   return kExitSuccess;
 }
 

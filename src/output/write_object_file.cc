@@ -1,30 +1,42 @@
 #include "output/write_object_file.h"
 
+#include <string>
 #include <string_view>
 
-#include "errors/error_numbers.h"
-#include "errors/fatal_error.h"
 #include "output/file_kinds.h"
+#include "output/replace_file.h"
 
 namespace syllabra {
-void WriteObjectFile(Files& files, const std::string& object_name, const std::string& source_name,
-                     const std::string& bytes) {
-  // Compiled bytes must never take the place of the user's source, nor of
-  // another source: "compile *.exc" names a second source as the object.
-  if (files.SameFile(object_name, source_name)) {
-    RaiseHostFailure(kAccessDenied, {0, true, "creating", object_name, "it is the source file"});
+namespace {
+
+// Compiled bytes must never take the place of the user's source, nor of
+// another source: "compile *.exc" names a second source as the object.
+void RefuseSources(const std::optional<FileIdentity>& source, const ReplacementTarget& target) {
+  if (source && target.entry.identity == *source) {
+    RefuseReplacement(target, "it is the source file");
   }
-  if (const auto existing = files.ExistingFileName(object_name)) {
-    if (HasSourceExtension(object_name) || HasSourceExtension(*existing)) {
-      RaiseHostFailure(kAccessDenied,
-                       {0, true, "creating", object_name, "it is an existing source file"});
+  for (const std::string& name : target.names_on_the_way) {
+    if (HasSourceExtension(name))
+      RefuseReplacement(target, "it is an existing source file");
+  }
+  if (HasSourceExtension(target.name)) {
+    RefuseReplacement(target, "it is an existing source file");
+  }
+  for (const std::string& other : target.folder.Names()) {
+    if (HasSourceExtension(other) && other != target.name &&
+        target.folder.LookAt(other).identity == target.entry.identity) {
+      RefuseReplacement(target, "it is the source file '" + other + "' under another name");
     }
   }
-  const auto file = files.CreateReplacement(object_name);
-  if (file->Write(bytes) != bytes.size()) {
-    RaiseHostFailure(kDiskFull, {0, true, "writing", object_name, "the disk is full"});
-  }
-  file->Commit();
+}
+
+}  // namespace
+
+void WriteObjectFile(Files& files, const std::string& object_name,
+                     const std::optional<FileIdentity>& source, const std::string& bytes) {
+  ReplaceFile(files, object_name, bytes, [&](const ReplacementTarget& target) {
+    RefuseSources(source, target);
+  });
 }
 
 }  // namespace syllabra

@@ -110,34 +110,4 @@ ResolvedName ResolveNameKnown(const std::string& name) {
 
 std::string ResolveName(const std::string& name) { return ResolveNameKnown(name).path; }
 
-bool LookAt(const std::string& path, struct stat& info) {
-  if (RetryOnInterrupt([&] { return ::stat(path.c_str(), &info); }) == 0) return true;
-  if (errno == ENOENT || errno == ENOTDIR) return false;
-  RaiseErrno(errno, "looking at", path);
-}
-
-std::string FollowLinks(std::string path) {
-  constexpr int kMostLinks = 40;  // as the kernel's own limit
-  for (int hops = 0; hops < kMostLinks; ++hops) {
-    struct stat info {};
-    if (RetryOnInterrupt([&] { return ::lstat(path.c_str(), &info); }) != 0) {
-      if (errno == ENOENT || errno == ENOTDIR) return path;
-      RaiseErrno(errno, "looking at", path);
-    }
-    if (!S_ISLNK(info.st_mode)) return path;
-    std::string target(PATH_MAX, '\0');
-    const ssize_t length =
-        RetryOnInterrupt([&] { return ::readlink(path.c_str(), target.data(), target.size()); });
-    if (length < 0) RaiseErrno(errno, "looking at", path);
-    target.resize(static_cast<std::size_t>(length));
-    const std::string_view parent = ParentOf(path);
-    if (target.front() == '/' || parent.empty()) {
-      path = std::move(target);
-    } else {
-      path = std::string(parent) + "/" + target;
-    }
-  }
-  RaiseErrno(ELOOP, "opening", path);
-}
-
 }  // namespace syllabra::posix
