@@ -16,8 +16,7 @@ void RefuseSources(const std::optional<FileIdentity>& source, const ReplacementT
     RefuseReplacement(target, "it is the source file");
   }
   for (const std::string& name : target.names_on_the_way) {
-    if (HasSourceExtension(name))
-      RefuseReplacement(target, "it is an existing source file");
+    if (HasSourceExtension(name)) RefuseReplacement(target, "it is an existing source file");
   }
   if (HasSourceExtension(target.name)) {
     RefuseReplacement(target, "it is an existing source file");
@@ -34,9 +33,8 @@ void RefuseSources(const std::optional<FileIdentity>& source, const ReplacementT
 
 void WriteObjectFile(Files& files, const std::string& object_name,
                      const std::optional<FileIdentity>& source, const std::string& bytes) {
-  ReplaceFile(files, object_name, bytes, [&](const ReplacementTarget& target) {
-    RefuseSources(source, target);
-  });
+  ReplaceFile(files, object_name, bytes,
+              [&](const ReplacementTarget& target) { RefuseSources(source, target); });
 }
 
 }  // namespace syllabra
