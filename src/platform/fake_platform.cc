@@ -537,7 +537,7 @@ std::uint64_t FakePlatform::LinkCount(const NodeRef& node) const {
 // A name matches as spelled, or else an entry that differs only in the case
 // of a to z, as on the system's own file system.
 std::optional<std::string> FakePlatform::FindFile(const std::string& name) const {
-  if (const auto stored = StoredName(name)) return stored;
+  if (auto stored = StoredName(name)) return stored;
   for (const auto& [stored, node] : files_) {
     if (SamePath(path_syntax_, stored, name, true)) return stored;
   }

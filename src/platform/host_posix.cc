@@ -1,11 +1,14 @@
 #include "platform/host.h"
 
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/console_core.h"
 #include "platform/path_syntax.h"
+#include "platform/posix_calls.h"
 #include "platform/posix_console.h"
 #include "platform/posix_files.h"
 #include "platform/posix_signals.h"
@@ -50,6 +53,11 @@ class PosixPlatform : public Platform {
 
 std::unique_ptr<Platform> MakeHostPlatform(int argc, char** argv) {
   return std::make_unique<PosixPlatform>(argc, argv);
+}
+
+void WriteStartFailure(std::string_view report, std::string_view diagnostic) {
+  posix::WriteAll(STDOUT_FILENO, report);
+  posix::WriteAll(STDERR_FILENO, diagnostic);
 }
 
 }  // namespace syllabra

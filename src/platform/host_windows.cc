@@ -66,4 +66,9 @@ std::unique_ptr<Platform> MakeHostPlatform(int, char**) {
   return std::make_unique<WindowsPlatform>();
 }
 
+void WriteStartFailure(std::string_view report, std::string_view diagnostic) {
+  windows_host::WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), report);
+  windows_host::WriteAll(GetStdHandle(STD_ERROR_HANDLE), diagnostic);
+}
+
 }  // namespace syllabra

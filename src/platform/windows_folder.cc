@@ -36,8 +36,8 @@ bool IsMissing(DWORD error) {
 
 // Opens whatever `name` stands for, a directory too, only to look at it.
 HANDLE OpenToLookAt(const std::wstring& name) {
-  return CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                     nullptr);
 }
 
 // Marks the open file `handle` to go when its last handle closes, or not.
@@ -274,7 +274,7 @@ Entry WindowsFolder::LookAt(std::string_view name) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info)) {
     entry.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::kDirectory
-                                                                          : EntryKind::kRegular;
+                                                                         : EntryKind::kRegular;
     entry.identity = {info.dwVolumeSerialNumber,
                       (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
     entry.links = info.nNumberOfLinks;
@@ -313,9 +313,9 @@ std::unique_ptr<WritableFile> WindowsFolder::OpenExisting(std::string_view name,
                                                           EntryKind /*kind*/) {
   const std::string path = PathOf(name);
   const std::wstring wide = WideFromOem(path);
-  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle =
+      CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     // A device that cannot be read ("NUL" reads, a printer port may not).
@@ -328,7 +328,14 @@ std::unique_ptr<WritableFile> WindowsFolder::OpenExisting(std::string_view name,
     }
   }
   const bool device = GetFileType(handle) != FILE_TYPE_DISK;
-  return std::make_unique<WindowsWritableFile>(handle, path, device);
+  auto file = std::make_unique<WindowsWritableFile>(handle, path, device);
+  // A read-only file stays so, whoever runs the program.
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!device && GetFileInformationByHandle(handle, &info) &&
+      (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    RaiseWindowsError(ERROR_ACCESS_DENIED, "creating", path);
+  }
+  return file;
 }
 
 std::unique_ptr<WritableFile> WindowsFolder::CreateTemporary(std::string_view name,
