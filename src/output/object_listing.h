@@ -58,7 +58,8 @@ inline constexpr std::size_t kLargestListedFile = 65536;
 
 // Whether `bytes`, the start of a file, read as the text of a source and
 // not as an object file: lines of text ending in CR LF, LF or CR, no byte
-// of the object framing, and no record a compiled rule.
+// of the object framing, no record a compiled rule, and a line that is a
+// comment or holds an "=".
 bool IsSourceText(std::string_view bytes);
 
 // Lists `bytes`, the object file `name` or, without `end_seen`, its start.
