@@ -154,7 +154,7 @@ class Walk {
   // running the program or to the folder's owner: anyone else may have set
   // it there to turn the write at a file of theirs choosing.
   void Judge(Folder& folder, const Entry& link) {
-    if (++hops_ > kMostLinks) Refuse(given_, "too many levels of symbolic links", kBadFileName);
+    if (++hops_ > kMostLinks) Refuse(given_, "Too many levels of symbolic links", kBadFileName);
     if (link.owned_by_runner || link.owned_by_folder_owner || !folder.ProtectsLinks()) return;
     Refuse(given_, "it is a symbolic link in the shared folder '" + folder.path() +
                        "' that belongs to another user");

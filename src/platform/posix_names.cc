@@ -66,16 +66,22 @@ std::string MatchInDirectory(const std::string& directory, const std::string& na
     RaiseErrno(errno, "reading the directory", where);
   }
   std::string best;
+  int error = 0;
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(listing);
-    if (entry == nullptr) break;
+    // An interrupted read of the directory (a FUSE file system can give
+    // one) leaves the stream where it was: read on from there.
+    if (entry == nullptr && errno == EINTR) continue;
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
     const std::string_view candidate = entry->d_name;
     if (EqualIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
       best = candidate;
     }
   }
-  const int error = errno;
   ::closedir(listing);
   if (error != 0) RaiseErrno(error, "reading the directory", where);
   return best.empty() ? name : best;

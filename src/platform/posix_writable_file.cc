@@ -215,12 +215,10 @@ std::size_t PosixWritableFile::ReadAt(std::span<char> buffer, std::uint64_t offs
 }
 
 std::size_t PosixWritableFile::WriteAt(std::string_view bytes, std::uint64_t offset) {
-  const auto full = [](int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; };
+  // A full disk is reported in the host's own words, as every failure is.
   if (device_) {
-    const int error = WriteAll(fd_, bytes);
-    if (error == 0) return bytes.size();
-    if (full(error)) return 0;
-    RaiseErrno(error, "writing", shown_);
+    if (const int error = WriteAll(fd_, bytes)) RaiseErrno(error, "writing", shown_);
+    return bytes.size();
   }
   std::size_t stored = 0;
   while (stored < bytes.size()) {
@@ -228,7 +226,7 @@ std::size_t PosixWritableFile::WriteAt(std::string_view bytes, std::uint64_t off
       return ::pwrite(fd_, bytes.data() + stored, bytes.size() - stored,
                       static_cast<off_t>(offset + stored));
     });
-    if (written == 0 || (written < 0 && full(errno))) break;  // no room: a short count
+    if (written == 0) RaiseErrno(ENOSPC, "writing", shown_);
     if (written < 0) RaiseErrno(errno, "writing", shown_);
     stored += static_cast<std::size_t>(written);
   }

@@ -96,8 +96,7 @@ DiagnosticStyle WindowsConsoleDevice::StyleOfDiagnostics() const {
   const bool colour = console &&
                       GetEnvironmentVariableA("NO_COLOR", no_colour, sizeof no_colour) == 0 &&
                       SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
-  // The console's code page shows 128 to 159 as letters.
-  return {.colour = colour, .escape_controls = console, .high_controls = false};
+  return {.colour = colour, .escape_controls = console};
 }
 
 }  // namespace syllabra::windows_host

@@ -158,13 +158,9 @@ class WindowsWritableFile : public WritableFile {
       const BOOL wrote = WriteFile(handle_, bytes.data() + stored, ChunkSize(bytes.size() - stored),
                                    &written, nullptr);
       stored += written;
-      if (!wrote) {
-        const DWORD error = GetLastError();
-        // A short count: the disk is full.
-        if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) break;
-        RaiseWindowsError(error, "writing", name_);
-      }
-      if (written == 0) break;
+      // A full disk is reported in the host's own words, as every failure is.
+      if (!wrote) RaiseLastError("writing", name_);
+      if (written == 0) RaiseWindowsError(ERROR_DISK_FULL, "writing", name_);
     }
     return stored;
   }

@@ -1,0 +1,16 @@
+#ifndef COMPILE_LSP_LANGUAGE_SERVER_H_
+#define COMPILE_LSP_LANGUAGE_SERVER_H_
+
+#include "platform/console.h"
+
+namespace syllabra::lsp {
+
+// Speaks the Language Server Protocol on standard input and output until
+// the client sends "exit" or goes away. Returns the exit status: 0 after a
+// "shutdown" request, 1 without one. Raises the error of a failed write to
+// standard output (a client that went away).
+int RunLanguageServer(Console& console);
+
+}  // namespace syllabra::lsp
+
+#endif  // COMPILE_LSP_LANGUAGE_SERVER_H_
