@@ -6,6 +6,7 @@
 #include "base/upper_case.h"
 #include "compiler/compile_exception.h"
 #include "compiler/phoneme_table.h"
+#include "compiler/rule_grammar.h"
 #include "compiler/rule_syntax_error.h"
 #include "errors/fatal_error.h"
 #include "lsp/rule_tokens.h"
@@ -119,7 +120,7 @@ std::vector<Completion> CompletionsAt(std::string_view line, std::size_t column)
   }
   if (typed.empty()) {
     for (char c = 'A'; c <= 'Z'; ++c) {
-      if (c == 'C' || c == 'J' || c == 'Q' || c == 'X') continue;  // only in a pair
+      if (!MayStandAlone(c)) continue;  // only in a pair
       items.push_back({std::string(1, c), "passes through"});
     }
   }
