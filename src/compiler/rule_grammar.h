@@ -18,6 +18,10 @@ inline constexpr char kEndOfFileMark = 26;
 inline constexpr bool EndsALine(char c) { return c == '\r' || c == '\n' || c == kEndOfFileMark; }
 // A line beginning with it is a comment.
 inline constexpr char kCommentMark = ';';
+// Every other line but an empty one is a rule.
+inline constexpr bool IsRuleLine(std::string_view line) {
+  return !line.empty() && line.front() != kCommentMark;
+}
 
 // The rule: the pattern, "=", the pronunciation. The compiler writes the
 // "=" that ends the pattern as a small "e", which no phoneme code is, and

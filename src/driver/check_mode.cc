@@ -82,7 +82,7 @@ class SourceCheck {
       // changes no finding, so it is passed over, not held.
       bool cut = false;
       reader.ReadLineCut(line, TextStore::kCapacity + 1, cut);
-      const bool is_rule = !line.empty() && line.front() != kCommentMark;
+      const bool is_rule = IsRuleLine(line);
       if (!load_limit_) {
         StoredText& slot = table.slot(table.count());
         slot.Assign({});

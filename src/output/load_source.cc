@@ -26,7 +26,7 @@ std::optional<FileIdentity> LoadSource(Files& files, const std::string& source_n
     StoredText& slot = table.slot(table.count());
     if (!slot.empty()) slot.Assign({});
     reader.ReadLine(line, store.LongestFittingText());
-    const bool is_rule = !line.empty() && line.front() != kCommentMark;
+    const bool is_rule = IsRuleLine(line);
     // Room for the one character a compiled rule may add, so that compiling
     // it in place allocates nothing.
     if (is_rule && line.capacity() == line.size()) line.reserve(line.size() + 1);
