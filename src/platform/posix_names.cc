@@ -43,7 +43,7 @@ bool ExistsAsSpelled(const std::string& path, struct stat& info, bool& seen) {
   }
   if (errno == ENOENT) return false;
   if (errno == EACCES || errno == ENOTDIR) return true;
-  RaiseErrno(errno, "looking at", path);
+  RaiseErrno(errno, HostOperation::kLookAt, path);
 }
 
 // A directory that cannot be listed because it is missing or closed to the
@@ -63,7 +63,7 @@ std::string MatchInDirectory(const std::string& directory, const std::string& na
   } while (listing == nullptr && errno == EINTR);
   if (listing == nullptr) {
     if (ListingMayBeSkipped(errno)) return name;
-    RaiseErrno(errno, "reading the directory", where);
+    RaiseErrno(errno, HostOperation::kReadDirectory, where);
   }
   std::string best;
   int error = 0;
@@ -83,7 +83,7 @@ std::string MatchInDirectory(const std::string& directory, const std::string& na
     }
   }
   ::closedir(listing);
-  if (error != 0) RaiseErrno(error, "reading the directory", where);
+  if (error != 0) RaiseErrno(error, HostOperation::kReadDirectory, where);
   return best.empty() ? name : best;
 }
 

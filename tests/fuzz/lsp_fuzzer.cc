@@ -24,20 +24,23 @@ std::string Framed(std::string_view body) {
   return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
 }
 
-// The requests among the framed bodies, by id, up to an exit; false once
-// a raw part makes the framing of what follows unknown.
+// The messages among the framed bodies that must be answered, by id, up
+// to an exit: every object with an id of a number or a string, but for a
+// response (a result or an error without a method).
 void CountRequests(std::string_view body, std::map<std::string, int>& requests, bool& open) {
   if (!open) return;
   const Json message = Json::parse(body, nullptr, false);
   if (!message.is_object()) return;
   const auto method = message.find("method");
-  if (method == message.end() || !method->is_string()) return;
-  if (method->get<std::string>() == "exit") {
+  const bool has_method = method != message.end() && method->is_string();
+  if (has_method && method->get<std::string>() == "exit") {
     open = false;
     return;
   }
   const auto id = message.find("id");
-  if (id != message.end() && (id->is_number_integer() || id->is_string())) ++requests[id->dump()];
+  if (id == message.end() || !(id->is_number_integer() || id->is_string())) return;
+  if (!has_method && (message.contains("result") || message.contains("error"))) return;
+  ++requests[id->dump()];
 }
 
 }  // namespace
