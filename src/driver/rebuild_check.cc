@@ -32,10 +32,12 @@ class StringInputFile : public InputFile {
   std::size_t position_ = 0;
 };
 
-// The object the rebuild makes, kept in memory.
+// A file of the rebuild's folder, kept in memory.
 class StringWritableFile : public WritableFile {
  public:
-  FileIdentity identity() override { return {0, 2}; }
+  explicit StringWritableFile(FileIdentity identity) : identity_(identity) {}
+
+  FileIdentity identity() override { return identity_; }
   std::uint64_t Size() override { return content_.size(); }
   std::size_t ReadAt(std::span<char> buffer, std::uint64_t offset) override {
     const std::size_t count = offset >= content_.size()
@@ -57,30 +59,45 @@ class StringWritableFile : public WritableFile {
   std::string& content() { return content_; }
 
  private:
+  FileIdentity identity_;
   std::string content_;
 };
 
-// A folder that holds nothing: the object is new, and is kept in memory.
+// The files of the rebuild's folder, each told apart by its identity.
+constexpr FileIdentity kListedFile{0, 1};
+constexpr FileIdentity kNewFile{0, 2};
+constexpr FileIdentity kListing{0, 3};
+
+// The folder the rebuild runs in: beside the listed file, as the command
+// is to be run, and the listing saved there under the source's name. So
+// the object writer's guards see what they would see there: a listed file
+// named like a source is never written over. The object written is kept
+// in memory.
 class ObjectFolder : public Folder {
  public:
-  explicit ObjectFolder(std::optional<std::string>& object) : object_(object) {}
+  ObjectFolder(std::string listed, std::string listing, std::optional<std::string>& object)
+      : listed_(std::move(listed)), listing_(std::move(listing)), object_(object) {}
 
   const std::string& path() const override { return path_; }
   bool ProtectsLinks() override { return false; }
-  Entry LookAt(std::string_view /*name*/) override { return {}; }
-  std::vector<std::string> Names() override { return {}; }
+  Entry LookAt(std::string_view name) override {
+    if (name == listed_) return {EntryKind::kRegular, kListedFile, 1};
+    if (name == listing_) return {EntryKind::kRegular, kListing, 1};
+    return {};
+  }
+  std::vector<std::string> Names() override { return {listed_, listing_}; }
   std::string ReadLink(std::string_view /*name*/) override { return {}; }
   std::unique_ptr<Folder> OpenFolder(std::string_view /*name*/, std::string /*shown*/) override {
-    return std::make_unique<ObjectFolder>(object_);
+    RaiseError(kPathNotFound);
   }
   bool LinkLeadsToDevice(std::string_view /*name*/) override { return false; }
-  std::unique_ptr<WritableFile> OpenExisting(std::string_view /*name*/,
-                                             EntryKind /*kind*/) override {
-    RaiseError(kAccessDenied);
+  std::unique_ptr<WritableFile> OpenExisting(std::string_view name, EntryKind kind) override {
+    if (kind != EntryKind::kRegular || name != listed_) RaiseError(kAccessDenied);
+    return std::make_unique<StringWritableFile>(kListedFile);
   }
   std::unique_ptr<WritableFile> CreateTemporary(std::string_view /*name*/,
                                                 const WritableFile* /*old*/) override {
-    return std::make_unique<StringWritableFile>();
+    return std::make_unique<StringWritableFile>(kNewFile);
   }
   bool LinkNew(WritableFile& file, std::string_view /*name*/) override {
     object_ = std::move(dynamic_cast<StringWritableFile&>(file).content());
@@ -94,17 +111,23 @@ class ObjectFolder : public Folder {
   }
 
  private:
+  std::string listed_;
+  std::string listing_;
   std::optional<std::string>& object_;
   std::string path_;
 };
 
 class NoInterrupts : public HeldInterrupts {};
 
-// A host with one file, the listing, and nobody at the keyboard.
+// A host with one folder, of the listed file and the listing, and nobody at
+// the keyboard.
 class RebuildPlatform : public Platform, private Files {
  public:
   RebuildPlatform(const RebuildCommand& command, std::string_view listing)
-      : arguments_(command.Arguments()), source_(command.source), listing_(listing) {}
+      : arguments_(command.Arguments()),
+        source_(command.source),
+        listed_(command.listed),
+        listing_(listing) {}
 
   const std::string& console_bytes() const { return console_.bytes(); }
   const std::optional<std::string>& object() const { return object_; }
@@ -127,7 +150,7 @@ class RebuildPlatform : public Platform, private Files {
   }
   std::unique_ptr<Folder> OpenStart(std::string_view path, std::string_view& rest) override {
     rest = path;
-    return std::make_unique<ObjectFolder>(object_);
+    return std::make_unique<ObjectFolder>(listed_, source_, object_);
   }
   std::unique_ptr<HeldInterrupts> HoldInterrupts() override {
     return std::make_unique<NoInterrupts>();
@@ -135,6 +158,7 @@ class RebuildPlatform : public Platform, private Files {
 
   std::vector<std::string> arguments_;
   std::string source_;
+  std::string listed_;
   std::string_view listing_;
   UnattendedConsole console_;
   std::optional<std::string> object_;

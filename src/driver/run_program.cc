@@ -46,8 +46,8 @@ int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& argumen
                 ExceptionTable& table, TextStore& store, CompileContext& context) {
   Console& console = platform.console();
   SplitCommandLine(tail, arguments, platform.path_syntax());
-  RunModes modes;
-  switch (ReadOptions(arguments, modes, console)) {
+  ObjectOptions object;
+  switch (ReadOptions(arguments, object, console)) {
     case OptionPassEnd::kContinue:
       break;
     case OptionPassEnd::kUsageShown:
@@ -61,17 +61,17 @@ int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& argumen
       return kExitFatalError;
   }
   const FileNames names =
-      SettleFileNames(arguments, modes.object_extension, platform.path_syntax(), console, store);
+      SettleFileNames(arguments, object.object_extension, platform.path_syntax(), console, store);
   const std::string& source_name = names.source.value();
   const std::string& object_name = names.object.value();
 
   const std::optional<FileIdentity> source =
       LoadSource(platform.files(), source_name, table, store, &context.place);
-  CompileAll(table, {source_name, object_name, modes.autoload_mode}, context, store, console);
+  CompileAll(table, {source_name, object_name, object.layout.autoload_mode}, context, store,
+             console);
   // The report stands complete before the object file is touched.
   console.Flush();
-  const std::string bytes =
-      ObjectFileBytes(table, {modes.chain_mode, modes.autoload_mode}, context.foreign_characters);
+  const std::string bytes = ObjectFileBytes(table, object.layout, context.foreign_characters);
   WriteObjectFile(platform.files(), object_name, source, bytes);
   return kExitSuccess;
 }

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "base/text_store.h"
 #include "errors/error_numbers.h"
 
 namespace syllabra {
@@ -14,7 +13,6 @@ constexpr std::string_view kStoreSize = "32,768 bytes";
 // and closed; the object file written only ever created, written, flushed
 // and put in place.
 std::string HostFailureMessage(const HostFailure& failure, InputFileKind input) {
-  static_assert(TextStore::kCapacity == 32768, "the store's size is named in the messages");
   struct Wording {
     HostOperation operation;
     std::string_view before_path;

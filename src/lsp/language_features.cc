@@ -6,14 +6,13 @@
 #include "base/upper_case.h"
 #include "compiler/compile_exception.h"
 #include "compiler/phoneme_table.h"
+#include "compiler/rule_grammar.h"
 #include "compiler/rule_syntax_error.h"
 #include "errors/fatal_error.h"
 #include "lsp/rule_tokens.h"
 
 namespace syllabra::lsp {
 namespace {
-
-bool IsRule(std::string_view line) { return !line.empty() && line.front() != ';'; }
 
 // The pattern part as the compiler keeps it: up to the separator, upper-cased.
 std::optional<std::string> PatternOf(std::string_view line) {
@@ -41,7 +40,7 @@ std::string Shown(std::string_view bytes) {
 
 std::string RuleHover(const std::vector<std::string>& lines, std::size_t line) {
   std::size_t number = 0;
-  for (std::size_t i = 0; i <= line; ++i) number += IsRule(lines[i]) ? 1 : 0;
+  for (std::size_t i = 0; i <= line; ++i) number += IsRuleLine(lines[i]) ? 1 : 0;
   TextStore store;
   CompileContext context;
   context.current_exception_index = static_cast<int>(number) - 1;
@@ -61,7 +60,7 @@ std::string RuleHover(const std::vector<std::string>& lines, std::size_t line) {
 
 std::optional<std::string> HoverText(const std::vector<std::string>& lines, std::size_t line,
                                      std::size_t column) {
-  if (line >= lines.size() || !IsRule(lines[line])) return std::nullopt;
+  if (line >= lines.size() || !IsRuleLine(lines[line])) return std::nullopt;
   const std::string& text = lines[line];
   for (const Token& token : TokensOfLine(text)) {
     if (column < token.start || column >= token.start + token.length) continue;
@@ -119,7 +118,7 @@ std::vector<Completion> CompletionsAt(std::string_view line, std::size_t column)
   }
   if (typed.empty()) {
     for (char c = 'A'; c <= 'Z'; ++c) {
-      if (c == 'C' || c == 'J' || c == 'Q' || c == 'X') continue;  // only in a pair
+      if (!MayStandAlone(c)) continue;  // only in a pair
       items.push_back({std::string(1, c), "passes through"});
     }
   }
@@ -129,7 +128,7 @@ std::vector<Completion> CompletionsAt(std::string_view line, std::size_t column)
 std::vector<Symbol> SymbolsOf(const std::vector<std::string>& lines) {
   std::vector<Symbol> symbols;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (!IsRule(lines[i])) continue;
+    if (!IsRuleLine(lines[i])) continue;
     symbols.push_back({i, PatternOf(lines[i]).value_or(lines[i])});
   }
   return symbols;
@@ -140,7 +139,7 @@ std::optional<std::size_t> DefinitionOf(const std::vector<std::string>& lines, s
   const auto pattern = PatternOf(lines[line]);
   if (!pattern) return std::nullopt;
   for (std::size_t i = 0; i < line; ++i) {
-    if (IsRule(lines[i]) && PatternOf(lines[i]) == pattern) return i;
+    if (IsRuleLine(lines[i]) && PatternOf(lines[i]) == pattern) return i;
   }
   return std::nullopt;
 }
@@ -151,7 +150,7 @@ std::vector<std::size_t> ReferencesOf(const std::vector<std::string>& lines, std
   const auto pattern = PatternOf(lines[line]);
   if (!pattern) return found;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (IsRule(lines[i]) && PatternOf(lines[i]) == pattern) found.push_back(i);
+    if (IsRuleLine(lines[i]) && PatternOf(lines[i]) == pattern) found.push_back(i);
   }
   return found;
 }

@@ -2,23 +2,19 @@
 
 #include "base/upper_case.h"
 #include "compiler/phoneme_table.h"
+#include "compiler/rule_grammar.h"
 
 namespace syllabra::lsp {
-namespace {
-
-bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
-
-}  // namespace
 
 std::size_t SeparatorOf(std::string_view line) {
-  if (line.empty() || line.front() == ';') return std::string_view::npos;
-  return line.rfind('=');
+  if (line.empty() || line.front() == kCommentMark) return std::string_view::npos;
+  return line.rfind(kSeparator);
 }
 
 std::vector<Token> TokensOfLine(std::string_view line) {
   std::vector<Token> tokens;
   if (line.empty()) return tokens;
-  if (line.front() == ';') {
+  if (line.front() == kCommentMark) {
     tokens.push_back({TokenKind::kComment, 0, line.size()});
     return tokens;
   }
