@@ -11,6 +11,7 @@
 #include "driver/command_line.h"
 #include "driver/exit_status.h"
 #include "driver/file_names.h"
+#include "driver/format_mode.h"
 #include "driver/list_mode.h"
 #include "driver/options.h"
 #include "driver/server_mode.h"
@@ -81,6 +82,7 @@ int Run(Platform& platform, CompileContext& context) {
   if (IsCheckMode(platform)) return RunCheckMode(platform);
   if (WantsListMode(platform)) return RunListMode(platform);
   if (IsServerMode(platform)) return RunServerMode(platform);
+  if (IsFormatMode(platform)) return RunFormatMode(platform);
   TextStore store;
   ArgumentList arguments(store);
   ExceptionTable table(store);
