@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "errors/diagnostic.h"
 #include "lsp/language_features.h"
 #include "lsp/message_reader.h"
 #include "lsp/rule_tokens.h"
@@ -127,7 +128,7 @@ class Server {
     for (;;) {
       switch (reader.Next(body)) {
         case MessageReader::Status::kEnd:
-          return shut_down_ ? 0 : 1;
+          return Ended();
         case MessageReader::Status::kMalformed:
           SendError(nullptr, kParseError, "malformed message header");
           continue;
@@ -166,13 +167,23 @@ class Server {
     const Json no_params = Json::object();
     const Json* params = Field(message, "params");
     if (params == nullptr) params = &no_params;
-    if (*method == "exit") return shut_down_ ? 0 : 1;
+    if (*method == "exit") return Ended();
     if (id == nullptr) {
       Notification(*method, *params);
       return std::nullopt;
     }
     Request(*id, *method, *params);
     return std::nullopt;
+  }
+
+  // The exit status of a session that ends now: 1 without a shutdown,
+  // which standard error is told of, as the protocol's stream cannot be.
+  int Ended() {
+    if (shut_down_) return 0;
+    console_.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kError,
+                                            "--lsp: the session ended without a shutdown request",
+                                            console_.StyleOfDiagnostics()));
+    return 1;
   }
 
   void Request(const Json& id, const std::string& method, const Json& params) {

@@ -52,7 +52,7 @@ std::vector<Case> Rows() {
           .Args({"--lsp"})
           .Stdin(kInitialize)
           .Stdout(kInitialized)
-          .Stderr("")
+          .Stderr("compile: error: --lsp: the session ended without a shutdown request\n")
           .Status(1),
   };
 }
