@@ -44,10 +44,7 @@ std::vector<Case> Rows() {
           .Stdout("")
           .Status(1)
           .FilesAfter({{"words.exc", File("(a)b=ta\r\n(C)D=AE\r\n")}}),
-      Case("a_missing_file")
-          .Args({"--format", "missing.exc"})
-          .Stdout("")
-          .Status(2),
+      Case("a_missing_file").Args({"--format", "missing.exc"}).Stdout("").Status(2),
   };
 }
 
