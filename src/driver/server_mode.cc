@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/exit_status.h"
 #include "driver/format_mode.h"
 #include "driver/run_program.h"
 #include "driver/unattended_console.h"
@@ -99,11 +100,6 @@ class CompilePlatform : public Platform {
 
 }  // namespace
 
-bool IsServerMode(Platform& platform) {
-  const std::vector<std::string> arguments = platform.Arguments();
-  return !arguments.empty() && arguments.front() == "--lsp";
-}
-
 int RunServerMode(Platform& platform) {
   Console& console = platform.console();
   lsp::ServerServices services;
@@ -123,7 +119,7 @@ int RunServerMode(Platform& platform) {
   } catch (const FatalError& error) {
     // A client that went away, or a stream that failed.
     console.WriteDiagnostic(FatalErrorDiagnostic(error, {}, console.StyleOfDiagnostics()));
-    return 1;
+    return kServerNoShutdown;
   }
 }
 
