@@ -58,7 +58,8 @@ class SourceCheck {
     // they take in a compile run that asks for nothing.
     UnattendedConsole silent;
     const FileNames names =
-        SettleFileNames(arguments, ".EXS", platform_.path_syntax(), silent, store_);
+        SettleFileNames(arguments, ".EXS", platform_.path_syntax(),
+                                            platform_.name_lookup(), silent, store_);
     Load(names.source.value(), table);
     CompileRules(table);
   }

@@ -1,6 +1,7 @@
 #include "driver/options.h"
 
 #include "base/upper_case.h"
+#include "driver/command_hints.h"
 #include "errors/fatal_error.h"
 
 namespace syllabra {
@@ -54,10 +55,14 @@ OptionPassEnd ReadOptions(const ArgumentList& arguments, RunModes& modes, Consol
         modes.autoload_mode = true;
         modes.object_extension = ".EXA";
         break;
-      default:
+      default: {
+        const std::string mode = ModeMeant(argument);
         RaiseUserError("Invalid option in command line.",
                        "invalid option '" + argument + "' (argument " + std::to_string(k) +
-                           "); the options are /A, /C, /H and /?");
+                           "); " +
+                           (mode.empty() ? "the options are /A, /C, /H and /?"
+                                         : "did you mean '" + mode + "'?"));
+      }
     }
     if (arguments.count() == 1) {
       console.Write("Must specify filename(s) with options.\r\n");

@@ -8,6 +8,7 @@
 #include "platform/path_syntax.h"
 #include "platform/posix_console.h"
 #include "platform/posix_files.h"
+#include "platform/posix_name_lookup.h"
 #include "platform/posix_signals.h"
 
 namespace syllabra {
@@ -36,6 +37,7 @@ class PosixPlatform : public Platform {
 
   Console& console() override { return console_; }
   Files& files() override { return files_; }
+  NameLookup& name_lookup() override { return name_lookup_; }
 
  private:
   std::string tail_;
@@ -44,6 +46,7 @@ class PosixPlatform : public Platform {
   posix::StandardInput standard_input_;
   ConsoleCore console_;
   posix::PosixFiles files_;
+  posix::PosixNameLookup name_lookup_;
 };
 
 }  // namespace
