@@ -57,8 +57,7 @@ class SourceCheck {
     // Every prompt answered with Enter, so that the names take the room
     // they take in a compile run that asks for nothing.
     UnattendedConsole silent;
-    const FileNames names =
-        SettleFileNames(arguments, ".EXS", platform_.path_syntax(),
+    const FileNames names = SettleFileNames(arguments, ".EXS", platform_.path_syntax(),
                                             platform_.name_lookup(), silent, store_);
     Load(names.source.value(), table);
     CompileRules(table);

@@ -58,8 +58,7 @@ OptionPassEnd ReadOptions(const ArgumentList& arguments, RunModes& modes, Consol
       default: {
         const std::string mode = ModeMeant(argument);
         RaiseUserError("Invalid option in command line.",
-                       "invalid option '" + argument + "' (argument " + std::to_string(k) +
-                           "); " +
+                       "invalid option '" + argument + "' (argument " + std::to_string(k) + "); " +
                            (mode.empty() ? "the options are /A, /C, /H and /?"
                                          : "did you mean '" + mode + "'?"));
       }

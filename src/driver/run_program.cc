@@ -69,10 +69,9 @@ int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& argumen
       return kExitSuccess;
     case OptionPassEnd::kOptionWithoutName: {
       const DiagnosticStyle style = console.StyleOfDiagnostics();
-      std::string diagnostic =
-          DiagnosticLine(kProgramName, Severity::kError,
-                         "option '" + arguments.argument(1) + "' given without a source file name",
-                         style);
+      std::string diagnostic = DiagnosticLine(
+          kProgramName, Severity::kError,
+          "option '" + arguments.argument(1) + "' given without a source file name", style);
       if (const std::string mode = ModeMeant(arguments.argument(1)); !mode.empty()) {
         diagnostic +=
             DiagnosticLine(kProgramName, Severity::kNote, "did you mean '" + mode + "'?", style);
@@ -165,8 +164,7 @@ int RunAndReport(Platform& platform) {
   } catch (const FatalError& error) {
     const DiagnosticStyle style = console.StyleOfDiagnostics();
     std::string diagnostic = FatalErrorDiagnostic(error, context.place, style);
-    const bool source_missing =
-        error.number() == kFileNotFound || error.number() == kPathNotFound;
+    const bool source_missing = error.number() == kFileNotFound || error.number() == kPathNotFound;
     if (source_missing && !source_note.empty()) {
       diagnostic += DiagnosticLine(kProgramName, Severity::kNote, source_note, style);
     }

@@ -11,9 +11,9 @@ std::vector<NameLookup::Match> WindowsNameLookup::Matches(const std::string& nam
   if (name.empty()) return {};
   // Opened for no access at all: enough to ask what it is, and a device
   // or pipe is not disturbed.
-  HANDLE handle =
-      CreateFileW(WideFromOem(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = CreateFileW(WideFromOem(name).c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {};
   Kind kind = Kind::kFile;
   const DWORD type = GetFileType(handle);
