@@ -187,6 +187,18 @@ std::vector<Case> IdentityRows() {
           .Prepare([reader](const std::string& directory) { reader->Start(directory, "pipe.exs"); })
           .Inspect([reader, object](const std::string&) { EXPECT_EQ(reader->Finish(), object); })
           .PosixOnly(kPosixFileKinds),
+      // A FIFO or device named without a dot takes no extension: it has
+      // none on the synthesizer's own system either.
+      Writes("fifo_named_without_a_dot", "pipe", "PIPE", {},
+             {{"pipe", File("<not a regular file>", 0644)}})
+          .Prepare([reader](const std::string& directory) { reader->Start(directory, "pipe"); })
+          .Inspect([reader, object](const std::string&) { EXPECT_EQ(reader->Finish(), object); })
+          .PosixOnly(kPosixFileKinds),
+      Writes("dev_null_named_without_a_dot", "/dev/null", "/DEV/NULL", {}, {})
+          .Inspect([](const std::string&) {
+            EXPECT_NE(::access("/dev/null.EXS", F_OK), 0) << "no file beside the device";
+          })
+          .PosixOnly(kAbsolutePosixPath),
       // A socket cannot be opened as a file.
       Refuses("socket", "sock.exs", "SOCK.EXS", {}, 68, "Disk device unavailable.")
           .FilesAfter(With(kSource, {{"sock.exs", File("<not a regular file>", 0755)}}))
