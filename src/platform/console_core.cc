@@ -5,7 +5,14 @@ namespace syllabra {
 ConsoleCore::ConsoleCore(ConsoleDevice& device, KeyboardBytes& keyboard, bool hold_back_output)
     : device_(device),
       output_(!hold_back_output,
-              [this](std::string_view bytes) { return device_.WriteOutput(bytes); }),
+              [this](std::string_view bytes) {
+                std::optional<FatalError> failure = device_.WriteOutput(bytes);
+                if (!failure && !bytes.empty()) {
+                  last_output_byte_ = bytes.back();
+                  output_came_last_ = true;
+                }
+                return failure;
+              }),
       keyboard_(keyboard) {}
 
 ConsoleCore::~ConsoleCore() { RestoreCursor(); }
@@ -27,7 +34,25 @@ std::string ConsoleCore::Ask(std::string_view prompt, std::size_t longest) {
   std::string answer = keyboard_.ReadLine(longest);
   // On a terminal the Enter has already moved the cursor down.
   if (!keyboard_is_terminal) Write("\r\n");
+  if (keyboard_is_terminal && device_.OutputIsTerminal()) last_output_byte_ = '\n';
   return answer;
+}
+
+// A report may end without a line end (error 14's does); a diagnostic
+// that follows it on the same stream, or on standard error joined to
+// standard output, starts a line of its own, so that an editor reading
+// "file:line:" finds it at the start of a line.
+void ConsoleCore::WriteDiagnostic(std::string_view bytes) {
+  if (bytes.empty()) return;
+  bool line_open = last_error_byte_ != '\n';
+  // Where the two streams tell apart, it matters whether they are one.
+  if (output_came_last_ && (last_output_byte_ != '\n') != line_open && device_.ErrorJoinsOutput()) {
+    line_open = !line_open;
+  }
+  if (line_open && bytes.front() != '\r' && bytes.front() != '\n') device_.WriteError("\n");
+  device_.WriteError(bytes);
+  last_error_byte_ = bytes.back();
+  output_came_last_ = false;
 }
 
 void ConsoleCore::CursorToLineStart() {

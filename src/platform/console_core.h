@@ -41,6 +41,10 @@ class ConsoleDevice {
   // not. Never raises.
   virtual void WriteToKeyboardTerminal(std::string_view bytes) = 0;
 
+  // Whether standard error is where standard output goes: the same terminal
+  // or the same open file. Never raises.
+  virtual bool ErrorJoinsOutput() const { return false; }
+
   // Moves the cursor of standard output's terminal to column 1 of its row
   // and hides it; shows it again. Called only while standard output is a
   // terminal. Never raise.
@@ -67,7 +71,7 @@ class ConsoleCore final : public Console {
   std::string Ask(std::string_view prompt, std::size_t longest) override;
   void CursorToLineStart() override;
   void RestoreCursor() override;
-  void WriteDiagnostic(std::string_view bytes) override { device_.WriteError(bytes); }
+  void WriteDiagnostic(std::string_view bytes) override;
   DiagnosticStyle StyleOfDiagnostics() override { return device_.StyleOfDiagnostics(); }
 
  private:
@@ -75,6 +79,11 @@ class ConsoleCore final : public Console {
   OutputBuffer output_;
   KeyboardLineReader keyboard_;
   bool cursor_hidden_ = false;
+  // The last bytes that reached standard output and standard error, and
+  // which came last, so that a diagnostic always begins a line.
+  char last_output_byte_ = '\n';
+  char last_error_byte_ = '\n';
+  bool output_came_last_ = false;
 };
 
 }  // namespace syllabra

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -77,6 +78,17 @@ void PosixConsoleDevice::WriteToKeyboardTerminal(std::string_view bytes) {
     keyboard_terminal_fd_ = OpenTerminalAgain(STDIN_FILENO, O_WRONLY);
   }
   if (keyboard_terminal_fd_ >= 0) WriteAll(keyboard_terminal_fd_, bytes);
+}
+
+bool PosixConsoleDevice::ErrorJoinsOutput() const {
+  if (!error_joins_output_) {
+    struct stat output {};
+    struct stat error {};
+    error_joins_output_ = ::fstat(STDOUT_FILENO, &output) == 0 &&
+                          ::fstat(STDERR_FILENO, &error) == 0 && output.st_dev == error.st_dev &&
+                          output.st_ino == error.st_ino;
+  }
+  return *error_joins_output_;
 }
 
 void PosixConsoleDevice::HideCursorAtLineStart() {

@@ -35,6 +35,7 @@ class PosixConsoleDevice : public ConsoleDevice {
   std::optional<FatalError> WriteOutput(std::string_view bytes) override;
   void WriteError(std::string_view bytes) override;
   void WriteToKeyboardTerminal(std::string_view bytes) override;
+  bool ErrorJoinsOutput() const override;
   // Through standard output itself, in order with the progress lines; a
   // signal that comes meanwhile finds the cursor marked hidden and shows it.
   void HideCursorAtLineStart() override;
@@ -47,6 +48,8 @@ class PosixConsoleDevice : public ConsoleDevice {
   int keyboard_terminal_fd_ = -1;
   bool keyboard_terminal_tried_ = false;
   bool cursor_fd_tried_ = false;
+  // Standard error and output stay what they are for the whole run.
+  mutable std::optional<bool> error_joins_output_;
 };
 
 }  // namespace syllabra::posix

@@ -62,6 +62,21 @@ void WindowsConsoleDevice::WriteToKeyboardTerminal(std::string_view bytes) {
   if (keyboard_console_ != INVALID_HANDLE_VALUE) WriteAll(keyboard_console_, bytes);
 }
 
+bool WindowsConsoleDevice::ErrorJoinsOutput() const {
+  if (!error_joins_output_) {
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    BY_HANDLE_FILE_INFORMATION a{};
+    BY_HANDLE_FILE_INFORMATION b{};
+    // A console has no file identity: two handles of the console are one.
+    error_joins_output_ =
+        (output_is_console_ && IsConsole(error)) ||
+        (GetFileInformationByHandle(output_, &a) && GetFileInformationByHandle(error, &b) &&
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow);
+  }
+  return *error_joins_output_;
+}
+
 void WindowsConsoleDevice::HideCursorAtLineStart() {
   CONSOLE_SCREEN_BUFFER_INFO screen{};
   if (!GetConsoleScreenBufferInfo(output_, &screen)) return;

@@ -277,6 +277,7 @@ int ExitStatus(int wait_status) {
 struct Streams {
   int stdin_fd;
   bool stdout_to_dev_full;
+  bool stderr_to_stdout;
   std::optional<long> file_size_limit;
   bool non_blocking;
   std::optional<std::pair<unsigned, unsigned>> run_as;
@@ -325,7 +326,8 @@ void Execute(const std::vector<std::string>& words, const std::string& directory
               ::setuid(streams.run_as->first) == 0;
     }
     ready = ready && stdout_target >= 0 && ::dup2(streams.stdin_fd, STDIN_FILENO) >= 0 &&
-            ::dup2(stdout_target, STDOUT_FILENO) >= 0 && ::dup2(err[1], STDERR_FILENO) >= 0 &&
+            ::dup2(stdout_target, STDOUT_FILENO) >= 0 &&
+            ::dup2(streams.stderr_to_stdout ? stdout_target : err[1], STDERR_FILENO) >= 0 &&
             ::chdir(directory.c_str()) == 0;
     if (ready) ::execvp(argv[0], argv.data());
     const int error = errno;
@@ -488,8 +490,8 @@ Outcome RunCaseOnce(const Case& c) {
     }
   }
   Execute(words, outcome.directory,
-          {from_file >= 0 ? from_file : input[0], c.stdout_to_dev_full, c.file_size_limit,
-           c.non_blocking_streams, c.run_as},
+          {from_file >= 0 ? from_file : input[0], c.stdout_to_dev_full, c.stderr_to_stdout,
+           c.file_size_limit, c.non_blocking_streams, c.run_as},
           outcome);
   if (late_stdin.joinable()) late_stdin.join();
   ::close(input[0]);

@@ -103,6 +103,12 @@ struct Case {
     stdout_to_dev_full = true;
     return *this;
   }
+  // Standard error is standard output's pipe, as "2>&1" makes it: what the
+  // run writes to either comes in the one expected standard output.
+  Case& StderrToStdout() {
+    stderr_to_stdout = true;
+    return *this;
+  }
   Case& FileSizeLimit(long bytes) {
     file_size_limit = bytes;
     return *this;
@@ -167,6 +173,7 @@ struct Case {
   std::optional<std::string> expected_stderr;
   // Runs with standard output on /dev/full, where every write fails.
   bool stdout_to_dev_full = false;
+  bool stderr_to_stdout = false;
   // The largest file, in bytes, the run may write (RLIMIT_FSIZE; SIGXFSZ
   // left at its default, which ends the process unless it ignores it).
   // Standard output and error are pipes and not limited.
