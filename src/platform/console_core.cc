@@ -31,11 +31,18 @@ std::string ConsoleCore::Ask(std::string_view prompt, std::size_t longest) {
   if (keyboard_is_terminal && !device_.OutputIsTerminal()) {
     device_.WriteToKeyboardTerminal(ShownOnTerminal(prompt, device_.TerminalHasHighControls()));
   }
+  if (keyboard_is_terminal)
+    waiting_prompt_ = ShownOnTerminal(prompt, device_.TerminalHasHighControls());
   std::string answer = keyboard_.ReadLine(longest);
+  waiting_prompt_.clear();
   // On a terminal the Enter has already moved the cursor down.
   if (!keyboard_is_terminal) Write("\r\n");
   if (keyboard_is_terminal && device_.OutputIsTerminal()) last_output_byte_ = '\n';
   return answer;
+}
+
+void ConsoleCore::ShowPromptAgain() {
+  if (!waiting_prompt_.empty()) device_.WriteToKeyboardTerminal(waiting_prompt_);
 }
 
 // A report may end without a line end (error 14's does); a diagnostic

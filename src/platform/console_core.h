@@ -31,14 +31,15 @@ class ConsoleDevice {
   virtual std::optional<FatalError> WriteOutput(std::string_view bytes) = 0;
 
   // How diagnostics on standard error are shown: in colour when it is a
-  // terminal and NO_COLOR is not set; escaped when it is a terminal.
+  // terminal, NO_COLOR is not set and TERM is not "dumb"; escaped when it
+  // is a terminal.
   virtual DiagnosticStyle StyleOfDiagnostics() const = 0;
 
   // Writes to standard error. Never raises.
   virtual void WriteError(std::string_view bytes) = 0;
 
-  // Writes to the terminal that the keyboard is, which standard output is
-  // not. Never raises.
+  // Writes to the terminal that the keyboard is: a prompt that standard
+  // output does not show there, or shows no longer. Never raises.
   virtual void WriteToKeyboardTerminal(std::string_view bytes) = 0;
 
   // Whether standard error is where standard output goes: the same terminal
@@ -72,6 +73,10 @@ class ConsoleCore final : public Console {
   void CursorToLineStart() override;
   void RestoreCursor() override;
   void WriteDiagnostic(std::string_view bytes) override;
+
+  // Shows the prompt being answered once more on the keyboard's terminal,
+  // as after the run was stopped and resumed there. Never raises.
+  void ShowPromptAgain();
   DiagnosticStyle StyleOfDiagnostics() override { return device_.StyleOfDiagnostics(); }
 
  private:
@@ -84,6 +89,8 @@ class ConsoleCore final : public Console {
   char last_output_byte_ = '\n';
   char last_error_byte_ = '\n';
   bool output_came_last_ = false;
+  // The prompt as the keyboard's terminal shows it, while it is answered.
+  std::string waiting_prompt_;
 };
 
 }  // namespace syllabra

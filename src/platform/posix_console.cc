@@ -35,6 +35,11 @@ std::size_t StandardInput::ReadSome(std::span<char> buffer) {
       }
     } else if (errno != EINTR) {
       RaiseErrno(errno, "reading the keyboard", {});
+    } else if (g_resumed != 0) {
+      // The terminal dropped what was typed before Ctrl-Z, and the shell
+      // has written over the prompt.
+      g_resumed = 0;
+      if (resumed_) resumed_();
     }
   }
 }
@@ -118,9 +123,12 @@ void PosixConsoleDevice::ShowCursor() {
 
 DiagnosticStyle PosixConsoleDevice::StyleOfDiagnostics() const {
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
-  // NO_COLOR with any value but the empty one turns colour off.
+  // NO_COLOR with any value but the empty one turns colour off, and so does
+  // a terminal that says it takes no escape sequences, as gcc has it.
   const char* no_colour = std::getenv("NO_COLOR");  // NOLINT(concurrency-mt-unsafe)
-  return {.colour = terminal && (no_colour == nullptr || *no_colour == '\0'),
+  const char* term = std::getenv("TERM");           // NOLINT(concurrency-mt-unsafe)
+  const bool dumb = term != nullptr && std::string_view(term) == "dumb";
+  return {.colour = terminal && !dumb && (no_colour == nullptr || *no_colour == '\0'),
           .escape_controls = terminal,
           .high_controls = true};
 }

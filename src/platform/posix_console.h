@@ -2,9 +2,11 @@
 #define COMPILE_PLATFORM_POSIX_CONSOLE_H_
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "errors/fatal_error.h"
 #include "platform/console_core.h"
@@ -14,7 +16,14 @@ namespace syllabra::posix {
 
 class StandardInput : public KeyboardBytes {
  public:
+  // `resumed` is called when a read goes on after the run was stopped with
+  // Ctrl-Z and resumed with "fg".
+  explicit StandardInput(std::function<void()> resumed) : resumed_(std::move(resumed)) {}
+
   std::size_t ReadSome(std::span<char> buffer) override;
+
+ private:
+  std::function<void()> resumed_;
 };
 
 // Standard output and the terminals of standard output and input. Nothing

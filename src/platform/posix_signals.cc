@@ -16,6 +16,7 @@ namespace syllabra::posix {
 volatile std::sig_atomic_t g_cursor_hidden = 0;
 int g_cursor_fd = -1;
 volatile std::sig_atomic_t g_temporary_active = 0;
+volatile std::sig_atomic_t g_resumed = 0;
 char g_temporary_path[PATH_MAX + 1];
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
@@ -75,6 +76,7 @@ extern "C" void ShowCursorAndStop(int /*signal_number*/) {
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   ::raise(SIGTSTP);  // the process stops here until SIGCONT
+  g_resumed = 1;
   sigprocmask(SIG_BLOCK, &stop, nullptr);
   InstallStopHandler();
   if (g_cursor_hidden) WriteCursorAtOnce(kHideCursor);

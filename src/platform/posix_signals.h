@@ -21,6 +21,9 @@ extern volatile std::sig_atomic_t g_cursor_hidden;
 // standard output is no terminal or the terminal cannot be opened again.
 extern int g_cursor_fd;
 extern volatile std::sig_atomic_t g_temporary_active;
+// Set when the process goes on after a stop with Ctrl-Z ("fg"); whoever
+// waits at a prompt shows it again and clears this.
+extern volatile std::sig_atomic_t g_resumed;
 extern char g_temporary_path[PATH_MAX + 1];
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 

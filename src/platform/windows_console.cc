@@ -108,7 +108,10 @@ DiagnosticStyle WindowsConsoleDevice::StyleOfDiagnostics() const {
   // NO_COLOR with any value but the empty one turns colour off; a console
   // shows the colours once it takes escape sequences.
   char no_colour[2] = {};
-  const bool colour = console &&
+  char term[8] = {};
+  const bool dumb =
+      GetEnvironmentVariableA("TERM", term, sizeof term) == 4 && std::string_view(term) == "dumb";
+  const bool colour = console && !dumb &&
                       GetEnvironmentVariableA("NO_COLOR", no_colour, sizeof no_colour) == 0 &&
                       SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
   // The console's code page shows 128 to 159 as letters.
