@@ -713,6 +713,8 @@ TEST_F(PosixPtyTest, FgAtAPromptShowsThePromptAgain) {
   ASSERT_TRUE(run.started());
   const std::string prompt = "Object file [src.EXS]: ";
   ASSERT_TRUE(run.ReadUntil(prompt)) << PtyRun::Printable(run.terminal());
+  // Ctrl-Z comes while the run waits for the answer, as a user types it.
+  ASSERT_TRUE(run.AwaitState('S')) << PtyRun::Printable(run.terminal());
   run.Signal(SIGTSTP);
   ASSERT_TRUE(run.AwaitState('T')) << PtyRun::Printable(run.terminal());
   const std::size_t at_stop = run.terminal().size();
@@ -735,6 +737,8 @@ TEST_F(PosixPtyTest, FgAtAPromptShowsThePromptAgainWhereTheAnswerIsTyped) {
   ASSERT_TRUE(run.started());
   const std::string prompt = "Object file [src.EXS]: ";
   ASSERT_TRUE(run.ReadUntil(prompt)) << PtyRun::Printable(run.terminal());
+  // Ctrl-Z comes while the run waits for the answer, as a user types it.
+  ASSERT_TRUE(run.AwaitState('S')) << PtyRun::Printable(run.terminal());
   run.Signal(SIGTSTP);
   ASSERT_TRUE(run.AwaitState('T')) << PtyRun::Printable(run.terminal());
   run.Signal(SIGCONT);
