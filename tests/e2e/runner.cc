@@ -197,15 +197,6 @@ std::vector<std::string> SplitAtBlanks(const std::string& text) {
   return words;
 }
 
-std::string BinaryPath() {
-  const char* from_environment = std::getenv("COMPILE_BINARY");
-  const std::string path = from_environment != nullptr && *from_environment != '\0'
-                               ? from_environment
-                               : COMPILE_BINARY_PATH;
-  // The run's working directory is another one, so a relative path must go.
-  return std::filesystem::absolute(path).string();
-}
-
 // The argument vector of the run: the wrapper's words, the binary, the arguments.
 std::vector<std::string> CommandWords(const Case& c, const std::string& directory) {
   std::vector<std::string> words;
@@ -515,6 +506,15 @@ bool LostWineServer(const Outcome& outcome) {
 }
 
 }  // namespace
+
+std::string BinaryPath() {
+  const char* from_environment = std::getenv("COMPILE_BINARY");
+  const std::string path = from_environment != nullptr && *from_environment != '\0'
+                               ? from_environment
+                               : COMPILE_BINARY_PATH;
+  // The run's working directory is another one, so a relative path must go.
+  return std::filesystem::absolute(path).string();
+}
 
 Outcome RunCase(const Case& c) {
   Outcome outcome = RunCaseOnce(c);

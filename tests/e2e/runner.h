@@ -197,6 +197,9 @@ struct Outcome {
   std::string directory;  // its absolute path
 };
 
+// The absolute path of the compile binary under test.
+std::string BinaryPath();
+
 // Runs the binary for `c` in a fresh temporary directory holding c.files,
 // with the directory as its working directory, no controlling terminal,
 // umask 022, stdin from a pipe and stdout and stderr read from pipes of
