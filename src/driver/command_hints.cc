@@ -11,7 +11,12 @@ namespace {
 // shows the usage text, and needs no hint.
 constexpr std::array<std::string_view, 3> kModeNames = {"check", "list", "version"};
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '\'');
+  quoted += text;
+  quoted += '\'';
+  return quoted;
+}
 
 }  // namespace
 
@@ -19,7 +24,10 @@ std::string ModeMeant(std::string_view argument) {
   if (argument.size() < 2 || argument[0] != '-' || argument[1] == '-') return {};
   const std::string word = UpperCased(std::string(argument.substr(1)));
   for (const std::string_view mode : kModeNames) {
-    if (word == UpperCased(std::string(mode))) return "--" + std::string(mode);
+    if (word != UpperCased(std::string(mode))) continue;
+    std::string meant = "--";
+    meant += mode;
+    return meant;
   }
   return {};
 }
