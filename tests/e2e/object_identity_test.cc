@@ -168,7 +168,10 @@ std::vector<Case> IdentityRows() {
       Writes("symlink_to_dev_null", "null.exs", "NULL.EXS", {{"null.exs", Symlink("/dev/null")}},
              {{"null.exs", Symlink("/dev/null")}})
           .PosixOnly(kPosixFileKinds),
-      Writes("nul_device", "nul", "NUL.EXS", {}, {})
+      // NUL is a device, named without a dot: it takes no extension.
+      Writes("nul_device", "nul", "NUL", {}, {})
+          .WindowsOnly("NUL names the null device on Windows, whatever its extension"),
+      Writes("nul_device_with_an_extension", "nul.exs", "NUL.EXS", {}, {})
           .WindowsOnly("NUL names the null device on Windows, whatever its extension"),
       Writes("character_device", "dev.exs", "DEV.EXS", {},
              {{"dev.exs", File("<not a regular file>", 0666)}})
