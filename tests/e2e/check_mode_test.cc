@@ -42,58 +42,40 @@ std::vector<Case> CheckRows() {
       "(a)node=ae\r\n"
       "(A)NODE=EY\r\n"
       "X(A=AE\r\n";
-  const std::string words_diagnostics =
+  // The findings in words.exc, one by one.
+  const std::string not_a_name =
       "words.exc:3:12: error: \"TA\" is not a phoneme name\n"
       "(EIGHT)=EY TA\n"
       "           ^\n"
       "words.exc:3:12: " +
-      kTwoLetters +
+      kTwoLetters;
+  const std::string duplicate =
       "words.exc:5:1: warning: the same rule as on line 2 [-Wduplicate-rule]\n"
       "(a)node=ae\n"
       "^\n"
       "words.exc:2:1: note: first written here\n"
       "(A)NODE=AE\n"
-      "^\n"
+      "^\n";
+  const std::string conflicting =
       "words.exc:6:1: warning: \"(A)NODE\" is given another pronunciation than on line 2 "
       "[-Wconflicting-rule]\n"
       "(A)NODE=EY\n"
       "^\n"
       "words.exc:2:1: note: the first pronunciation is here\n"
       "(A)NODE=AE\n"
-      "^\n"
+      "^\n";
+  const std::string never_closed =
       "words.exc:7:2: error: \"(\" is never closed\n"
       "X(A=AE\n"
       " ^\n";
+  const std::string words_diagnostics = not_a_name + duplicate + conflicting + never_closed;
+  const std::string errors_alone = not_a_name + never_closed;
+  const std::string without_duplicate = not_a_name + conflicting + never_closed;
   const std::string lone_c =
       "more.EXC:1:5: error: \"C\" cannot stand alone\n"
       "(X)=C\n"
       "    ^\n"
       "more.EXC:1:5: note: \"C\" only begins a phoneme name: CH\n";
-  const std::string errors_alone =
-      "words.exc:3:12: error: \"TA\" is not a phoneme name\n"
-      "(EIGHT)=EY TA\n"
-      "           ^\n"
-      "words.exc:3:12: " +
-      kTwoLetters +
-      "words.exc:7:2: error: \"(\" is never closed\n"
-      "X(A=AE\n"
-      " ^\n";
-  const std::string without_duplicate =
-      "words.exc:3:12: error: \"TA\" is not a phoneme name\n"
-      "(EIGHT)=EY TA\n"
-      "           ^\n"
-      "words.exc:3:12: " +
-      kTwoLetters +
-      "words.exc:6:1: warning: \"(A)NODE\" is given another pronunciation than on line 2 "
-      "[-Wconflicting-rule]\n"
-      "(A)NODE=EY\n"
-      "^\n"
-      "words.exc:2:1: note: the first pronunciation is here\n"
-      "(A)NODE=AE\n"
-      "^\n"
-      "words.exc:7:2: error: \"(\" is never closed\n"
-      "X(A=AE\n"
-      " ^\n";
   const auto unknown_flag = [](const std::string& flag) {
     return "compile: error: unknown flag '" + flag +
            "' for --check; the flags are -w, -Wno-duplicate-rule, -Wno-conflicting-rule, "

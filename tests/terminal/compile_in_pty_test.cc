@@ -706,50 +706,36 @@ TEST_F(PosixPtyTest, CtrlZShowsTheCursorAndFgHidesItAgain) {
 
 // Ctrl-Z at a prompt: the shell writes over the prompt and the terminal
 // drops what was typed, so after "fg" the prompt is shown again, as
-// readline does, and the answer typed then is taken.
+// readline does, where the answer is typed, and the answer typed then is
+// taken. With the output redirected, the log gets the prompt once.
 TEST_F(PosixPtyTest, FgAtAPromptShowsThePromptAgain) {
   WriteFile(directory_ / "src.exc", kThreeRules);
-  PtyRun run(directory_, {"src.exc"}, Output::kTerminal, Session::kJob);
-  ASSERT_TRUE(run.started());
   const std::string prompt = "Object file [src.EXS]: ";
-  ASSERT_TRUE(run.ReadUntil(prompt)) << PtyRun::Printable(run.terminal());
-  // Ctrl-Z comes while the run waits for the answer, as a user types it.
-  ASSERT_TRUE(run.AwaitState('S')) << PtyRun::Printable(run.terminal());
-  run.Signal(SIGTSTP);
-  ASSERT_TRUE(run.AwaitState('T')) << PtyRun::Printable(run.terminal());
-  const std::size_t at_stop = run.terminal().size();
-  run.Signal(SIGCONT);
-  ASSERT_TRUE(run.ReadUntil(std::string(kBanner) + prompt + prompt))
-      << PtyRun::Printable(run.terminal());
-  EXPECT_EQ(run.terminal().size(), at_stop + prompt.size());
-  run.Type("out.exs\n");
-  const int status = run.Finish();
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(ReadFile(directory_ / "OUT.EXS"), ThreeRulesObject());
-}
-
-// The same with the output redirected: the prompt is shown again where the
-// answer is typed, and the log gets it once.
-TEST_F(PosixPtyTest, FgAtAPromptShowsThePromptAgainWhereTheAnswerIsTyped) {
-  WriteFile(directory_ / "src.exc", kThreeRules);
-  PtyRun run(directory_, {"src.exc"}, Output::kFile, Session::kJob);
-  ASSERT_TRUE(run.started());
-  const std::string prompt = "Object file [src.EXS]: ";
-  ASSERT_TRUE(run.ReadUntil(prompt)) << PtyRun::Printable(run.terminal());
-  // Ctrl-Z comes while the run waits for the answer, as a user types it.
-  ASSERT_TRUE(run.AwaitState('S')) << PtyRun::Printable(run.terminal());
-  run.Signal(SIGTSTP);
-  ASSERT_TRUE(run.AwaitState('T')) << PtyRun::Printable(run.terminal());
-  run.Signal(SIGCONT);
-  ASSERT_TRUE(run.ReadUntil(prompt + prompt)) << PtyRun::Printable(run.terminal());
-  run.Type("out.exs\n");
-  const int status = run.Finish();
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(PtyRun::Printable(run.terminal()), PtyRun::Printable(prompt + prompt));
-  EXPECT_EQ(ReadFile(directory_ / "out.log"),
-            std::string(kBanner) + prompt + std::string(kThreeRulesReport));
+  for (const Output output : {Output::kTerminal, Output::kFile}) {
+    SCOPED_TRACE(output == Output::kTerminal ? "on the terminal" : "redirected");
+    PtyRun run(directory_, {"src.exc"}, output, Session::kJob);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.ReadUntil(prompt)) << PtyRun::Printable(run.terminal());
+    // Ctrl-Z comes while the run waits for the answer, as a user types it.
+    ASSERT_TRUE(run.AwaitState('S')) << PtyRun::Printable(run.terminal());
+    run.Signal(SIGTSTP);
+    ASSERT_TRUE(run.AwaitState('T')) << PtyRun::Printable(run.terminal());
+    const std::string at_stop = run.terminal();
+    run.Signal(SIGCONT);
+    ASSERT_TRUE(run.ReadUntil(at_stop + prompt)) << PtyRun::Printable(run.terminal());
+    EXPECT_EQ(run.terminal().size(), at_stop.size() + prompt.size());
+    run.Type("out.exs\n");
+    const int status = run.Finish();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFile(directory_ / "OUT.EXS"), ThreeRulesObject());
+    if (output == Output::kFile) {
+      EXPECT_EQ(PtyRun::Printable(run.terminal()), PtyRun::Printable(prompt + prompt));
+      EXPECT_EQ(ReadFile(directory_ / "out.log"),
+                std::string(kBanner) + prompt + std::string(kThreeRulesReport));
+    }
+    fs::remove(directory_ / "OUT.EXS");
+  }
 }
 
 // Ctrl-Z with the output redirected: the run stops and goes on as asked,
