@@ -32,20 +32,73 @@ class StringInputFile : public InputFile {
   std::size_t position_ = 0;
 };
 
-class StringOutputFile : public OutputFile {
+// The object the rebuild makes, kept in memory.
+class StringWritableFile : public WritableFile {
  public:
-  explicit StringOutputFile(std::optional<std::string>& target) : target_(target) {}
-
-  std::size_t Write(std::string_view bytes) override {
-    content_ += bytes;
+  FileIdentity identity() override { return {0, 2}; }
+  std::uint64_t Size() override { return content_.size(); }
+  std::size_t ReadAt(std::span<char> buffer, std::uint64_t offset) override {
+    const std::size_t count = offset >= content_.size()
+                                  ? 0
+                                  : std::min<std::size_t>(buffer.size(), content_.size() - offset);
+    std::copy_n(content_.begin() + static_cast<std::ptrdiff_t>(offset), count, buffer.begin());
+    return count;
+  }
+  std::size_t WriteAt(std::string_view bytes, std::uint64_t offset) override {
+    if (content_.size() < offset + bytes.size()) content_.resize(offset + bytes.size());
+    std::copy(bytes.begin(), bytes.end(), content_.begin() + static_cast<std::ptrdiff_t>(offset));
     return bytes.size();
   }
-  void Commit() override { target_ = std::move(content_); }
+  void Truncate(std::uint64_t size) override { content_.resize(size); }
+  void Sync() override {}
+  void Lock() override {}
+  void Close() override {}
+
+  std::string& content() { return content_; }
 
  private:
-  std::optional<std::string>& target_;
   std::string content_;
 };
+
+// A folder that holds nothing: the object is new, and is kept in memory.
+class ObjectFolder : public Folder {
+ public:
+  explicit ObjectFolder(std::optional<std::string>& object) : object_(object) {}
+
+  const std::string& path() const override { return path_; }
+  bool ProtectsLinks() override { return false; }
+  Entry LookAt(std::string_view /*name*/) override { return {}; }
+  std::vector<std::string> Names() override { return {}; }
+  std::string ReadLink(std::string_view /*name*/) override { return {}; }
+  std::unique_ptr<Folder> OpenFolder(std::string_view /*name*/, std::string /*shown*/) override {
+    return std::make_unique<ObjectFolder>(object_);
+  }
+  bool LinkLeadsToDevice(std::string_view /*name*/) override { return false; }
+  std::unique_ptr<WritableFile> OpenExisting(std::string_view /*name*/,
+                                             EntryKind /*kind*/) override {
+    RaiseError(kAccessDenied);
+  }
+  std::unique_ptr<WritableFile> CreateTemporary(std::string_view /*name*/,
+                                                const WritableFile* /*old*/) override {
+    return std::make_unique<StringWritableFile>();
+  }
+  bool LinkNew(WritableFile& file, std::string_view /*name*/) override {
+    object_ = std::move(dynamic_cast<StringWritableFile&>(file).content());
+    return true;
+  }
+  bool RenameOver(WritableFile& file, std::string_view name) override {
+    return LinkNew(file, name);
+  }
+  bool RemoveIfAbandoned(std::string_view /*name*/, const FileIdentity& /*identity*/) override {
+    return false;
+  }
+
+ private:
+  std::optional<std::string>& object_;
+  std::string path_;
+};
+
+class NoInterrupts : public HeldInterrupts {};
 
 // A host with one file, the listing, and nobody at the keyboard.
 class RebuildPlatform : public Platform, private Files {
@@ -72,16 +125,12 @@ class RebuildPlatform : public Platform, private Files {
     if (name != source_) RaiseError(kFileNotFound);
     return std::make_unique<StringInputFile>(listing_);
   }
-  std::unique_ptr<OutputFile> CreateReplacement(const std::string& /*name*/) override {
-    return std::make_unique<StringOutputFile>(object_);
+  std::unique_ptr<Folder> OpenStart(std::string_view path, std::string_view& rest) override {
+    rest = path;
+    return std::make_unique<ObjectFolder>(object_);
   }
-  bool SameFile(const std::string& first, const std::string& second) override {
-    return first == second;
-  }
-  // The source is the one file there is.
-  std::optional<std::string> ExistingFileName(const std::string& name) override {
-    if (name != source_) return std::nullopt;
-    return name;
+  std::unique_ptr<HeldInterrupts> HoldInterrupts() override {
+    return std::make_unique<NoInterrupts>();
   }
 
   std::vector<std::string> arguments_;

@@ -93,14 +93,15 @@ int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& argumen
   WarnOfCaseAmbiguity(platform, "object file", object_name, "replaced");
 
   source_note = MissingSourceNote(arguments.argument(1));
-  LoadSource(platform.files(), source_name, table, store, &context.place);
+  const std::optional<FileIdentity> source =
+      LoadSource(platform.files(), source_name, table, store, &context.place);
   source_note.clear();
   CompileAll(table, {source_name, object_name, modes.autoload_mode}, context, store, console);
   // The report stands complete before the object file is touched.
   console.Flush();
   const std::string bytes =
       ObjectFileBytes(table, {modes.chain_mode, modes.autoload_mode}, context.foreign_characters);
-  WriteObjectFile(platform.files(), object_name, source_name, bytes);
+  WriteObjectFile(platform.files(), object_name, source, bytes);
   return kExitSuccess;
 }
 
@@ -119,29 +120,42 @@ int Run(Platform& platform, CompileContext& context, std::string& source_note) {
   return RunFileMode(tail, platform, arguments, table, store, context, source_note);
 }
 
+// The report of a run's end as each stream shows it: names and rules in it
+// are escaped for the terminal that the stream is, if any.
+struct ShownReport {
+  std::string_view on_output;
+  std::string_view on_error;
+};
+
 // Prints a report where standard output still works, and its diagnostic
 // on standard error. When standard output refuses the report, the report
 // goes to standard error with its diagnostic, followed by the report and
 // diagnostic of that output failure when it is another one: the reason the
 // run ended is not lost, and the run has failed, since its output did not
 // arrive.
-int Report(Console& console, std::string_view report, std::string_view diagnostic, int status) {
+int Report(Console& console, ShownReport report, std::string_view diagnostic, int status) {
   try {
-    console.Write(report);
+    console.Write(report.on_output);
     console.Flush();
     console.WriteDiagnostic(diagnostic);
     return status;
   } catch (const FatalError& output_failure) {
-    console.WriteDiagnostic(report);
+    console.WriteDiagnostic(report.on_error);
     console.WriteDiagnostic(diagnostic);
     const std::string failure_report = FatalErrorReport(output_failure);
-    if (failure_report != report) {
+    if (failure_report != report.on_error) {
       console.WriteDiagnostic(failure_report);
       console.WriteDiagnostic(
           FatalErrorDiagnostic(output_failure, {}, console.StyleOfDiagnostics()));
     }
     return kExitFatalError;
   }
+}
+
+// The report of a malformed rule with the rule as `shown` shows it.
+std::string SyntaxErrorReportShown(const RuleSyntaxError& error, std::string_view shown) {
+  return SyntaxErrorReport(RuleSyntaxError(error.exception_number(), std::string(shown),
+                                           error.place(), error.column(), error.reason()));
 }
 
 int RunAndReport(Platform& platform) {
@@ -156,23 +170,25 @@ int RunAndReport(Platform& platform) {
   } catch (const RuleSyntaxError& error) {
     // The rule came from a file or the command line: on a terminal it is
     // shown, not obeyed.
-    const RuleSyntaxError shown(error.exception_number(), console.Echoed(error.rule()),
-                                error.place(), error.column(), error.reason());
     const DiagnosticStyle style = console.StyleOfDiagnostics();
-    return Report(console, SyntaxErrorReport(shown), SyntaxErrorDiagnostic(error, style),
+    const std::string on_output = SyntaxErrorReportShown(error, console.Echoed(error.rule()));
+    const std::string on_error = SyntaxErrorReportShown(error, Shown(error.rule(), style));
+    return Report(console, {on_output, on_error}, SyntaxErrorDiagnostic(error, style),
                   kExitSyntaxError);
   } catch (const FatalError& error) {
     const DiagnosticStyle style = console.StyleOfDiagnostics();
+    const std::string report = FatalErrorReport(error);
     std::string diagnostic = FatalErrorDiagnostic(error, context.place, style);
     const bool source_missing = error.number() == kFileNotFound || error.number() == kPathNotFound;
     if (source_missing && !source_note.empty()) {
       diagnostic += DiagnosticLine(kProgramName, Severity::kNote, source_note, style);
     }
-    return Report(console, FatalErrorReport(error), diagnostic, kExitFatalError);
+    return Report(console, {report, report}, diagnostic, kExitFatalError);
   } catch (const std::bad_alloc&) {
     // Unwinding has given back the memory of the run and removed any
     // temporary file; the report is kept ready, as memory may stay short.
-    return Report(console, OutOfMemoryReport(), OutOfMemoryDiagnostic(), kExitFatalError);
+    return Report(console, {OutOfMemoryReport(), OutOfMemoryReport()}, OutOfMemoryDiagnostic(),
+                  kExitFatalError);
   }
 }
 

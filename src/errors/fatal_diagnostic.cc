@@ -10,19 +10,21 @@ namespace {
 
 constexpr std::string_view kStoreSize = "32,768 bytes";
 
-// The source is only ever opened, read and closed; the object file only
-// ever created, written, flushed and put in place.
-std::string HostFailureMessage(const HostFailure& failure) {
+// The input file, the source or a listed object, is only ever opened, read
+// and closed; the object file written only ever created, written, flushed
+// and put in place.
+std::string HostFailureMessage(const HostFailure& failure, InputFileKind input) {
   static_assert(TextStore::kCapacity == 32768, "the store's size is named in the messages");
   struct Wording {
     std::string_view operation;
     std::string_view before_path;
     std::string_view after_path;
+    bool of_input = false;  // the file named is the input, of `input`'s kind
   };
   static constexpr Wording kWordings[] = {
-      {"opening", "cannot open source file", ""},
-      {"reading", "cannot read source file", ""},
-      {"closing", "cannot close source file", ""},
+      {"opening", "cannot open", "", true},
+      {"reading", "cannot read", "", true},
+      {"closing", "cannot close", "", true},
       {"creating", "cannot create object file", ""},
       {"writing", "cannot write object file", ""},
       {"flushing", "cannot write object file", " to disk"},
@@ -37,6 +39,9 @@ std::string HostFailureMessage(const HostFailure& failure) {
       if (known.operation == failure.operation) wording = known;
     }
     message = wording.before_path;
+    if (wording.of_input) {
+      message += input == InputFileKind::kSource ? " source file" : " object file";
+    }
     message += " '";
     message += failure.path;
     message += "'";
@@ -72,7 +77,7 @@ std::string LimitMessage(int number, const SourcePlace& place) {
 }
 
 std::string FatalErrorDiagnostic(const FatalError& error, const SourcePlace& place,
-                                 DiagnosticStyle style) {
+                                 DiagnosticStyle style, InputFileKind input) {
   switch (error.kind()) {
     case ErrorKind::kLimit: {
       const std::string where =
@@ -81,7 +86,7 @@ std::string FatalErrorDiagnostic(const FatalError& error, const SourcePlace& pla
     }
     case ErrorKind::kHostFailure:
       return DiagnosticLine(kProgramName, Severity::kError,
-                            HostFailureMessage(error.host_failure()), style);
+                            HostFailureMessage(error.host_failure(), input), style);
     case ErrorKind::kUserError:
       return DiagnosticLine(kProgramName, Severity::kError,
                             error.diagnostic().empty() ? error.message() : error.diagnostic(),

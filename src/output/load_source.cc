@@ -6,9 +6,11 @@
 
 namespace syllabra {
 
-void LoadSource(Files& files, const std::string& source_name, ExceptionTable& table,
-                TextStore& store, SourcePlace* place) {
+std::optional<FileIdentity> LoadSource(Files& files, const std::string& source_name,
+                                       ExceptionTable& table, TextStore& store,
+                                       SourcePlace* place) {
   const auto file = files.OpenForReading(source_name);
+  const std::optional<FileIdentity> identity = file->identity();
   SourcePlace unused;
   SourcePlace& where = place == nullptr ? unused : *place;
   where.file = file->name().empty() ? source_name : file->name();
@@ -32,6 +34,7 @@ void LoadSource(Files& files, const std::string& source_name, ExceptionTable& ta
   }
   where.line = 0;
   file->Close();
+  return identity;
 }
 
 }  // namespace syllabra

@@ -1,6 +1,7 @@
 #ifndef COMPILE_OUTPUT_LOAD_SOURCE_H_
 #define COMPILE_OUTPUT_LOAD_SOURCE_H_
 
+#include <optional>
 #include <string>
 
 #include "base/text_store.h"
@@ -15,9 +16,10 @@ namespace syllabra {
 // when a further line follows 2001 rules, error 14 when a line does not fit
 // in `store`, and the errors of the file operations. `place`, when given,
 // follows the file as opened and the physical line being read, and is left
-// with line 0 when the source is loaded.
-void LoadSource(Files& files, const std::string& source_name, ExceptionTable& table,
-                TextStore& store, SourcePlace* place = nullptr);
+// with line 0 when the source is loaded. Returns which file the source is.
+std::optional<FileIdentity> LoadSource(Files& files, const std::string& source_name,
+                                       ExceptionTable& table, TextStore& store,
+                                       SourcePlace* place = nullptr);
 
 }  // namespace syllabra
 

@@ -1,46 +1,52 @@
 #include "output/write_object_file.h"
 
+#include <string>
 #include <string_view>
 
-#include "errors/error_numbers.h"
-#include "errors/fatal_error.h"
+#include "base/upper_case.h"
+#include "output/replace_file.h"
 
 namespace syllabra {
 namespace {
 
-// Whether `name` ends in ".EXC", in any case of its letters.
-bool HasSourceExtension(std::string_view name) {
+// Whether the last part of `name` ends in ".EXC", in any case of its
+// letters.
+bool HasSourceExtension(const PathSyntax& syntax, std::string_view name) {
   constexpr std::string_view kExtension = ".EXC";
-  if (name.size() < kExtension.size()) return false;
-  name.remove_prefix(name.size() - kExtension.size());
-  for (std::size_t i = 0; i < kExtension.size(); ++i) {
-    char c = name[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != kExtension[i]) return false;
+  name.remove_prefix(LastComponentStart(syntax, name));
+  return name.size() >= kExtension.size() &&
+         UpperCased(std::string(name.substr(name.size() - kExtension.size()))) == kExtension;
+}
+
+// Compiled bytes must never take the place of the user's source, nor of
+// another source: "compile *.exc" names a second source as the object.
+void RefuseSources(const PathSyntax& syntax, const std::optional<FileIdentity>& source,
+                   const ReplacementTarget& target) {
+  if (source && target.entry.identity == *source) {
+    RefuseReplacement(target, "it is the source file");
   }
-  return true;
+  for (const std::string& name : target.names_on_the_way) {
+    if (HasSourceExtension(syntax, name))
+      RefuseReplacement(target, "it is an existing source file");
+  }
+  if (HasSourceExtension(syntax, target.name)) {
+    RefuseReplacement(target, "it is an existing source file");
+  }
+  for (const std::string& other : target.folder.Names()) {
+    if (HasSourceExtension(syntax, other) && other != target.name &&
+        target.folder.LookAt(other).identity == target.entry.identity) {
+      RefuseReplacement(target, "it is the source file '" + other + "' under another name");
+    }
+  }
 }
 
 }  // namespace
 
-void WriteObjectFile(Files& files, const std::string& object_name, const std::string& source_name,
-                     const std::string& bytes) {
-  // Compiled bytes must never take the place of the user's source, nor of
-  // another source: "compile *.exc" names a second source as the object.
-  if (files.SameFile(object_name, source_name)) {
-    RaiseHostFailure(kAccessDenied, {0, true, "creating", object_name, "it is the source file"});
-  }
-  if (const auto existing = files.ExistingFileName(object_name)) {
-    if (HasSourceExtension(object_name) || HasSourceExtension(*existing)) {
-      RaiseHostFailure(kAccessDenied,
-                       {0, true, "creating", object_name, "it is an existing source file"});
-    }
-  }
-  const auto file = files.CreateReplacement(object_name);
-  if (file->Write(bytes) != bytes.size()) {
-    RaiseHostFailure(kDiskFull, {0, true, "writing", object_name, "the disk is full"});
-  }
-  file->Commit();
+void WriteObjectFile(Files& files, const std::string& object_name,
+                     const std::optional<FileIdentity>& source, const std::string& bytes) {
+  ReplaceFile(files, object_name, bytes, [&](const ReplacementTarget& target) {
+    RefuseSources(files.path_syntax(), source, target);
+  });
 }
 
 }  // namespace syllabra

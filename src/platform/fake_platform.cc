@@ -3,17 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/upper_case.h"
 #include "errors/platform_codes.h"
 
 namespace syllabra {
 namespace {
-
-std::string UpperCased(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 // What the host would say it was doing.
 std::string_view OperationWords(Operation operation) {
@@ -27,7 +21,12 @@ std::string_view OperationWords(Operation operation) {
     case Operation::kCreate:
       return "creating";
     case Operation::kWrite:
+    case Operation::kTruncate:
       return "writing";
+    case Operation::kSync:
+      return "flushing";
+    case Operation::kLock:
+      return "locking";
     case Operation::kCommit:
       return "renaming";
     case Operation::kConsoleWrite:
@@ -40,9 +39,56 @@ std::string_view OperationWords(Operation operation) {
   return {};
 }
 
-std::string ParentOf(const std::string& name) {
-  const std::size_t slash = name.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : name.substr(0, slash);
+// The folder part of `name`: empty for a bare name, the root for a name in
+// it.
+std::string ParentOf(const PathSyntax& syntax, const std::string& name) {
+  const std::size_t start = LastComponentStart(syntax, name);
+  if (start == 0) return {};
+  if (start == 1 || (start == 2 && name[1] == ':')) return name.substr(0, start);
+  return name.substr(0, start - 1);
+}
+
+std::string Leaf(const PathSyntax& syntax, const std::string& name) {
+  return name.substr(LastComponentStart(syntax, name));
+}
+
+bool IsSeparator(const PathSyntax& syntax, char c) {
+  return syntax.separators.find(c) != std::string_view::npos;
+}
+
+// `path` with "." parts dropped and ".." parts taken back where they can
+// be, its separators as "/": what the path finally names.
+std::string Normalized(const PathSyntax& syntax, std::string_view path, bool fold_case) {
+  std::string start;
+  if (!path.empty() && IsSeparator(syntax, path.front())) {
+    start = "/";
+  } else if (syntax.drive_letters && LastComponentStart(syntax, path.substr(0, 2)) == 2) {
+    start = UpperCased(std::string(path.substr(0, 2)));
+    path.remove_prefix(2);
+    if (!path.empty() && IsSeparator(syntax, path.front())) start += '/';
+  }
+  std::vector<std::string> parts;
+  while (!path.empty()) {
+    std::size_t end = 0;
+    while (end < path.size() && !IsSeparator(syntax, path[end])) ++end;
+    const std::string part(path.substr(0, end));
+    path.remove_prefix(std::min(end + 1, path.size()));
+    if (part.empty() || part == ".") continue;
+    if (part == ".." && !parts.empty() && parts.back() != "..") {
+      parts.pop_back();
+      continue;
+    }
+    parts.push_back(fold_case ? UpperCased(part) : part);
+  }
+  std::string normal = start;
+  for (std::size_t i = 0; i < parts.size(); ++i) normal += (i == 0 ? "" : "/") + parts[i];
+  return normal;
+}
+
+// Whether two spellings name one path; when `fold_case`, also one that
+// differs in the case of a to z.
+bool SamePath(const PathSyntax& syntax, std::string_view a, std::string_view b, bool fold_case) {
+  return Normalized(syntax, a, fold_case) == Normalized(syntax, b, fold_case);
 }
 
 }  // namespace
@@ -67,8 +113,12 @@ class FakePlatform::QueuedKeyboard : public KeyboardBytes {
 
 class FakePlatform::FakeInputFile : public InputFile {
  public:
-  FakeInputFile(FakePlatform& platform, std::string name, std::string content)
-      : platform_(platform), name_(std::move(name)), content_(std::move(content)) {}
+  FakeInputFile(FakePlatform& platform, std::string name, std::string content,
+                FileIdentity identity)
+      : platform_(platform),
+        name_(std::move(name)),
+        content_(std::move(content)),
+        identity_(identity) {}
 
   std::size_t Read(std::span<char> buffer) override {
     platform_.Perform(Operation::kRead, name_);
@@ -82,49 +132,266 @@ class FakePlatform::FakeInputFile : public InputFile {
 
   std::string name() const override { return name_; }
 
+  std::optional<FileIdentity> identity() override { return identity_; }
+
  private:
   FakePlatform& platform_;
   std::string name_;
   std::string content_;
+  FileIdentity identity_;
   std::size_t position_ = 0;
 };
 
-// Writes land in a temporary file beside the target, which Commit renames.
-class FakePlatform::FakeOutputFile : public OutputFile {
+class FakePlatform::FakeHeldInterrupts : public HeldInterrupts {
  public:
-  FakeOutputFile(FakePlatform& platform, std::string temporary, std::string target)
-      : platform_(platform), temporary_(std::move(temporary)), target_(std::move(target)) {}
-
-  ~FakeOutputFile() override {
-    if (!committed_) platform_.files_.erase(temporary_);
+  explicit FakeHeldInterrupts(FakePlatform& platform) : platform_(platform) {
+    ++platform_.interrupts_held_;
   }
-  FakeOutputFile(const FakeOutputFile&) = delete;
-  FakeOutputFile& operator=(const FakeOutputFile&) = delete;
+  ~FakeHeldInterrupts() override { --platform_.interrupts_held_; }
+  FakeHeldInterrupts(const FakeHeldInterrupts&) = delete;
+  FakeHeldInterrupts& operator=(const FakeHeldInterrupts&) = delete;
 
-  std::size_t Write(std::string_view bytes) override {
-    platform_.Perform(Operation::kWrite, target_);
-    const std::size_t stored = std::min(bytes.size(), platform_.free_space_);
-    platform_.free_space_ -= stored;
-    platform_.files_[temporary_] += bytes.substr(0, stored);
+ private:
+  FakePlatform& platform_;
+};
+
+// A file open to be written: an existing one, written in place, or a new
+// one under a temporary name that goes unless it is put in place.
+class FakePlatform::FakeWritableFile : public WritableFile {
+ public:
+  FakeWritableFile(FakePlatform& platform, NodeRef node, std::string path, std::string temporary)
+      : platform_(platform),
+        node_(std::move(node)),
+        path_(std::move(path)),
+        temporary_(std::move(temporary)) {}
+
+  ~FakeWritableFile() override {
+    if (locked_) node_->locked = false;
+    if (!temporary_.empty()) platform_.files_.erase(temporary_);
+  }
+  FakeWritableFile(const FakeWritableFile&) = delete;
+  FakeWritableFile& operator=(const FakeWritableFile&) = delete;
+
+  FileIdentity identity() override { return {1, node_->number}; }
+  std::uint64_t Size() override { return node_->content.size(); }
+
+  std::size_t ReadAt(std::span<char> buffer, std::uint64_t offset) override {
+    platform_.Perform(Operation::kRead, path_);
+    const std::string& content = node_->content;
+    if (offset >= content.size()) return 0;
+    const std::size_t count = std::min<std::size_t>(buffer.size(), content.size() - offset);
+    std::copy_n(content.begin() + static_cast<std::ptrdiff_t>(offset), count, buffer.begin());
+    return count;
+  }
+
+  std::size_t WriteAt(std::string_view bytes, std::uint64_t offset) override {
+    platform_.Perform(Operation::kWrite, path_);
+    std::string& content = node_->content;
+    if (node_->kind == EntryKind::kDevice) {
+      content += bytes;
+      return bytes.size();
+    }
+    // Only what grows the file takes room on the disk.
+    const std::size_t covered = content.size() > offset ? content.size() - offset : 0;
+    const std::size_t room =
+        platform_.free_space_ > bytes.size() ? bytes.size() : platform_.free_space_;
+    const std::size_t stored = std::min(bytes.size(), covered + room);
+    if (stored > covered) platform_.free_space_ -= stored - covered;
+    if (content.size() < offset + stored) content.resize(offset + stored);
+    std::copy_n(bytes.begin(), stored, content.begin() + static_cast<std::ptrdiff_t>(offset));
     return stored;
   }
 
-  void Commit() override {
-    platform_.Perform(Operation::kCommit, target_);
-    std::string content = std::move(platform_.files_[temporary_]);
-    platform_.files_.erase(temporary_);
-    platform_.files_[target_] = std::move(content);
-    platform_.files_created_.push_back(target_);
-    committed_ = true;
+  void Truncate(std::uint64_t size) override {
+    platform_.Perform(Operation::kTruncate, path_);
+    if (node_->content.size() > size &&
+        platform_.free_space_ != std::numeric_limits<std::size_t>::max()) {
+      platform_.free_space_ += node_->content.size() - size;
+    }
+    node_->content.resize(size);
+  }
+
+  void Sync() override { platform_.Perform(Operation::kSync, path_); }
+
+  void Lock() override {
+    platform_.Perform(Operation::kLock, path_);
+    locked_ = true;
+    node_->locked = true;
+  }
+
+  void Close() override {
+    if (locked_) node_->locked = false;
+    locked_ = false;
+  }
+
+  const NodeRef& node() const { return node_; }
+  const std::string& temporary() const { return temporary_; }
+  // The file took a lasting name: its temporary one is gone.
+  void Placed() {
+    temporary_.clear();
+    node_->locked = locked_;
   }
 
  private:
   FakePlatform& platform_;
-  std::string temporary_;
-  std::string target_;
-  bool committed_ = false;
+  NodeRef node_;
+  std::string path_;
+  std::string temporary_;  // its name while it has no lasting one
+  bool locked_ = false;
 };
 
+class FakePlatform::FakeFolder : public Folder {
+ public:
+  FakeFolder(FakePlatform& platform, std::string path)
+      : platform_(platform), path_(std::move(path)) {}
+
+  const std::string& path() const override { return path_; }
+
+  bool ProtectsLinks() override { return Shared().has_value(); }
+
+  Entry LookAt(std::string_view name) override {
+    const std::string path = PathOf(name);
+    platform_.Perform(Operation::kLookAt, path);
+    if (name == "." || name == ".." || platform_.IsDirectory(path, false)) {
+      return {EntryKind::kDirectory, {}, 1, true, true};
+    }
+    const auto stored = platform_.StoredName(path);
+    if (!stored) return {};
+    const NodeRef& node = platform_.files_.at(*stored);
+    return {node->kind,
+            {1, node->number},
+            platform_.LinkCount(node),
+            node->owner == kRunner,
+            node->owner == Shared().value_or(kRunner)};
+  }
+
+  std::vector<std::string> Names() override {
+    platform_.Perform(Operation::kLookAt, path_);
+    const PathSyntax& syntax = platform_.path_syntax_;
+    std::set<std::string> names;
+    const auto add = [&](const std::string& stored) {
+      if (SamePath(syntax, ParentOf(syntax, stored), path_, false)) {
+        names.insert(Leaf(syntax, stored));
+      }
+    };
+    for (const auto& [stored, node] : platform_.files_) add(stored);
+    for (const std::string& directory : platform_.directories_) add(directory);
+    return {names.begin(), names.end()};
+  }
+
+  std::string ReadLink(std::string_view name) override {
+    platform_.Perform(Operation::kLookAt, PathOf(name));
+    return Node(name)->link_text;
+  }
+
+  std::unique_ptr<Folder> OpenFolder(std::string_view name, std::string shown) override {
+    const std::string path = PathOf(name);
+    platform_.Perform(Operation::kLookAt, path);
+    if (name != "." && name != ".." && !platform_.IsDirectory(path, false)) {
+      RaisePlatformFailure(kCodePathNotFound, "creating", path);
+    }
+    return std::make_unique<FakeFolder>(platform_, std::move(shown));
+  }
+
+  bool LinkLeadsToDevice(std::string_view name) override {
+    const std::string& text = Node(name)->link_text;
+    const auto stored = platform_.StoredName(text);
+    return stored && platform_.files_.at(*stored)->kind == EntryKind::kDevice;
+  }
+
+  std::unique_ptr<WritableFile> OpenExisting(std::string_view name, EntryKind kind) override {
+    const std::string path = PathOf(name);
+    platform_.Perform(Operation::kCreate, path);
+    NodeRef node;
+    if (kind == EntryKind::kDevice) {
+      node = Node(name);
+      if (node->kind == EntryKind::kSymbolicLink) {
+        node = platform_.files_.at(platform_.StoredName(node->link_text).value());
+      }
+    } else if (const auto stored = platform_.StoredName(path)) {
+      node = platform_.files_.at(*stored);
+      if (platform_.read_only_.count(*stored) != 0) {
+        RaisePlatformFailure(kCodeAccessDenied, "creating", path);
+      }
+    }
+    if (!node || node->kind == EntryKind::kSocket || node->kind == EntryKind::kSymbolicLink) {
+      RaisePlatformFailure(kCodeAccessDenied, "creating", path);
+    }
+    return std::make_unique<FakeWritableFile>(platform_, std::move(node), path, std::string());
+  }
+
+  std::unique_ptr<WritableFile> CreateTemporary(std::string_view name,
+                                                const WritableFile* old) override {
+    platform_.Perform(Operation::kCreate, PathOf(name));
+    const auto* like = dynamic_cast<const FakeWritableFile*>(old);
+    if (like != nullptr && like->node()->kept_only_in_place) return nullptr;
+    // Like the host's, the temporary name is one that no file has yet: a
+    // file that happens to be called so is not written into, nor removed.
+    std::string temporary;
+    do {
+      temporary =
+          PathOf(std::string(kTemporaryPrefix) + std::to_string(platform_.temporaries_made_++));
+    } while (platform_.FindFile(temporary));
+    NodeRef node = platform_.NewNode(EntryKind::kRegular);
+    node->locked = true;  // as a live run's new file is
+    platform_.files_[temporary] = node;
+    return std::make_unique<FakeWritableFile>(platform_, std::move(node), PathOf(name),
+                                              std::move(temporary));
+  }
+
+  bool LinkNew(WritableFile& file, std::string_view name) override {
+    const std::string path = PathOf(name);
+    platform_.Perform(Operation::kCommit, path);
+    if (platform_.StoredName(path) || platform_.IsDirectory(path, false)) return false;
+    Place(dynamic_cast<FakeWritableFile&>(file), path);
+    return true;
+  }
+
+  bool RenameOver(WritableFile& file, std::string_view name) override {
+    const std::string path = PathOf(name);
+    platform_.Perform(Operation::kCommit, path);
+    const std::string stored = platform_.StoredName(path).value_or(path);
+    if (platform_.rename_refused_.count(stored) != 0) return false;
+    Place(dynamic_cast<FakeWritableFile&>(file), stored);
+    return true;
+  }
+
+  bool RemoveIfAbandoned(std::string_view name, const FileIdentity& identity) override {
+    const auto stored = platform_.StoredName(PathOf(name));
+    if (!stored) return false;
+    const NodeRef& node = platform_.files_.at(*stored);
+    if (node->locked || node->owner != kRunner || identity != FileIdentity{1, node->number}) {
+      return false;
+    }
+    platform_.files_.erase(*stored);
+    return true;
+  }
+
+ private:
+  std::string PathOf(std::string_view name) const { return path_ + std::string(name); }
+
+  // The owner of this folder, if it is a shared one.
+  std::optional<int> Shared() const {
+    for (const auto& [folder, owner] : platform_.shared_folders_) {
+      if (SamePath(platform_.path_syntax_, folder, path_, false)) return owner;
+    }
+    return std::nullopt;
+  }
+
+  const NodeRef& Node(std::string_view name) const {
+    return platform_.files_.at(platform_.StoredName(PathOf(name)).value());
+  }
+
+  void Place(FakeWritableFile& file, const std::string& path) {
+    platform_.files_.erase(file.temporary());
+    platform_.files_[path] = file.node();
+    platform_.files_created_.push_back(path);
+    file.Placed();
+  }
+
+  FakePlatform& platform_;
+  std::string path_;
+};
 FakePlatform::FakePlatform(std::string command_tail)
     : command_tail_(std::move(command_tail)),
       keyboard_source_(std::make_unique<QueuedKeyboard>(*this)),
@@ -132,18 +399,65 @@ FakePlatform::FakePlatform(std::string command_tail)
 
 FakePlatform::~FakePlatform() = default;
 
-void FakePlatform::AddFile(const std::string& name, std::string content) {
-  for (std::string parent = ParentOf(name); !parent.empty(); parent = ParentOf(parent)) {
-    directories_.insert(parent);
-  }
-  files_[name] = std::move(content);
+FakePlatform::NodeRef FakePlatform::NewNode(EntryKind kind, std::string content) {
+  auto node = std::make_shared<Node>();
+  node->kind = kind;
+  node->content = std::move(content);
+  node->number = ++nodes_made_;
+  return node;
+}
+
+void FakePlatform::AddFile(const std::string& name, std::string content, int owner) {
+  const std::string parent = ParentOf(path_syntax_, name);
+  if (!parent.empty()) AddDirectory(parent);
+  NodeRef node = NewNode(EntryKind::kRegular, std::move(content));
+  node->owner = owner;
+  files_[name] = std::move(node);
 }
 
 void FakePlatform::AddDirectory(const std::string& name) {
-  for (std::string path = name; !path.empty(); path = ParentOf(path)) directories_.insert(path);
+  for (std::string path = name; !path.empty() && directories_.count(path) == 0;
+       path = ParentOf(path_syntax_, path)) {
+    directories_.insert(path);
+    if (ParentOf(path_syntax_, path) == path) break;  // the root
+  }
 }
 
 void FakePlatform::SetReadOnly(const std::string& name) { read_only_.insert(name); }
+
+void FakePlatform::AddHardLink(const std::string& existing, const std::string& name) {
+  files_[name] = files_.at(existing);
+}
+
+void FakePlatform::AddSymbolicLink(const std::string& name, std::string text, int owner) {
+  const std::string parent = ParentOf(path_syntax_, name);
+  if (!parent.empty()) AddDirectory(parent);
+  NodeRef node = NewNode(EntryKind::kSymbolicLink);
+  node->link_text = std::move(text);
+  node->owner = owner;
+  files_[name] = std::move(node);
+}
+
+void FakePlatform::AddDevice(const std::string& name) {
+  const std::string parent = ParentOf(path_syntax_, name);
+  if (!parent.empty()) AddDirectory(parent);
+  files_[name] = NewNode(EntryKind::kDevice);
+}
+
+void FakePlatform::SetSharedFolder(const std::string& name, int owner) {
+  AddDirectory(name);
+  shared_folders_[name] = owner;
+}
+
+void FakePlatform::SetKeptOnlyInPlace(const std::string& name) {
+  files_.at(name)->kept_only_in_place = true;
+}
+
+void FakePlatform::SetRenameRefused(const std::string& name) { rename_refused_.insert(name); }
+
+void FakePlatform::SetLockedByAnotherRun(const std::string& name) {
+  files_.at(name)->locked = true;
+}
 
 void FakePlatform::FailNext(Operation operation, int code) { fail_next_[operation] = code; }
 
@@ -152,14 +466,16 @@ void FakePlatform::FailAt(std::size_t operation_number, int code) {
 }
 
 std::optional<std::string> FakePlatform::file(const std::string& name) const {
-  const auto found = files_.find(name);
-  if (found == files_.end()) return std::nullopt;
-  return found->second;
+  const auto stored = StoredName(name);
+  if (!stored) return std::nullopt;
+  const NodeRef& node = files_.at(*stored);
+  if (node->kind == EntryKind::kSymbolicLink) return std::nullopt;
+  return node->content;
 }
 
 std::vector<std::string> FakePlatform::file_names() const {
   std::vector<std::string> names;
-  for (const auto& [name, content] : files_) names.push_back(name);
+  for (const auto& [name, node] : files_) names.push_back(name);
   return names;
 }
 
@@ -205,25 +521,37 @@ void FakePlatform::Perform(Operation operation, const std::string& path) {
   }
 }
 
-// A name matches as spelled, or else an entry that differs only in the case
-// of a to z, as on the system's own file system.
-std::optional<std::string> FakePlatform::FindFile(const std::string& name) const {
+std::optional<std::string> FakePlatform::StoredName(const std::string& name) const {
   if (files_.count(name) != 0) return name;
-  const std::string wanted = UpperCased(name);
-  for (const auto& [stored, content] : files_) {
-    if (UpperCased(stored) == wanted) return stored;
+  for (const auto& [stored, node] : files_) {
+    if (SamePath(path_syntax_, stored, name, false)) return stored;
   }
   return std::nullopt;
 }
 
-bool FakePlatform::IsDirectory(const std::string& name) const {
-  const std::string wanted = UpperCased(name);
-  return std::any_of(directories_.begin(), directories_.end(),
-                     [&](const std::string& d) { return UpperCased(d) == wanted; });
+std::uint64_t FakePlatform::LinkCount(const NodeRef& node) const {
+  return static_cast<std::uint64_t>(std::count_if(
+      files_.begin(), files_.end(), [&](const auto& entry) { return entry.second == node; }));
+}
+
+// A name matches as spelled, or else an entry that differs only in the case
+// of a to z, as on the system's own file system.
+std::optional<std::string> FakePlatform::FindFile(const std::string& name) const {
+  if (auto stored = StoredName(name)) return stored;
+  for (const auto& [stored, node] : files_) {
+    if (SamePath(path_syntax_, stored, name, true)) return stored;
+  }
+  return std::nullopt;
+}
+
+bool FakePlatform::IsDirectory(const std::string& name, bool fold_case) const {
+  return std::any_of(directories_.begin(), directories_.end(), [&](const std::string& d) {
+    return SamePath(path_syntax_, d, name, fold_case);
+  });
 }
 
 int FakePlatform::MissingCode(const std::string& name) const {
-  const std::string parent = ParentOf(name);
+  const std::string parent = ParentOf(path_syntax_, name);
   return parent.empty() || IsDirectory(parent) ? kCodeFileNotFound : kCodePathNotFound;
 }
 
@@ -243,45 +571,35 @@ void FakePlatform::HideCursorAtLineStart() {
 std::unique_ptr<InputFile> FakePlatform::OpenForReading(const std::string& name) {
   Perform(Operation::kOpen, name);
   if (IsDirectory(name)) RaisePlatformFailure(kCodeAccessDenied, "opening", name);
-  const auto found = FindFile(name);
-  if (!found) RaisePlatformFailure(MissingCode(name), "opening", name);
-  return std::make_unique<FakeInputFile>(*this, *found, files_.at(*found));
-}
-
-std::unique_ptr<OutputFile> FakePlatform::CreateReplacement(const std::string& name) {
-  Perform(Operation::kCreate, name);
-  if (IsDirectory(name)) RaisePlatformFailure(kCodeAccessDenied, "creating", name);
-  const std::string parent = ParentOf(name);
-  if (!parent.empty() && !IsDirectory(parent)) {
-    RaisePlatformFailure(kCodePathNotFound, "creating", name);
+  auto found = FindFile(name);
+  NodeRef node = found ? files_.at(*found) : nullptr;
+  // A link is followed to the file it names.
+  for (int hops = 0; node && node->kind == EntryKind::kSymbolicLink && hops < 40; ++hops) {
+    found = FindFile(node->link_text);
+    node = found ? files_.at(*found) : nullptr;
   }
-  const auto existing = FindFile(name);
-  if (existing && read_only_.count(*existing) != 0) {
-    RaisePlatformFailure(kCodeAccessDenied, "creating", name);
+  if (!node || node->kind == EntryKind::kSymbolicLink) {
+    RaisePlatformFailure(MissingCode(name), "opening", name);
   }
-  const std::string target = existing.value_or(name);
-  // Like the host's, the temporary name is one that no file has yet: a file
-  // that happens to be called so is not written into, nor removed after.
-  std::string temporary;
-  do {
-    temporary =
-        (parent.empty() ? "" : parent + "/") + ".compile-" + std::to_string(temporaries_made_++);
-  } while (FindFile(temporary) || temporary == target);
-  files_[temporary];
-  return std::make_unique<FakeOutputFile>(*this, std::move(temporary), target);
+  return std::make_unique<FakeInputFile>(*this, *found, node->content,
+                                         FileIdentity{1, node->number});
 }
 
-bool FakePlatform::SameFile(const std::string& first, const std::string& second) {
-  Perform(Operation::kLookAt, first);
-  const auto a = FindFile(first);
-  const auto b = FindFile(second);
-  return a && b && *a == *b;
+std::unique_ptr<Folder> FakePlatform::OpenStart(std::string_view path, std::string_view& rest) {
+  rest = path;
+  std::size_t start = 0;
+  if (!path.empty() && IsSeparator(path_syntax_, path.front())) {
+    start = 1;
+  } else if (path_syntax_.drive_letters &&
+             LastComponentStart(path_syntax_, path.substr(0, 2)) == 2) {
+    start = path.size() > 2 && IsSeparator(path_syntax_, path[2]) ? 3 : 2;
+  }
+  rest.remove_prefix(start);
+  return std::make_unique<FakeFolder>(*this, std::string(path.substr(0, start)));
 }
 
-std::optional<std::string> FakePlatform::ExistingFileName(const std::string& name) {
-  Perform(Operation::kLookAt, name);
-  if (IsDirectory(name)) return name;
-  return FindFile(name);
+std::unique_ptr<HeldInterrupts> FakePlatform::HoldInterrupts() {
+  return std::make_unique<FakeHeldInterrupts>(*this);
 }
 
 }  // namespace syllabra

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console_core.h"
@@ -22,12 +23,15 @@ enum class Operation {
   kOpen,          // opening a file for reading
   kRead,          // reading from an open file
   kClose,         // closing a file open for reading
-  kCreate,        // starting a new file's content
-  kWrite,         // writing to a new file
-  kCommit,        // closing a new file and putting it in place
+  kCreate,        // making a new file, or opening an existing one to be written
+  kWrite,         // writing to a file opened to be written
+  kTruncate,      // cutting a file opened to be written
+  kSync,          // making sure a written file is on disk
+  kLock,          // taking a written file's lock
+  kCommit,        // putting a new file in place under its name
   kConsoleWrite,  // writing to standard output
   kKeyboardRead,  // reading the keyboard
-  kLookAt,        // telling whether a file exists, or two names are one file
+  kLookAt,        // looking at a folder's entry, its names, a link or a subfolder
 };
 
 // An in-memory host for tests: files as data, keyboard input queued up
@@ -48,10 +52,28 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   void SetCommandTail(std::string tail) { command_tail_ = std::move(tail); }
   // The arguments one each; without this they are the tail's blank-separated words.
   void SetArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
-  // Adds a file (and the directories on its path).
-  void AddFile(const std::string& name, std::string content);
+  // Users, by number: the one running the program is kRunner.
+  static constexpr int kRunner = 0;
+  // Adds a file (and the directories on its path), owned by `owner`.
+  void AddFile(const std::string& name, std::string content, int owner = kRunner);
   void AddDirectory(const std::string& name);
   void SetReadOnly(const std::string& name);
+  // A second name of the existing file `existing`.
+  void AddHardLink(const std::string& existing, const std::string& name);
+  // A symbolic link whose text is `text`.
+  void AddSymbolicLink(const std::string& name, std::string text, int owner = kRunner);
+  // A device, which keeps whatever is written to it.
+  void AddDevice(const std::string& name);
+  // The directory `name` as a shared one: sticky and writable by all,
+  // owned by `owner`.
+  void SetSharedFolder(const std::string& name, int owner);
+  // The file `name` has what a new file cannot take (another owner, an
+  // access control list that cannot be copied): it is written in place.
+  void SetKeptOnlyInPlace(const std::string& name);
+  // The name `name` cannot be renamed over (a mount point).
+  void SetRenameRefused(const std::string& name);
+  // A live run holds the lock of the file `name`.
+  void SetLockedByAnotherRun(const std::string& name);
   // Bytes as typed at the keyboard, line ends included.
   void QueueKeyboardInput(const std::string& bytes) { keyboard_bytes_ += bytes; }
   void QueueKeyboardLine(const std::string& line) { keyboard_bytes_ += line + "\n"; }
@@ -63,6 +85,10 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   // begins an option.
   void SetSlashIsSeparator(bool slash_is_separator) {
     path_syntax_ = slash_is_separator ? kPosixPathSyntax : kWindowsPathSyntax;
+  }
+  // What the environment variable `name` holds for the console.
+  void SetEnvironmentVariable(const std::string& name, std::string value) {
+    environment_[name] = std::move(value);
   }
   // Standard error as a terminal that shows colour; off by default.
   void SetDiagnosticsInColour(bool colour) { diagnostics_in_colour_ = colour; }
@@ -89,6 +115,8 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   std::size_t operation_count() const { return operation_count_; }
   std::size_t operation_count(Operation operation) const;
   bool cursor_hidden() const { return cursor_hidden_; }
+  // Whether interrupts are held back now, for a hook to look at.
+  bool interrupts_held() const { return interrupts_held_ > 0; }
   std::size_t cursor_moves() const { return cursor_moves_; }
 
   // --- Platform.
@@ -100,8 +128,29 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
 
  private:
   class FakeInputFile;
-  class FakeOutputFile;
+  class FakeWritableFile;
+  class FakeFolder;
+  class FakeHeldInterrupts;
   class QueuedKeyboard;
+
+  // What a name stands for: a file, a device or a symbolic link. Hard links
+  // share one.
+  struct Node {
+    EntryKind kind = EntryKind::kRegular;
+    std::string content;
+    std::string link_text;
+    std::uint64_t number = 0;
+    int owner = kRunner;
+    bool kept_only_in_place = false;
+    bool locked = false;
+  };
+  using NodeRef = std::shared_ptr<Node>;
+
+  NodeRef NewNode(EntryKind kind, std::string content = {});
+  // The stored spelling of `name`, its separators as the path syntax has
+  // them; case matters.
+  std::optional<std::string> StoredName(const std::string& name) const;
+  std::uint64_t LinkCount(const NodeRef& node) const;
 
   // Counts an operation and gives the failure code injected for it, if any.
   std::optional<int> Count(Operation operation);
@@ -109,7 +158,7 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   // a failure of `operation` on the file `path`.
   void Perform(Operation operation, const std::string& path = {});
   std::optional<std::string> FindFile(const std::string& name) const;
-  bool IsDirectory(const std::string& name) const;
+  bool IsDirectory(const std::string& name, bool fold_case = true) const;
   // The DOS-style code for a name whose file is missing: 2 or 3.
   int MissingCode(const std::string& name) const;
 
@@ -123,6 +172,10 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
     return {.colour = diagnostics_in_colour_, .escape_controls = diagnostics_in_colour_};
   }
   void WriteError(std::string_view bytes) override { diagnostic_bytes_ += bytes; }
+  std::string EnvironmentVariable(std::string_view name) const override {
+    const auto found = environment_.find(std::string(name));
+    return found == environment_.end() ? std::string() : found->second;
+  }
   void WriteToKeyboardTerminal(std::string_view bytes) override {
     keyboard_terminal_bytes_ += bytes;
   }
@@ -131,15 +184,19 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
 
   // --- Files.
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override;
-  std::unique_ptr<OutputFile> CreateReplacement(const std::string& name) override;
-  bool SameFile(const std::string& first, const std::string& second) override;
-  std::optional<std::string> ExistingFileName(const std::string& name) override;
+  std::unique_ptr<Folder> OpenStart(std::string_view path, std::string_view& rest) override;
+  std::unique_ptr<HeldInterrupts> HoldInterrupts() override;
 
   std::string command_tail_;
   std::optional<std::vector<std::string>> arguments_;
-  std::map<std::string, std::string> files_;
+  std::map<std::string, NodeRef> files_;
   std::set<std::string> directories_;
   std::set<std::string> read_only_;
+  std::map<std::string, int> shared_folders_;  // and their owners
+  std::set<std::string> rename_refused_;
+  std::map<std::string, std::string> environment_;
+  std::uint64_t nodes_made_ = 0;
+  int interrupts_held_ = 0;
   std::string keyboard_bytes_;
   std::size_t keyboard_position_ = 0;
   std::unique_ptr<QueuedKeyboard> keyboard_source_;

@@ -2,13 +2,31 @@
 #define COMPILE_PLATFORM_FILES_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/path_syntax.h"
 
 namespace syllabra {
+
+// Every temporary file the program makes is named so: a new file takes
+// such a name for the moment before it is renamed over the old one, or
+// from the start where the file system has no unnamed files.
+inline constexpr std::string_view kTemporaryPrefix = ".compile-";
+
+// What tells one file from another on its host: two names of one file, a
+// hard link or a bind mount, give equal identities.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
 
 // A file open for reading. Destroying it closes it quietly.
 class InputFile {
@@ -25,23 +43,142 @@ class InputFile {
   // The name the file was opened under, as the file system spells it after
   // case matching; empty when the host keeps no name of its own.
   virtual std::string name() const { return {}; }
+
+  // Which file this is; nothing for content that is no file of the host's.
+  virtual std::optional<FileIdentity> identity() { return std::nullopt; }
 };
 
-// The new content of a file, which takes the file's place only on Commit.
-// Destroying it uncommitted discards the new content and leaves whatever
-// stood under the name before untouched.
-class OutputFile {
+// What a folder entry is, looked at without following a symbolic link.
+enum class EntryKind {
+  kMissing,
+  kRegular,
+  kDirectory,
+  kSymbolicLink,
+  kDevice,  // a character or block device, or a FIFO: written as it stands
+  kSocket,
+};
+
+struct Entry {
+  EntryKind kind = EntryKind::kMissing;
+  FileIdentity identity;
+  std::uint64_t links = 0;
+  // Who owns the entry: the user running the program, or the owner of its
+  // folder. Either may have placed a link there; anyone else may have set
+  // a trap in a shared folder.
+  bool owned_by_runner = true;
+  bool owned_by_folder_owner = true;
+};
+
+// A file opened to be written: an existing one, written in place, or a new
+// one in its folder that takes a name only when complete. Destroying it
+// closes it quietly; a new file that took no name is then gone.
+class WritableFile {
  public:
-  virtual ~OutputFile() = default;
+  virtual ~WritableFile() = default;
 
-  // Appends `bytes`; returns how many were stored, fewer when the disk is
-  // full. Raises the error of a failure.
-  virtual std::size_t Write(std::string_view bytes) = 0;
+  virtual FileIdentity identity() = 0;
+  virtual std::uint64_t Size() = 0;
 
-  // Closes the new content, makes sure it is on disk and puts it in place of
-  // the file of that name, all at once. Raises the error of a failure, and
-  // then the old file is untouched.
-  virtual void Commit() = 0;
+  // Reads up to `buffer.size()` bytes at `offset`; returns how many were
+  // read, 0 at the end. Raises the error of a failure.
+  virtual std::size_t ReadAt(std::span<char> buffer, std::uint64_t offset) = 0;
+
+  // Writes `bytes` at `offset`, or at the current position of a device
+  // (which has no offsets); returns how many were stored, fewer when the
+  // disk is full and the host gives no failure of its own. Raises the
+  // error of a failure, a full disk among them.
+  virtual std::size_t WriteAt(std::string_view bytes, std::uint64_t offset) = 0;
+
+  // Cuts the file to `size` bytes. Raises the error of a failure.
+  virtual void Truncate(std::uint64_t size) = 0;
+
+  // Returns once the content is on disk. Raises the error of a failure.
+  virtual void Sync() = 0;
+
+  // Waits until no other run holds this file's lock, then holds it until
+  // the file is closed: runs writing one file follow one another.
+  virtual void Lock() = 0;
+
+  // Closes the file, which takes no more writes. A new file stays ready to
+  // be named, and a live run's own. Raises the error of a failure (a write
+  // that the disk refused late).
+  virtual void Close() = 0;
+};
+
+// One folder, held open: names in it are looked up by the host relative to
+// the folder itself, so that nothing on the path to it can be swapped
+// between a look and the use of what was seen.
+class Folder {
+ public:
+  virtual ~Folder() = default;
+
+  // The folder's path, for reports: empty for the current folder, else
+  // ending in a separator.
+  virtual const std::string& path() const = 0;
+
+  // Whether the folder is sticky and writable by everyone (a shared
+  // temporary folder), where a symbolic link may be another user's trap.
+  virtual bool ProtectsLinks() = 0;
+
+  // What `name` is in this folder, without following a link. Raises when
+  // that cannot be told.
+  virtual Entry LookAt(std::string_view name) = 0;
+
+  // The names of the folder's entries. Raises when it cannot be read.
+  virtual std::vector<std::string> Names() = 0;
+
+  // The text of the symbolic link `name`. Raises the error of a failure.
+  virtual std::string ReadLink(std::string_view name) = 0;
+
+  // The subfolder `name` ("." and ".." too), without following a link;
+  // `shown` is its path for reports, ending in a separator. Raises the
+  // error of a failure; a missing one is a missing directory.
+  virtual std::unique_ptr<Folder> OpenFolder(std::string_view name, std::string shown) = 0;
+
+  // Whether the symbolic link `name`, followed by the host, leads to a
+  // device, a FIFO or a socket. Such a file is written as it stands, and
+  // some links lead to one through no name at all (a pipe behind
+  // /proc/self/fd). Raises when that cannot be told.
+  virtual bool LinkLeadsToDevice(std::string_view name) = 0;
+
+  // Opens the existing file `name`, of `kind` (a regular file or a
+  // device), to be written. A link is not followed, except to a device:
+  // what it leads to must be a device then, or the opening raises. Raises
+  // the error of a failure: a file that may not be written, also one whose
+  // owner has no write permission, and a directory or a socket.
+  virtual std::unique_ptr<WritableFile> OpenExisting(std::string_view name, EntryKind kind) = 0;
+
+  // A new file in this folder without a lasting name, to become `name`:
+  // to take the place of `old` (copying what makes it that file: its owner, group, permissions,
+  // access control list and extended attributes), or of nothing when `old`
+  // is null (the new file then gets what the folder gives a new file).
+  // Null when the new file cannot be all that `old` is, or the folder takes
+  // no new file while `old` may still be written in place. Raises the error
+  // of any other failure.
+  virtual std::unique_ptr<WritableFile> CreateTemporary(std::string_view name,
+                                                        const WritableFile* old) = 0;
+
+  // Gives the complete, closed new file `file` the name `name` if no entry
+  // has it; false if one does. Raises the error of a failure.
+  virtual bool LinkNew(WritableFile& file, std::string_view name) = 0;
+
+  // Puts the complete, closed new file `file` in the place of the entry
+  // `name`, at once: a reader sees the old file or the new one. False where the name
+  // cannot be replaced (a mount point, a folder that lets the file be
+  // written but not replaced), which leaves `file` as it was. Raises the
+  // error of any other failure.
+  virtual bool RenameOver(WritableFile& file, std::string_view name) = 0;
+
+  // Removes the entry `name` if it is still the file `identity` and no live
+  // run holds its lock; false when it was left. Failures leave it too.
+  virtual bool RemoveIfAbandoned(std::string_view name, const FileIdentity& identity) = 0;
+};
+
+// Interrupts held back while a file is changed in place; destroying it
+// lets them through again.
+class HeldInterrupts {
+ public:
+  virtual ~HeldInterrupts() = default;
 };
 
 // Files by name. Names are resolved as the system's own file system does:
@@ -51,28 +188,21 @@ class Files {
  public:
   virtual ~Files() = default;
 
+  // How the host spells paths.
+  virtual const PathSyntax& path_syntax() const = 0;
+
   // Opens an existing file for reading only. Raises the error of a failure
   // (a directory of that name gives access denied).
   virtual std::unique_ptr<InputFile> OpenForReading(const std::string& name) = 0;
 
-  // Starts the new content of the file `name`, replacing a file of that name
-  // on Commit. An existing file stays the same file where the host can tell
-  // one file from another (its links, owner and kind: a device is written,
-  // never replaced); a symbolic link, dangling or not, is followed. Raises
-  // the error of a failure: a missing directory, a directory of that name
-  // or an existing file that may not be written.
-  virtual std::unique_ptr<OutputFile> CreateReplacement(const std::string& name) = 0;
+  // The folder where `path` begins: the root (or a drive's root) for an
+  // absolute path, the current folder otherwise. `rest` is set to the part
+  // of `path` after the start. Raises the error of a failure.
+  virtual std::unique_ptr<Folder> OpenStart(std::string_view path, std::string_view& rest) = 0;
 
-  // Whether the two names stand for the same existing file, however spelled.
-  // A name of no existing file is another file. Raises the error when the
-  // identity of either cannot be settled (the file or a directory on its
-  // path cannot be looked at).
-  virtual bool SameFile(const std::string& first, const std::string& second) = 0;
-
-  // The name of the existing file or directory that `name` finally stands
-  // for, symbolic links followed, spelled as the file system holds it;
-  // nothing when none exists. Raises the error when that cannot be told.
-  virtual std::optional<std::string> ExistingFileName(const std::string& name) = 0;
+  // Holds back the interrupts that would end the run, until the result is
+  // destroyed.
+  virtual std::unique_ptr<HeldInterrupts> HoldInterrupts() = 0;
 };
 
 }  // namespace syllabra

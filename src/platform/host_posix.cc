@@ -1,11 +1,14 @@
 #include "platform/host.h"
 
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/console_core.h"
 #include "platform/path_syntax.h"
+#include "platform/posix_calls.h"
 #include "platform/posix_console.h"
 #include "platform/posix_files.h"
 #include "platform/posix_name_lookup.h"
@@ -54,6 +57,15 @@ class PosixPlatform : public Platform {
 
 std::unique_ptr<Platform> MakeHostPlatform(int argc, char** argv) {
   return std::make_unique<PosixPlatform>(argc, argv);
+}
+
+void WriteStartFailure(std::string_view report, std::string_view diagnostic) {
+  const bool shown = posix::WriteAll(STDOUT_FILENO, report) == 0;
+  // The diagnostic begins a line, as the console's own do.
+  if (shown && !report.ends_with('\n') && posix::StandardErrorJoinsOutput()) {
+    posix::WriteAll(STDERR_FILENO, "\n");
+  }
+  posix::WriteAll(STDERR_FILENO, diagnostic);
 }
 
 }  // namespace syllabra

@@ -70,4 +70,13 @@ std::unique_ptr<Platform> MakeHostPlatform(int, char**) {
   return std::make_unique<WindowsPlatform>();
 }
 
+void WriteStartFailure(std::string_view report, std::string_view diagnostic) {
+  const bool shown = windows_host::WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), report) == 0;
+  // The diagnostic begins a line, as the console's own do.
+  if (shown && !report.ends_with('\n') && windows_host::StandardErrorJoinsOutput()) {
+    windows_host::WriteAll(GetStdHandle(STD_ERROR_HANDLE), "\n");
+  }
+  windows_host::WriteAll(GetStdHandle(STD_ERROR_HANDLE), diagnostic);
+}
+
 }  // namespace syllabra

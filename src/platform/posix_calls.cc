@@ -45,6 +45,12 @@ bool DirectoryMissing(int error, const std::string& path) {
   throw PosixError(error, DirectoryMissing(error, path), operation, path);
 }
 
+[[noreturn]] void RaiseErrnoKnown(int error, bool directory_missing, std::string_view operation,
+                                  const std::string& path) {
+  if (error == ENOMEM) throw std::bad_alloc();
+  throw PosixError(error, directory_missing, operation, path);
+}
+
 int AwaitReady(int fd, short events) {
   pollfd entry{fd, events, 0};
   if (RetryOnInterrupt([&] { return ::poll(&entry, 1, -1); }) < 0) return errno;

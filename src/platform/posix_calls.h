@@ -14,6 +14,11 @@ std::string_view ParentOf(std::string_view path);
 // Failure codes. This is the one place where errno becomes an error number.
 [[noreturn]] void RaiseErrno(int error, std::string_view operation, const std::string& path);
 
+// As RaiseErrno, where the caller knows whether ENOENT means a missing
+// directory or a missing file.
+[[noreturn]] void RaiseErrnoKnown(int error, bool directory_missing, std::string_view operation,
+                                  const std::string& path);
+
 // Calls `call` again for as long as a signal interrupts it. Not for close:
 // an interrupted close has closed the descriptor all the same.
 template <typename Call>

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -85,14 +86,15 @@ void PosixConsoleDevice::WriteToKeyboardTerminal(std::string_view bytes) {
   if (keyboard_terminal_fd_ >= 0) WriteAll(keyboard_terminal_fd_, bytes);
 }
 
+bool StandardErrorJoinsOutput() {
+  struct stat output {};
+  struct stat error {};
+  return ::fstat(STDOUT_FILENO, &output) == 0 && ::fstat(STDERR_FILENO, &error) == 0 &&
+         output.st_dev == error.st_dev && output.st_ino == error.st_ino;
+}
+
 bool PosixConsoleDevice::ErrorJoinsOutput() const {
-  if (!error_joins_output_) {
-    struct stat output {};
-    struct stat error {};
-    error_joins_output_ = ::fstat(STDOUT_FILENO, &output) == 0 &&
-                          ::fstat(STDERR_FILENO, &error) == 0 && output.st_dev == error.st_dev &&
-                          output.st_ino == error.st_ino;
-  }
+  if (!error_joins_output_) error_joins_output_ = StandardErrorJoinsOutput();
   return *error_joins_output_;
 }
 
@@ -121,16 +123,19 @@ void PosixConsoleDevice::ShowCursor() {
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
+std::string PosixConsoleDevice::EnvironmentVariable(std::string_view name) const {
+  // The program has one thread and never changes its environment.
+  const char* value = std::getenv(std::string(name).c_str());  // NOLINT(concurrency-mt-unsafe)
+  return value == nullptr ? std::string() : std::string(value);
+}
+
 DiagnosticStyle PosixConsoleDevice::StyleOfDiagnostics() const {
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   // NO_COLOR with any value but the empty one turns colour off, and so does
   // a terminal that says it takes no escape sequences, as gcc has it.
-  const char* no_colour = std::getenv("NO_COLOR");  // NOLINT(concurrency-mt-unsafe)
-  const char* term = std::getenv("TERM");           // NOLINT(concurrency-mt-unsafe)
-  const bool dumb = term != nullptr && std::string_view(term) == "dumb";
-  return {.colour = terminal && !dumb && (no_colour == nullptr || *no_colour == '\0'),
-          .escape_controls = terminal,
-          .high_controls = true};
+  return {.colour = terminal && EnvironmentVariable("NO_COLOR").empty() &&
+                    EnvironmentVariable("TERM") != "dumb",
+          .escape_controls = terminal};
 }
 
 }  // namespace syllabra::posix

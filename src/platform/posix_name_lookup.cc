@@ -64,7 +64,7 @@ std::vector<NameLookup::Match> PosixNameLookup::Matches(const std::string& name)
     }
     if (resolved.known) return {{resolved.path, KindOf(resolved.info)}};
     struct stat info {};
-    if (!LookAt(resolved.path, info)) return {};
+    if (RetryOnInterrupt([&] { return ::stat(resolved.path.c_str(), &info); }) != 0) return {};
     return {{resolved.path, KindOf(info)}};
   } catch (const FatalError&) {
     return {};

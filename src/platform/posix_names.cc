@@ -69,16 +69,22 @@ std::string MatchInDirectory(const std::string& directory, const std::string& na
     RaiseErrno(errno, "reading the directory", where);
   }
   std::string best;
+  int error = 0;
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(listing);
-    if (entry == nullptr) break;
+    // An interrupted read of the directory (a FUSE file system can give
+    // one) leaves the stream where it was: read on from there.
+    if (entry == nullptr && errno == EINTR) continue;
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
     const std::string_view candidate = entry->d_name;
     if (EqualIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
       best = candidate;
     }
   }
-  const int error = errno;
   ::closedir(listing);
   if (error != 0) RaiseErrno(error, "reading the directory", where);
   return best.empty() ? name : best;
@@ -112,35 +118,5 @@ ResolvedName ResolveNameKnown(const std::string& name) {
 }
 
 std::string ResolveName(const std::string& name) { return ResolveNameKnown(name).path; }
-
-bool LookAt(const std::string& path, struct stat& info) {
-  if (RetryOnInterrupt([&] { return ::stat(path.c_str(), &info); }) == 0) return true;
-  if (errno == ENOENT || errno == ENOTDIR) return false;
-  RaiseErrno(errno, "looking at", path);
-}
-
-std::string FollowLinks(std::string path) {
-  constexpr int kMostLinks = 40;  // as the kernel's own limit
-  for (int hops = 0; hops < kMostLinks; ++hops) {
-    struct stat info {};
-    if (RetryOnInterrupt([&] { return ::lstat(path.c_str(), &info); }) != 0) {
-      if (errno == ENOENT || errno == ENOTDIR) return path;
-      RaiseErrno(errno, "looking at", path);
-    }
-    if (!S_ISLNK(info.st_mode)) return path;
-    std::string target(PATH_MAX, '\0');
-    const ssize_t length =
-        RetryOnInterrupt([&] { return ::readlink(path.c_str(), target.data(), target.size()); });
-    if (length < 0) RaiseErrno(errno, "looking at", path);
-    target.resize(static_cast<std::size_t>(length));
-    const std::string_view parent = ParentOf(path);
-    if (target.front() == '/' || parent.empty()) {
-      path = std::move(target);
-    } else {
-      path = std::string(parent) + "/" + target;
-    }
-  }
-  RaiseErrno(ELOOP, "opening", path);
-}
 
 }  // namespace syllabra::posix

@@ -24,14 +24,6 @@ ResolvedName ResolveNameKnown(const std::string& name);
 
 std::string ResolveName(const std::string& name);
 
-// Looks at the file `path` names, a symbolic link followed: true with `info`
-// filled in, false when there is no such file. Raises when it cannot tell.
-bool LookAt(const std::string& path, struct stat& info);
-
-// The path of the file that `path` finally names, through any symbolic
-// links; it need not exist, so a dangling link stands for the file it names.
-std::string FollowLinks(std::string path);
-
 }  // namespace syllabra::posix
 
 #endif  // COMPILE_PLATFORM_POSIX_NAMES_H_

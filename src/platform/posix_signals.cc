@@ -1,11 +1,14 @@
 #include "platform/posix_signals.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstring>
 #include <string_view>
 
 namespace syllabra::posix {
@@ -17,7 +20,8 @@ volatile std::sig_atomic_t g_cursor_hidden = 0;
 int g_cursor_fd = -1;
 volatile std::sig_atomic_t g_temporary_active = 0;
 volatile std::sig_atomic_t g_resumed = 0;
-char g_temporary_path[PATH_MAX + 1];
+int g_temporary_folder = -1;
+char g_temporary_name[NAME_MAX + 1];
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 namespace {
@@ -54,7 +58,7 @@ void WriteCursorAtOnce(std::string_view sequence) {
 
 extern "C" void TidyUpAndDie(int signal_number) {
   const int saved_errno = errno;
-  if (g_temporary_active) ::unlink(g_temporary_path);
+  if (g_temporary_active) ::unlinkat(g_temporary_folder, g_temporary_name, 0);
   if (g_cursor_hidden) WriteCursorAtOnce(kShowCursor);
   errno = saved_errno;
   ::signal(signal_number, SIG_DFL);
@@ -100,6 +104,28 @@ SignalsHeld::SignalsHeld() {
 }
 
 SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+TemporaryName::TemporaryName(int folder, std::string_view name) {
+  SignalsHeld held;
+  const std::size_t length = std::min(name.size(), std::size_t{NAME_MAX});
+  std::memcpy(g_temporary_name, name.data(), length);
+  g_temporary_name[length] = '\0';
+  g_temporary_folder = folder;
+  g_temporary_active = 1;
+}
+
+TemporaryName::~TemporaryName() {
+  if (!active_) return;
+  SignalsHeld held;
+  ::unlinkat(g_temporary_folder, g_temporary_name, 0);
+  g_temporary_active = 0;
+}
+
+void TemporaryName::Release() {
+  SignalsHeld held;
+  g_temporary_active = 0;
+  active_ = false;
+}
 
 namespace {
 

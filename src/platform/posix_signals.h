@@ -7,9 +7,10 @@
 
 namespace syllabra::posix {
 
-// What an interrupted process must still undo: a hidden cursor and a
-// temporary object file. The signal handlers read these, so they are plain
-// data; the temporary file's path changes only with signals held back.
+// What an interrupted process must still undo: a hidden cursor and a named
+// temporary file. The signal handlers read these, so they are plain data;
+// the temporary file's name changes only with signals held back, and only
+// through TemporaryName.
 
 // A signal handler can reach no object but plain global data, so these are
 // the host's only mutable globals.
@@ -21,10 +22,11 @@ extern volatile std::sig_atomic_t g_cursor_hidden;
 // standard output is no terminal or the terminal cannot be opened again.
 extern int g_cursor_fd;
 extern volatile std::sig_atomic_t g_temporary_active;
+extern int g_temporary_folder;  // the folder that holds it, open
+extern char g_temporary_name[NAME_MAX + 1];
 // Set when the process goes on after a stop with Ctrl-Z ("fg"); whoever
 // waits at a prompt shows it again and clears this.
 extern volatile std::sig_atomic_t g_resumed;
-extern char g_temporary_path[PATH_MAX + 1];
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";
@@ -41,6 +43,27 @@ class SignalsHeld {
 
  private:
   sigset_t previous_{};
+};
+
+// The name of a temporary file in an open folder, removed by an interrupt
+// and by the destructor, unless released once the file has taken its
+// lasting name. One at a time: a run writes one file at a time.
+class TemporaryName {
+ public:
+  // Records `name` in `folder` with signals held, before the name exists,
+  // so that no interrupt can leave it behind.
+  TemporaryName(int folder, std::string_view name);
+  ~TemporaryName();
+  TemporaryName(const TemporaryName&) = delete;
+  TemporaryName& operator=(const TemporaryName&) = delete;
+
+  const char* name() const { return g_temporary_name; }
+
+  // The name is gone or lasting now: nothing is left to remove.
+  void Release();
+
+ private:
+  bool active_ = true;
 };
 
 // Tidies up on an interrupt and shows the cursor on Ctrl-Z; a signal the

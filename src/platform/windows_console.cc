@@ -62,18 +62,20 @@ void WindowsConsoleDevice::WriteToKeyboardTerminal(std::string_view bytes) {
   if (keyboard_console_ != INVALID_HANDLE_VALUE) WriteAll(keyboard_console_, bytes);
 }
 
+bool StandardErrorJoinsOutput() {
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  BY_HANDLE_FILE_INFORMATION a{};
+  BY_HANDLE_FILE_INFORMATION b{};
+  // A console has no file identity: two handles of the console are one.
+  return (IsConsole(output) && IsConsole(error)) ||
+         (GetFileInformationByHandle(output, &a) && GetFileInformationByHandle(error, &b) &&
+          a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+          a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow);
+}
+
 bool WindowsConsoleDevice::ErrorJoinsOutput() const {
-  if (!error_joins_output_) {
-    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-    BY_HANDLE_FILE_INFORMATION a{};
-    BY_HANDLE_FILE_INFORMATION b{};
-    // A console has no file identity: two handles of the console are one.
-    error_joins_output_ =
-        (output_is_console_ && IsConsole(error)) ||
-        (GetFileInformationByHandle(output_, &a) && GetFileInformationByHandle(error, &b) &&
-         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow);
-  }
+  if (!error_joins_output_) error_joins_output_ = StandardErrorJoinsOutput();
   return *error_joins_output_;
 }
 
@@ -114,8 +116,7 @@ DiagnosticStyle WindowsConsoleDevice::StyleOfDiagnostics() const {
   const bool colour = console && !dumb &&
                       GetEnvironmentVariableA("NO_COLOR", no_colour, sizeof no_colour) == 0 &&
                       SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
-  // The console's code page shows 128 to 159 as letters.
-  return {.colour = colour, .escape_controls = console, .high_controls = false};
+  return {.colour = colour, .escape_controls = console};
 }
 
 }  // namespace syllabra::windows_host

@@ -13,6 +13,9 @@
 
 namespace syllabra::windows_host {
 
+// Whether standard error is the console or file that standard output is.
+bool StandardErrorJoinsOutput();
+
 class StandardInput : public KeyboardBytes {
  public:
   std::size_t ReadSome(std::span<char> buffer) override;

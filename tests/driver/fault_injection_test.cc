@@ -135,9 +135,9 @@ TEST(FaultInjection, TheCleanRunsReplaceTheOldObjectAndUseEveryKindOfOperation) 
   }
   // Otherwise the loops below would leave a kind of operation untried.
   EXPECT_EQ(used, (std::set<Operation>{Operation::kOpen, Operation::kRead, Operation::kClose,
-                                       Operation::kCreate, Operation::kWrite, Operation::kCommit,
-                                       Operation::kConsoleWrite, Operation::kKeyboardRead,
-                                       Operation::kLookAt}));
+                                       Operation::kCreate, Operation::kWrite, Operation::kSync,
+                                       Operation::kCommit, Operation::kConsoleWrite,
+                                       Operation::kKeyboardRead, Operation::kLookAt}));
 }
 
 TEST(FaultInjection, EveryFailingOperationEndsTheRunWithItsReport) {

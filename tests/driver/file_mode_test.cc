@@ -94,7 +94,7 @@ TEST(FileMode, TheDotThatCountsIsInTheLastPathComponent) {
       {kPosixPathSyntax,
        {"", "dict.v2/medical\ndict.v2/out\n", "dict.v2/medical.exc",
         "Source file [.EXC]: \r\nObject file [DICT.V2/MEDICAL.EXS]: \r\n", "DICT.V2/MEDICAL.EXC",
-        "DICT.V2/OUT.EXS"}},
+        "dict.v2/OUT.EXS"}},
       {kPosixPathSyntax,
        {"medical dict.v2/out", "", "medical.exc", "", "MEDICAL.EXC", "dict.v2/out.EXS"}},
       {kPosixPathSyntax,

@@ -175,9 +175,10 @@ TEST(ListMode, ListsTheOtherFilesWhenOneCannotBeRead) {
   EXPECT_EQ(listed.status, 2);
   EXPECT_EQ(listed.out, Header("a.exs", "plain", 1, false, "a.exc a.exs") + "(A)NODE=AE\r\n\r\n" +
                             Header("b.exs", "plain", 1, false, "b.exc b.exs") + "(A)NODE=AE\r\n");
+  // In the words of every mode: the operation, the file and the host's own words.
   EXPECT_EQ(listed.err,
-            "missing.exs: error: cannot be read: no such file\n"
-            "dir: error: cannot be read: access denied, or a directory\n");
+            "compile: error: cannot open object file 'missing.exs': File not found\n"
+            "compile: error: cannot open object file 'dir': Access denied\n");
 }
 
 TEST(ListMode, ReportsAFailedReadAndGoesOn) {
@@ -190,7 +191,29 @@ TEST(ListMode, ReportsAFailedReadAndGoesOn) {
   EXPECT_EQ(RunProgram(fake), 2);
   EXPECT_EQ(fake.console_bytes(),
             Header("b.exs", "plain", 1, false, "b.exc b.exs") + "(A)NODE=AE\r\n");
-  EXPECT_EQ(fake.diagnostic_bytes(), "a.exs: error: cannot be read: error 52\n");
+  EXPECT_EQ(fake.diagnostic_bytes(),
+            "compile: error: cannot read object file 'a.exs': Invalid handle\n");
+}
+
+// On a terminal the listing's names and rules are shown escaped, line by
+// line; redirected it keeps every byte, so that it compiles back.
+TEST(ListMode, EscapesTheListingOnlyOnATerminal) {
+  const std::string name = "e\x1b[5m.exs";
+  const std::string object = "(Q\x1b[5M)Xey;\r" + Bytes({28, 0});
+  for (const bool on_terminal : {true, false}) {
+    SCOPED_TRACE(on_terminal);
+    FakePlatform fake;
+    fake.AddFile(name, object);
+    fake.SetArguments({"--list", name});
+    fake.SetOutputIsTerminal(on_terminal);
+    EXPECT_EQ(RunProgram(fake), 0);
+    const std::string listing =
+        Header(name, "plain", 1, false, "e\x1b[5m.exc " + name) + "(Q\x1b[5M)X=AE\r\n";
+    EXPECT_EQ(fake.console_bytes(),
+              on_terminal ? Header("e^[[5m.exs", "plain", 1, false, "e^[[5m.exc e^[[5m.exs") +
+                                "(Q^[[5M)X=AE\r\n"
+                          : listing);
+  }
 }
 
 TEST(ListMode, NeedsAFileAndWritesNoBanner) {

@@ -84,7 +84,9 @@ std::vector<Case> Rows() {
       // A missing file is reported and the others are still listed.
       Lists("missing_file_among_others", {{"a.exs", File(PlainObject(rules))}},
             {"missing.exs", "a.exs"}, ListingHeader("a.exs", "plain", "2", "a.exc a.exs") + medical,
-            "missing.exs: error: cannot be read: no such file\n", 2),
+            "compile: error: cannot open object file 'missing.exs': " +
+                Words("No such file or directory", "File not found") + "\n",
+            2),
       // A large file of zeros: only the start is read and listed.
       Lists(
           "file_of_zeros", {{"zeros.exs", File(std::string(4 << 20, '\0'))}}, {"zeros.exs"},

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "errors/fatal_error.h"
+#include "output/replace_file.h"
 #include "platform/fake_platform.h"
 #include "platform/host.h"
 #include "support/raised_error.h"
@@ -29,6 +30,8 @@ class Place {
   virtual void AddFile(const std::string& name, const std::string& content) = 0;
   virtual void AddDirectory(const std::string& name) = 0;
   virtual void SetReadOnly(const std::string& name) = 0;
+  virtual void AddHardLink(const std::string& existing, const std::string& name) = 0;
+  virtual void AddSymbolicLink(const std::string& name, const std::string& text) = 0;
   // The names directly in the root, temporary files included.
   virtual std::set<std::string> Listing() const = 0;
   virtual std::string Content(const std::string& name) const = 0;
@@ -44,6 +47,12 @@ class FakePlace : public Place {
   }
   void AddDirectory(const std::string& name) override { fake_.AddDirectory(Path(name)); }
   void SetReadOnly(const std::string& name) override { fake_.SetReadOnly(Path(name)); }
+  void AddHardLink(const std::string& existing, const std::string& name) override {
+    fake_.AddHardLink(Path(existing), Path(name));
+  }
+  void AddSymbolicLink(const std::string& name, const std::string& text) override {
+    fake_.AddSymbolicLink(Path(name), text);
+  }
   std::set<std::string> Listing() const override {
     std::set<std::string> names;
     for (const std::string& name : fake_.file_names()) {
@@ -83,6 +92,12 @@ class HostPlace : public Place {
     std::filesystem::create_directories(Path(name));
   }
   void SetReadOnly(const std::string& name) override { ::chmod(Path(name).c_str(), 0444); }
+  void AddHardLink(const std::string& existing, const std::string& name) override {
+    ::link(Path(existing).c_str(), Path(name).c_str());
+  }
+  void AddSymbolicLink(const std::string& name, const std::string& text) override {
+    ::symlink(text.c_str(), Path(name).c_str());
+  }
   std::set<std::string> Listing() const override {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(root_)) {
@@ -111,9 +126,7 @@ std::string ReadAll(Files& files, const std::string& name) {
 }
 
 void Replace(Files& files, const std::string& name, const std::string& content) {
-  const auto file = files.CreateReplacement(name);
-  ASSERT_EQ(file->Write(content), content.size());
-  file->Commit();
+  ReplaceFile(files, name, content);
 }
 
 class FilesContract : public testing::TestWithParam<bool> {
@@ -157,12 +170,14 @@ TEST_P(FilesContract, CommitReplacesTheWholeFileUnderItsExistingSpelling) {
   EXPECT_EQ(place().Content("fresh.EXS"), "made");
 }
 
-TEST_P(FilesContract, UncommittedContentLeavesTheOldFileAndNoTemporary) {
+TEST_P(FilesContract, AFailedCheckLeavesTheOldFileAndNoTemporary) {
   place().AddFile("out.exs", "old");
-  {
-    const auto file = files().CreateReplacement(Path("out.exs"));
-    file->Write("partial");
-  }
+  EXPECT_EQ(RaisedErrorNumber([&] {
+              ReplaceFile(files(), Path("out.exs"), "new", [](const ReplacementTarget& target) {
+                RefuseReplacement(target, "refused");
+              });
+            }),
+            75);
   EXPECT_EQ(place().Content("out.exs"), "old");
   EXPECT_EQ(place().Listing(), (std::set<std::string>{"out.exs"}));
 }
@@ -171,27 +186,46 @@ TEST_P(FilesContract, CreatingReportsWhatStandsInTheWay) {
   place().AddDirectory("sub");
   place().AddFile("locked.exs", "old");
   place().SetReadOnly("locked.exs");
-  EXPECT_EQ(RaisedErrorNumber([&] { files().CreateReplacement(Path("nodir/out.exs")); }), 76);
-  EXPECT_EQ(RaisedErrorNumber([&] { files().CreateReplacement(Path("sub")); }), 75);
-  EXPECT_EQ(RaisedErrorNumber([&] { files().CreateReplacement(Path("locked.exs")); }), 75);
+  place().AddFile("plain", "a file, not a folder");
+  EXPECT_EQ(RaisedErrorNumber([&] { Replace(files(), Path("nodir/out.exs"), "x"); }), 76);
+  EXPECT_EQ(RaisedErrorNumber([&] { Replace(files(), Path("plain/out.exs"), "x"); }), 76);
+  EXPECT_EQ(RaisedErrorNumber([&] { Replace(files(), Path("sub"), "x"); }), 75);
+  EXPECT_EQ(RaisedErrorNumber([&] { Replace(files(), Path("locked.exs"), "x"); }), 75);
   EXPECT_EQ(place().Content("locked.exs"), "old");
 }
 
-TEST_P(FilesContract, SameFileSeesThroughSpellings) {
-  place().AddFile("medical.exc", "x");
-  place().AddFile("other.exc", "x");
-  EXPECT_TRUE(files().SameFile(Path("medical.exc"), Path("MEDICAL.EXC")));
-  EXPECT_FALSE(files().SameFile(Path("medical.exc"), Path("other.exc")));
-  EXPECT_FALSE(files().SameFile(Path("medical.exc"), Path("missing.exc")));
+TEST_P(FilesContract, AFileWithASecondLinkStaysOneFile) {
+  place().AddFile("a.exs", "old content");
+  place().AddHardLink("a.exs", "b.exs");
+  Replace(files(), Path("a.exs"), "new");
+  EXPECT_EQ(place().Content("a.exs"), "new");
+  EXPECT_EQ(place().Content("b.exs"), "new");
+  EXPECT_EQ(place().Listing(), (std::set<std::string>{"a.exs", "b.exs"}));
 }
 
-TEST_P(FilesContract, ExistingFileNameGivesTheNameAsStored) {
-  place().AddFile("Medical.exc", "x");
+TEST_P(FilesContract, ASymbolicLinkIsFollowedAndStays) {
   place().AddDirectory("sub");
-  EXPECT_EQ(files().ExistingFileName(Path("MEDICAL.EXC")), Path("Medical.exc"));
-  EXPECT_EQ(files().ExistingFileName(Path("sub")), Path("sub"));
-  EXPECT_EQ(files().ExistingFileName(Path("missing.exc")), std::nullopt);
-  EXPECT_EQ(files().ExistingFileName(Path("nodir/missing.exc")), std::nullopt);
+  place().AddFile("sub/target.exs", "old");
+  place().AddSymbolicLink("link.exs", "sub/target.exs");
+  place().AddSymbolicLink("dangling.exs", "sub/made.exs");
+  Replace(files(), Path("link.exs"), "new");
+  Replace(files(), Path("dangling.exs"), "made");
+  EXPECT_EQ(place().Content("sub/target.exs"), "new");
+  EXPECT_EQ(place().Content("sub/made.exs"), "made");
+  EXPECT_EQ(place().Listing(), (std::set<std::string>{"dangling.exs", "link.exs", "sub"}));
+}
+
+TEST_P(FilesContract, IdentitySeesThroughSpellingsAndLinks) {
+  place().AddFile("medical.exc", "x");
+  place().AddFile("other.exc", "x");
+  place().AddHardLink("medical.exc", "second.exc");
+  const auto identity = [&](const std::string& name) {
+    return files().OpenForReading(Path(name))->identity();
+  };
+  ASSERT_TRUE(identity("medical.exc").has_value());
+  EXPECT_EQ(identity("medical.exc"), identity("MEDICAL.EXC"));
+  EXPECT_EQ(identity("medical.exc"), identity("second.exc"));
+  EXPECT_NE(identity("medical.exc"), identity("other.exc"));
 }
 
 INSTANTIATE_TEST_SUITE_P(FakeAndHost, FilesContract, testing::Values(false, true),

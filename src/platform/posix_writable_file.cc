@@ -1,0 +1,343 @@
+#include "platform/posix_writable_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
+
+#include "errors/error_numbers.h"
+#include "errors/fatal_error.h"
+#include "platform/posix_calls.h"
+#include "platform/posix_error.h"
+
+namespace syllabra::posix {
+namespace {
+
+// Tries enough temporary names to pass any a killed run left and the next
+// run has not removed.
+constexpr unsigned kMostTemporaryNames = 100;
+
+std::string TemporaryNameFor(unsigned attempt) {
+  return std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+}
+
+// Whether `error` says that a name cannot be renamed over while the file
+// under it may still be written: a mount point, a folder that lets the
+// file be written but not replaced.
+bool RenameRefused(int error) {
+  return error == EBUSY || error == EPERM || error == EACCES || error == EXDEV;
+}
+
+// A new file that cannot take its name is a file not created, whatever the
+// host's code: a temporary name removed meanwhile is no missing source.
+[[noreturn]] void RaiseNotPlaced(int error, std::string_view operation, const std::string& path) {
+  if (error != ENOENT && error != ENOTDIR) RaiseErrno(error, operation, path);
+  FatalError failure = PosixError(error, false, operation, path);
+  throw FatalError(kAccessDenied, failure.host_failure());
+}
+
+struct stat StatOf(int fd, const std::string& path) {
+  struct stat info {};
+  if (RetryOnInterrupt([&] { return ::fstat(fd, &info); }) != 0) {
+    RaiseErrno(errno, "looking at", path);
+  }
+  return info;
+}
+
+// Locks a new file so that no clean-up takes it for a killed run's. Where
+// the file system has no locks, the clean-up cannot lock it either.
+void LockNewFile(int fd) {
+  RetryOnInterrupt([&] { return ::flock(fd, LOCK_EX | LOCK_NB); });
+}
+
+#ifdef __linux__
+// The names of the extended attributes of `fd`; nothing when they cannot
+// be listed. None on a file system that has none.
+std::optional<std::vector<std::string>> AttributeNames(int fd) {
+  for (;;) {
+    const ssize_t size = ::flistxattr(fd, nullptr, 0);
+    if (size < 0) {
+      if (errno == ENOTSUP) return std::vector<std::string>{};
+      return std::nullopt;
+    }
+    std::string list(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::flistxattr(fd, list.data(), list.size());
+    if (got < 0 && errno == ERANGE) continue;  // it grew meanwhile
+    if (got < 0) return std::nullopt;
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start < static_cast<std::size_t>(got);) {
+      const std::size_t end = list.find('\0', start);
+      names.push_back(list.substr(start, end - start));
+      start = end + 1;
+    }
+    return names;
+  }
+}
+
+std::optional<std::string> AttributeValue(int fd, const std::string& name) {
+  for (;;) {
+    const ssize_t size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+    if (size < 0) return std::nullopt;
+    std::string value(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
+    if (got < 0 && errno == ERANGE) continue;
+    if (got < 0) return std::nullopt;
+    value.resize(static_cast<std::size_t>(got));
+    return value;
+  }
+}
+
+// Makes the extended attributes of `to` those of `from`, the access control
+// list among them; false when that cannot be done.
+bool CopyAttributes(int from, int to) {
+  const auto wanted = AttributeNames(from);
+  const auto present = AttributeNames(to);
+  if (!wanted || !present) return false;
+  for (const std::string& name : *present) {
+    if (std::find(wanted->begin(), wanted->end(), name) == wanted->end() &&
+        ::fremovexattr(to, name.c_str()) != 0) {
+      return false;
+    }
+  }
+  for (const std::string& name : *wanted) {
+    const auto value = AttributeValue(from, name);
+    if (!value) return false;
+    if (AttributeValue(to, name) == value) continue;
+    if (::fsetxattr(to, name.c_str(), value->data(), value->size(), 0) != 0) return false;
+  }
+  return true;
+}
+#else
+// Where the host has no extended attributes to keep.
+bool CopyAttributes(int /*from*/, int /*to*/) { return true; }
+#endif
+
+}  // namespace
+
+PosixWritableFile::PosixWritableFile(int fd, std::string shown, bool device, int folder)
+    : fd_(fd), shown_(std::move(shown)), device_(device), folder_(folder) {}
+
+PosixWritableFile::~PosixWritableFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (kept_fd_ >= 0) ::close(kept_fd_);
+}
+
+std::unique_ptr<PosixWritableFile> PosixWritableFile::OpenExisting(int folder,
+                                                                   const std::string& name,
+                                                                   std::string shown,
+                                                                   EntryKind kind) {
+  const bool device = kind == EntryKind::kDevice;
+  // A device is reached through a link as the kernel follows it; anything
+  // else is opened only as it stands.
+  const int access = device ? O_WRONLY : O_RDWR | O_NOFOLLOW | O_NONBLOCK;
+  const int fd = RetryOnInterrupt(
+      [&] { return ::openat(folder, name.c_str(), access | O_NOCTTY | O_CLOEXEC); });
+  if (fd < 0) RaiseErrno(errno, "creating", shown);
+  auto file =
+      std::unique_ptr<PosixWritableFile>(new PosixWritableFile(fd, std::move(shown), device, -1));
+  const struct stat info = StatOf(fd, file->shown_);
+  if (device && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) {
+    RaiseHostFailure(kAccessDenied,
+                     {0, true, "creating", file->shown_, "it changed while it was opened"});
+  }
+  // A file without its owner's write bit is read-only, also to root.
+  if (!device && (info.st_mode & S_IWUSR) == 0) RaiseErrno(EACCES, "creating", file->shown_);
+  return file;
+}
+
+std::unique_ptr<PosixWritableFile> PosixWritableFile::CreateTemporary(int folder, mode_t mode,
+                                                                      std::string shown,
+                                                                      bool refusal_is_null) {
+  const auto refused = [&](int error) {
+    if (refusal_is_null && (error == EACCES || error == EPERM)) return true;
+    RaiseErrno(error, "creating", shown);
+  };
+#ifdef O_TMPFILE
+  const int unnamed =
+      RetryOnInterrupt([&] { return ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode); });
+  if (unnamed >= 0) {
+    LockNewFile(unnamed);
+    return std::unique_ptr<PosixWritableFile>(
+        new PosixWritableFile(unnamed, std::move(shown), false, folder));
+  }
+  // A file system, or a kernel, without unnamed files.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && refused(errno)) return nullptr;
+#endif
+  for (unsigned attempt = 0; attempt < kMostTemporaryNames; ++attempt) {
+    const std::string name = TemporaryNameFor(attempt);
+    // The name is recorded for the signal handlers in the same breath as it
+    // is made, so an interrupt cannot leave it, nor remove a file of
+    // another's that had the name first.
+    SignalsHeld held;
+    const int fd = RetryOnInterrupt([&] {
+      return ::openat(folder, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC,
+                      mode);
+    });
+    if (fd >= 0) {
+      auto file = std::unique_ptr<PosixWritableFile>(
+          new PosixWritableFile(fd, std::move(shown), false, folder));
+      file->temporary_.emplace(folder, name);
+      LockNewFile(fd);
+      return file;
+    }
+    if (errno != EEXIST && refused(errno)) return nullptr;
+  }
+  RaiseErrno(EEXIST, "creating", shown);
+}
+
+FileIdentity PosixWritableFile::identity() {
+  const struct stat info = StatOf(fd_, shown_);
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+std::uint64_t PosixWritableFile::Size() {
+  return static_cast<std::uint64_t>(StatOf(fd_, shown_).st_size);
+}
+
+std::size_t PosixWritableFile::ReadAt(std::span<char> buffer, std::uint64_t offset) {
+  const ssize_t got = RetryOnInterrupt(
+      [&] { return ::pread(fd_, buffer.data(), buffer.size(), static_cast<off_t>(offset)); });
+  if (got < 0) RaiseErrno(errno, "reading the old content of", shown_);
+  return static_cast<std::size_t>(got);
+}
+
+std::size_t PosixWritableFile::WriteAt(std::string_view bytes, std::uint64_t offset) {
+  // A full disk is reported in the host's own words, as every failure is.
+  if (device_) {
+    if (const int error = WriteAll(fd_, bytes)) RaiseErrno(error, "writing", shown_);
+    return bytes.size();
+  }
+  std::size_t stored = 0;
+  while (stored < bytes.size()) {
+    const ssize_t written = RetryOnInterrupt([&] {
+      return ::pwrite(fd_, bytes.data() + stored, bytes.size() - stored,
+                      static_cast<off_t>(offset + stored));
+    });
+    if (written == 0) RaiseErrno(ENOSPC, "writing", shown_);
+    if (written < 0) RaiseErrno(errno, "writing", shown_);
+    stored += static_cast<std::size_t>(written);
+  }
+  return stored;
+}
+
+void PosixWritableFile::Truncate(std::uint64_t size) {
+  if (RetryOnInterrupt([&] { return ::ftruncate(fd_, static_cast<off_t>(size)); }) != 0) {
+    RaiseErrno(errno, "writing", shown_);
+  }
+}
+
+void PosixWritableFile::Sync() {
+  if (RetryOnInterrupt([&] { return ::fsync(fd_); }) != 0) RaiseErrno(errno, "flushing", shown_);
+}
+
+void PosixWritableFile::Lock() {
+  if (RetryOnInterrupt([&] { return ::flock(fd_, LOCK_EX); }) == 0) return;
+  // A file system without locks (some network and FUSE ones) keeps no
+  // second run out; refusing would leave its files unwritable.
+  if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return;
+  RaiseErrno(errno, "locking", shown_);
+}
+
+void PosixWritableFile::Close() {
+  if (folder_ >= 0) {
+    // A new file is named before its descriptor goes, and its lock stays
+    // with a second descriptor.
+    if (!temporary_) NameTemporarily();
+    kept_fd_ = RetryOnInterrupt([&] { return ::fcntl(fd_, F_DUPFD_CLOEXEC, 0); });
+    if (kept_fd_ < 0) RaiseErrno(errno, "flushing", shown_);
+  }
+  // An interrupted close has closed the descriptor all the same.
+  if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) {
+    RaiseErrno(errno, "flushing", shown_);
+  }
+}
+
+bool PosixWritableFile::TakeIdentityOf(const PosixWritableFile& old) {
+  const struct stat was = StatOf(old.fd_, old.shown_);
+  const struct stat now = StatOf(fd_, shown_);
+  if ((now.st_uid != was.st_uid || now.st_gid != was.st_gid) &&
+      RetryOnInterrupt([&] { return ::fchown(fd_, was.st_uid, was.st_gid); }) != 0) {
+    return false;
+  }
+  // A set-user-ID or set-group-ID bit is never given to a new file. The
+  // access control list, copied after, sets the group bits from its mask
+  // again, as the old file has them.
+  if (RetryOnInterrupt([&] { return ::fchmod(fd_, was.st_mode & 0777); }) != 0) return false;
+  return CopyAttributes(old.fd_, fd_);
+}
+
+int PosixWritableFile::LinkOpenFile(const std::string& name) const {
+  // AT_EMPTY_PATH needs a privilege; /proc names the open file for anyone.
+  if (RetryOnInterrupt([&] { return ::linkat(fd_, "", folder_, name.c_str(), AT_EMPTY_PATH); }) ==
+      0) {
+    return 0;
+  }
+  if (errno == EEXIST) return errno;
+  const std::string proc_name = "/proc/self/fd/" + std::to_string(fd_);
+  const int linked = RetryOnInterrupt([&] {
+    return ::linkat(AT_FDCWD, proc_name.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW);
+  });
+  return linked == 0 ? 0 : errno;
+}
+
+void PosixWritableFile::NameTemporarily() {
+  for (unsigned attempt = 0; attempt < kMostTemporaryNames; ++attempt) {
+    const std::string name = TemporaryNameFor(attempt);
+    SignalsHeld held;
+    const int error = LinkOpenFile(name);
+    if (error == 0) {
+      temporary_.emplace(folder_, name);
+      return;
+    }
+    if (error != EEXIST) RaiseNotPlaced(error, "creating", shown_);
+  }
+  RaiseErrno(EEXIST, "creating", shown_);
+}
+
+bool PosixWritableFile::LinkAs(const std::string& name) {
+#ifdef RENAME_NOREPLACE
+  if (RetryOnInterrupt([&] {
+        return ::renameat2(folder_, temporary_->name(), folder_, name.c_str(), RENAME_NOREPLACE);
+      }) == 0) {
+    temporary_->Release();
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS) RaiseNotPlaced(errno, "renaming", shown_);
+#endif
+  // A hard link is made only where no entry has the name.
+  if (RetryOnInterrupt(
+          [&] { return ::linkat(folder_, temporary_->name(), folder_, name.c_str(), 0); }) != 0) {
+    if (errno == EEXIST) return false;
+    RaiseNotPlaced(errno, "renaming", shown_);
+  }
+  temporary_.reset();  // the temporary name goes; the new one stays
+  return true;
+}
+
+bool PosixWritableFile::RenameOver(const std::string& name) {
+  if (RetryOnInterrupt(
+          [&] { return ::renameat(folder_, temporary_->name(), folder_, name.c_str()); }) == 0) {
+    temporary_->Release();
+    return true;
+  }
+  const int error = errno;
+  temporary_.reset();
+  if (RenameRefused(error)) return false;
+  RaiseNotPlaced(error, "renaming", shown_);
+}
+
+}  // namespace syllabra::posix
