@@ -103,7 +103,7 @@ std::string Counted(int count, std::string_view word) {
   return text;
 }
 
-// Checks one source and writes its diagnostics as they are found.
+// Checks one source and holds its diagnostics until WriteFindings.
 class SourceCheck {
  public:
   SourceCheck(Platform& platform, Tally& tally, const WarningSwitches& switches,
