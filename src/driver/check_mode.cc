@@ -11,6 +11,7 @@
 
 #include "base/text_store.h"
 #include "compiler/compile_exception.h"
+#include "compiler/rule_grammar.h"
 #include "compiler/rule_syntax_error.h"
 #include "driver/command_hints.h"
 #include "driver/command_line.h"
@@ -22,6 +23,7 @@
 #include "errors/fatal_error.h"
 #include "errors/source_place.h"
 #include "output/exception_table.h"
+#include "output/file_kinds.h"
 #include "output/source_line_reader.h"
 
 namespace syllabra {
@@ -123,7 +125,7 @@ class SourceCheck {
     // Every prompt answered with Enter, so that the names take the room
     // they take in a compile run that asks for nothing.
     UnattendedConsole silent;
-    const FileNames names = SettleFileNames(arguments, ".EXS", platform_.path_syntax(),
+    const FileNames names = SettleFileNames(arguments, kPlainExtension, platform_.path_syntax(),
                                             platform_.name_lookup(), silent, store_);
     const std::string& source = names.source.value();
     const std::string ambiguity = CaseAmbiguityMessage(
@@ -167,7 +169,7 @@ class SourceCheck {
                 "first line",
                 SourceExcerpt(line, 1, style_));
       }
-      const bool is_rule = !line.empty() && line.front() != ';';
+      const bool is_rule = IsRuleLine(line);
       if (!load_limit_) {
         StoredText& slot = table.slot(table.count());
         slot.Assign({});
@@ -248,7 +250,7 @@ class SourceCheck {
     const SourceRule& rule = rules_[index];
     // The mark is the one small "e" of a compiled rule; "C;" has none and
     // stands whole for its pattern.
-    const std::size_t mark = compiled.find('e');
+    const std::size_t mark = compiled.find(kSeparatorMark);
     const std::string pattern = compiled.substr(0, mark);
     const std::string pronunciation = mark == std::string::npos ? "" : compiled.substr(mark + 1);
     const auto [first, is_new] = patterns_.try_emplace(pattern, index, pronunciation);

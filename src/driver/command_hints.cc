@@ -9,7 +9,7 @@ namespace {
 
 // The modes a user may have written with one dash. "-help" is "/H", which
 // shows the usage text, and needs no hint.
-constexpr std::array<std::string_view, 3> kModeNames = {"check", "list", "version"};
+constexpr std::array<std::string_view, 4> kModeNames = {"check", "list", "lsp", "version"};
 
 std::string Quoted(std::string_view text) {
   std::string quoted(1, '\'');

@@ -142,6 +142,13 @@ int RunListMode(Platform& platform) {
       status = kExitUnreadable;
       continue;
     }
+    if (IsSourceText(file->bytes)) {
+      console.WriteDiagnostic(DiagnosticLine(name, Severity::kError,
+                                             "this is a source file, not an object file",
+                                             console.StyleOfDiagnostics()));
+      status = std::max(status, kExitNotExact);
+      continue;
+    }
     // An empty line between two listings.
     if (listed_one) console.Write(kLineEnd);
     listed_one = true;

@@ -14,6 +14,7 @@
 #include "driver/file_names.h"
 #include "driver/list_mode.h"
 #include "driver/options.h"
+#include "driver/server_mode.h"
 #include "errors/diagnostic.h"
 #include "errors/error_numbers.h"
 #include "errors/fatal_diagnostic.h"
@@ -60,8 +61,8 @@ int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& argumen
                 std::string& source_note) {
   Console& console = platform.console();
   SplitCommandLine(tail, arguments, platform.path_syntax());
-  RunModes modes;
-  switch (ReadOptions(arguments, modes, console)) {
+  ObjectOptions object;
+  switch (ReadOptions(arguments, object, console)) {
     case OptionPassEnd::kContinue:
       break;
     case OptionPassEnd::kUsageShown:
@@ -85,8 +86,9 @@ int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& argumen
                                            IgnoredArgumentMessage(arguments.argument(3)),
                                            console.StyleOfDiagnostics()));
   }
-  const FileNames names = SettleFileNames(arguments, modes.object_extension, platform.path_syntax(),
-                                          platform.name_lookup(), console, store);
+  const FileNames names =
+      SettleFileNames(arguments, object.object_extension, platform.path_syntax(),
+                      platform.name_lookup(), console, store);
   const std::string& source_name = names.source.value();
   const std::string& object_name = names.object.value();
   WarnOfCaseAmbiguity(platform, "source file", source_name, "read");
@@ -96,11 +98,11 @@ int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& argumen
   const std::optional<FileIdentity> source =
       LoadSource(platform.files(), source_name, table, store, &context.place);
   source_note.clear();
-  CompileAll(table, {source_name, object_name, modes.autoload_mode}, context, store, console);
+  CompileAll(table, {source_name, object_name, object.layout.autoload_mode}, context, store,
+             console);
   // The report stands complete before the object file is touched.
   console.Flush();
-  const std::string bytes =
-      ObjectFileBytes(table, {modes.chain_mode, modes.autoload_mode}, context.foreign_characters);
+  const std::string bytes = ObjectFileBytes(table, object.layout, context.foreign_characters);
   WriteObjectFile(platform.files(), object_name, source, bytes);
   return kExitSuccess;
 }
@@ -109,6 +111,7 @@ int Run(Platform& platform, CompileContext& context, std::string& source_note) {
   // The modes of their own come before the banner, under the same catch point.
   if (IsCheckMode(platform)) return RunCheckMode(platform);
   if (WantsListMode(platform)) return RunListMode(platform);
+  if (IsServerMode(platform)) return RunServerMode(platform);
   TextStore store;
   ArgumentList arguments(store);
   ExceptionTable table(store);

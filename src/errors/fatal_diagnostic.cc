@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "base/text_store.h"
 #include "errors/error_numbers.h"
 
 namespace syllabra {
@@ -14,27 +13,26 @@ constexpr std::string_view kStoreSize = "32,768 bytes";
 // and closed; the object file written only ever created, written, flushed
 // and put in place.
 std::string HostFailureMessage(const HostFailure& failure, InputFileKind input) {
-  static_assert(TextStore::kCapacity == 32768, "the store's size is named in the messages");
   struct Wording {
-    std::string_view operation;
+    HostOperation operation;
     std::string_view before_path;
     std::string_view after_path;
     bool of_input = false;  // the file named is the input, of `input`'s kind
   };
   static constexpr Wording kWordings[] = {
-      {"opening", "cannot open", "", true},
-      {"reading", "cannot read", "", true},
-      {"closing", "cannot close", "", true},
-      {"creating", "cannot create object file", ""},
-      {"writing", "cannot write object file", ""},
-      {"flushing", "cannot write object file", " to disk"},
-      {"renaming", "cannot put object file", " in place"},
+      {HostOperation::kOpen, "cannot open", "", true},
+      {HostOperation::kRead, "cannot read", "", true},
+      {HostOperation::kClose, "cannot close", "", true},
+      {HostOperation::kCreate, "cannot create object file", ""},
+      {HostOperation::kWrite, "cannot write object file", ""},
+      {HostOperation::kFlush, "cannot write object file", " to disk"},
+      {HostOperation::kRename, "cannot put object file", " in place"},
   };
   std::string message;
   if (failure.path.empty()) {
-    message = failure.operation;
+    message = OperationWords(failure.operation);
   } else {
-    Wording wording{failure.operation, failure.operation, ""};
+    Wording wording{failure.operation, OperationWords(failure.operation), ""};
     for (const Wording& known : kWordings) {
       if (known.operation == failure.operation) wording = known;
     }

@@ -20,11 +20,12 @@ constexpr int kMostLinks = 40;
 constexpr int kMostAttempts = 3;
 
 [[noreturn]] void Refuse(const std::string& path, std::string reason, int number = kAccessDenied) {
-  RaiseHostFailure(number, {0, true, "creating", path, std::move(reason)});
+  RaiseHostFailure(number, HostFailure::Refusal(HostOperation::kCreate, path, std::move(reason)));
 }
 
 [[noreturn]] void RaiseDiskFull(const std::string& path) {
-  RaiseHostFailure(kDiskFull, {0, true, "writing", path, "the disk is full"});
+  RaiseHostFailure(kDiskFull,
+                   HostFailure::Refusal(HostOperation::kWrite, path, "the disk is full"));
 }
 
 bool IsAbsolute(const PathSyntax& syntax, std::string_view path) {

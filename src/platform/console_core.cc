@@ -41,6 +41,7 @@ ConsoleCore::ConsoleCore(ConsoleDevice& device, KeyboardBytes& keyboard, bool ho
                 }
                 return failure;
               }),
+      input_(keyboard),
       keyboard_(keyboard) {}
 
 ConsoleCore::~ConsoleCore() { RestoreCursor(); }

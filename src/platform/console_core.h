@@ -82,6 +82,7 @@ class ConsoleCore final : public Console {
   void Flush() override { output_.Flush(); }
   std::string Echoed(std::string_view text) const override;
   std::string Ask(std::string_view prompt, std::size_t longest) override;
+  std::size_t ReadInput(std::span<char> buffer) override { return input_.ReadSome(buffer); }
   void CursorToLineStart() override;
   void RestoreCursor() override;
   void WriteDiagnostic(std::string_view bytes) override;
@@ -98,6 +99,7 @@ class ConsoleCore final : public Console {
   ConsoleDevice& device_;
   mutable std::optional<TerminalCharacters> characters_;
   OutputBuffer output_;
+  KeyboardBytes& input_;
   KeyboardLineReader keyboard_;
   bool cursor_hidden_ = false;
   // The last bytes that reached standard output and standard error, and

@@ -79,7 +79,9 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   void QueueKeyboardLine(const std::string& line) { keyboard_bytes_ += line + "\n"; }
   void SetKeyboardIsTerminal(bool is_terminal) { keyboard_is_terminal_ = is_terminal; }
   void SetOutputIsTerminal(bool is_terminal) { output_is_terminal_ = is_terminal; }
-  // Paths as on POSIX (the default) or on Windows.
+  // Paths as on POSIX (the default) or on Windows: every name is split into
+  // its folders by this syntax, so that on POSIX a backslash is part of a
+  // name. Set it before adding files.
   void SetPathSyntax(const PathSyntax& syntax) { path_syntax_ = syntax; }
   // With true, POSIX paths; with false, Windows paths, where "/" always
   // begins an option.

@@ -32,10 +32,10 @@ std::size_t StandardInput::ReadSome(std::span<char> buffer) {
     // A non-blocking standard input has no answer yet: wait for it.
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       if (const int error = AwaitReady(STDIN_FILENO, POLLIN)) {
-        RaiseErrno(error, "reading the keyboard", {});
+        RaiseErrno(error, HostOperation::kReadKeyboard, {});
       }
     } else if (errno != EINTR) {
-      RaiseErrno(errno, "reading the keyboard", {});
+      RaiseErrno(errno, HostOperation::kReadKeyboard, {});
     } else if (g_resumed != 0) {
       // The terminal dropped what was typed before Ctrl-Z, and the shell
       // has written over the prompt.
@@ -73,7 +73,7 @@ PosixConsoleDevice::~PosixConsoleDevice() {
 std::optional<FatalError> PosixConsoleDevice::WriteOutput(std::string_view bytes) {
   const int error = WriteAll(STDOUT_FILENO, bytes);
   if (error == 0) return std::nullopt;
-  return PosixError(error, false, "writing to standard output", {});
+  return PosixError(error, false, HostOperation::kWriteOutput, {});
 }
 
 void PosixConsoleDevice::WriteError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }

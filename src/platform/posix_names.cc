@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/upper_case.h"
 #include "platform/posix_calls.h"
 
 namespace syllabra::posix {
@@ -23,11 +24,7 @@ namespace {
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
+    if (UpperCase(a[i]) != UpperCase(b[i])) return false;
   }
   return true;
 }
@@ -46,7 +43,7 @@ bool ExistsAsSpelled(const std::string& path, struct stat& info, bool& seen) {
   }
   if (errno == ENOENT) return false;
   if (errno == EACCES || errno == ENOTDIR) return true;
-  RaiseErrno(errno, "looking at", path);
+  RaiseErrno(errno, HostOperation::kLookAt, path);
 }
 
 // A directory that cannot be listed because it is missing or closed to the
@@ -66,7 +63,7 @@ std::string MatchInDirectory(const std::string& directory, const std::string& na
   } while (listing == nullptr && errno == EINTR);
   if (listing == nullptr) {
     if (ListingMayBeSkipped(errno)) return name;
-    RaiseErrno(errno, "reading the directory", where);
+    RaiseErrno(errno, HostOperation::kReadDirectory, where);
   }
   std::string best;
   int error = 0;
@@ -86,7 +83,7 @@ std::string MatchInDirectory(const std::string& directory, const std::string& na
     }
   }
   ::closedir(listing);
-  if (error != 0) RaiseErrno(error, "reading the directory", where);
+  if (error != 0) RaiseErrno(error, HostOperation::kReadDirectory, where);
   return best.empty() ? name : best;
 }
 

@@ -70,6 +70,11 @@ TEST(CommandHints, SayWhatWasMeantOnStandardErrorAlone) {
        "'--list'?\n",
        2,
        {}},
+      {"-lsp",
+       {},
+       "compile: error: invalid option '-lsp' (argument 1); did you mean '--lsp'?\n",
+       2,
+       {}},
       {"medical -version",
        {},
        "compile: error: invalid option '-version' (argument 2); did you "
