@@ -17,6 +17,7 @@
 #include "driver/command_line.h"
 #include "driver/exit_status.h"
 #include "driver/file_names.h"
+#include "driver/text_input_file.h"
 #include "driver/unattended_console.h"
 #include "errors/diagnostic.h"
 #include "errors/error_numbers.h"
@@ -91,7 +92,9 @@ class SourceCheck {
 
   // The store is charged as in that run: the argument list, the table, the
   // two names, the lines.
-  void Check(const std::string& argument) {
+  // With `text`, that is the source's content, and the name is not looked
+  // up on disk.
+  void Check(const std::string& argument, InputFile* text = nullptr) {
     ArgumentList arguments(store_);
     arguments.Add(argument, IsRootedPath(platform_.path_syntax(), argument));
     // Every prompt answered with Enter, so that the names take the room
@@ -100,6 +103,12 @@ class SourceCheck {
     const FileNames names = SettleFileNames(arguments, kPlainExtension, platform_.path_syntax(),
                                             platform_.name_lookup(), silent, store_);
     const std::string& source = names.source.value();
+    if (text != nullptr) {
+      file_ = source;
+      checker_.emplace(store_, file_, switches_);
+      checker_->Check(*text);
+      return;
+    }
     const auto file = platform_.files().OpenForReading(source);
     file_ = file->name().empty() ? source : file->name();
     checker_.emplace(store_, file_, switches_);
@@ -107,6 +116,10 @@ class SourceCheck {
         "source file", source, platform_.name_lookup().Matches(source), "read");
     if (!ambiguity.empty()) checker_->Warn(WarningKind::kAmbiguousCase, ambiguity);
     checker_->Check(*file);
+  }
+
+  std::vector<Finding> TakeFindings() {
+    return checker_ ? checker_->TakeFindings() : std::vector<Finding>{};
   }
 
   // Writes what the check found so far, in line order.
@@ -137,6 +150,18 @@ class SourceCheck {
 };
 
 }  // namespace
+
+std::vector<Finding> CheckText(Platform& platform, const std::string& name, std::string_view text) {
+  Tally tally;
+  const WarningSwitches every_warning;
+  SourceCheck check(platform, tally, every_warning, {});
+  TextInputFile input(text, name);
+  try {
+    check.Check(name, &input);
+  } catch (const FatalError&) {  // NOLINT(bugprone-empty-catch): a name no store holds
+  }
+  return check.TakeFindings();
+}
 
 int RunCheckMode(Platform& platform) {
   Console& console = platform.console();
