@@ -63,13 +63,16 @@ await until(published(uri, 1));
 
 const changeTimes = [];
 for (let version = 2; version < changes + 2; ++version) {
+  // The last letter of a rule, D and T by turns: every version compiles.
   const line = version % 2001;
+  const last = rules[line].length - 1;
+  const letter = Math.floor(version / 2001) % 2 ? 'D' : 'T';
   const started = process.hrtime.bigint();
   send({
     method: 'textDocument/didChange',
     params: {
       textDocument: { uri, version },
-      contentChanges: [{ range: { start: { line, character: 9 }, end: { line, character: 10 } }, text: version % 2 ? 'N' : 'M' }],
+      contentChanges: [{ range: { start: { line, character: last }, end: { line, character: last + 1 } }, text: letter }],
     },
   });
   await until(published(uri, version));
