@@ -118,8 +118,13 @@ class SourceCheck {
     checker_->Check(*file);
   }
 
-  std::vector<Finding> TakeFindings() {
-    return checker_ ? checker_->TakeFindings() : std::vector<Finding>{};
+  CheckedSource TakeResult() {
+    CheckedSource result;
+    if (!checker_) return result;
+    result.findings = checker_->TakeFindings();
+    result.rules = checker_->rule_count();
+    result.store_used = checker_->store_used();
+    return result;
   }
 
   // Writes what the check found so far, in line order.
@@ -151,7 +156,7 @@ class SourceCheck {
 
 }  // namespace
 
-std::vector<Finding> CheckText(Platform& platform, const std::string& name, std::string_view text) {
+CheckedSource CheckText(Platform& platform, const std::string& name, std::string_view text) {
   Tally tally;
   const WarningSwitches every_warning;
   SourceCheck check(platform, tally, every_warning, {});
@@ -160,7 +165,7 @@ std::vector<Finding> CheckText(Platform& platform, const std::string& name, std:
     check.Check(name, &input);
   } catch (const FatalError&) {  // NOLINT(bugprone-empty-catch): a name no store holds
   }
-  return check.TakeFindings();
+  return check.TakeResult();
 }
 
 int RunCheckMode(Platform& platform) {

@@ -18,7 +18,7 @@ int RunCheckMode(Platform& platform);
 
 // What the check finds in `text` as the source `name` (an editor's unsaved
 // document), every warning given.
-std::vector<Finding> CheckText(Platform& platform, const std::string& name, std::string_view text);
+CheckedSource CheckText(Platform& platform, const std::string& name, std::string_view text);
 
 }  // namespace syllabra
 

@@ -31,14 +31,14 @@ struct Flags {
 std::string ReadAll(InputFile& file) {
   std::string bytes;
   char buffer[1 << 14];
-  for (std::size_t got; (got = file.Read(buffer)) != 0;) bytes.append(buffer, got);
+  for (std::size_t got = 0; (got = file.Read(buffer)) != 0;) bytes.append(buffer, got);
   return bytes;
 }
 
 std::string ReadInput(Console& console) {
   std::string bytes;
   char buffer[1 << 14];
-  for (std::size_t got; (got = console.ReadInput(buffer)) != 0;) bytes.append(buffer, got);
+  for (std::size_t got = 0; (got = console.ReadInput(buffer)) != 0;) bytes.append(buffer, got);
   return bytes;
 }
 

@@ -106,7 +106,7 @@ struct OpenDocument {
   TextDocument text;
   long long version = 0;
   std::vector<std::string> lines;
-  std::vector<Finding> findings;  // of the text as it stands
+  CheckedSource checked;  // the text as it stands, checked
 };
 
 // The compile command's name, and its layouts by name.
@@ -215,6 +215,7 @@ class Server {
     if (method == "textDocument/definition") return Definition(id, document, params);
     if (method == "textDocument/references") return References(id, document, params);
     if (method == "workspace/executeCommand") return ExecuteCommand(id, params);
+    if (method == "textDocument/codeLens") return Status(id, UriOf(params).value_or(""), document);
     if (method == "textDocument/codeAction") {
       return CodeActions(id, UriOf(params).value_or(""), document, params);
     }
@@ -266,6 +267,7 @@ class Server {
         {"executeCommandProvider", {{"commands", {kCompileCommand}}}},
         {"documentFormattingProvider", true},
         {"codeActionProvider", {{"codeActionKinds", {"quickfix", "source.fixAll"}}}},
+        {"codeLensProvider", Json::object()},
         {"documentRangeFormattingProvider", true},
         {"semanticTokensProvider",
          {{"legend", {{"tokenTypes", kTokenTypes}, {"tokenModifiers", Json::array()}}},
@@ -375,8 +377,8 @@ class Server {
       document.lines.push_back(std::move(bytes));
     }
     const auto path = PathOfFileUri(uri, windows_paths_);
-    document.findings = services_.check(path.value_or(uri), DocumentBytes(document));
-    for (const Finding& finding : document.findings) {
+    document.checked = services_.check(path.value_or(uri), DocumentBytes(document));
+    for (const Finding& finding : document.checked.findings) {
       diagnostics.push_back(DiagnosticJson(uri, document, finding));
     }
     SendNotification("textDocument/publishDiagnostics",
@@ -415,6 +417,31 @@ class Server {
     return diagnostic;
   }
 
+  // The file's use of the synthesizer's limits, as a lens on its first
+  // line that compiles it when chosen.
+  void Status(const Json& id, const std::string& uri, const OpenDocument* document) {
+    if (document == nullptr || document->lines.empty()) return SendResult(id, Json::array());
+    const std::string title = Grouped(document->checked.rules) + " of 2,001 rules, " +
+                              Grouped(document->checked.store_used) +
+                              " of 32,768 bytes of the text store";
+    SendResult(
+        id,
+        Json::array({{{"range", LineRange(*document, 0, 0, 0)},
+                      {"command",
+                       {{"title", title}, {"command", kCompileCommand}, {"arguments", {uri}}}}}}));
+  }
+
+  // A number with a comma before each group of three digits.
+  static std::string Grouped(std::size_t number) {
+    const std::string digits = std::to_string(number);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+      grouped += digits[i];
+    }
+    return grouped;
+  }
+
   // Quick fixes for the findings in the range asked about: each certain fix,
   // the deletion of a rule that changes nothing; and all certain fixes at
   // once as the source's fixAll.
@@ -428,7 +455,7 @@ class Server {
     const std::size_t first = start ? start->line : 0;
     const std::size_t last = end ? end->line : document->lines.size();
     Json all_fixes = Json::array();
-    for (const Finding& finding : document->findings) {
+    for (const Finding& finding : document->checked.findings) {
       if (finding.line == 0 || finding.line - 1 >= document->lines.size()) continue;
       const std::size_t line = finding.line - 1;
       const bool asked = line >= first && line <= last;

@@ -27,8 +27,7 @@ using FormatRunner = std::function<std::optional<std::string>(std::string_view t
 
 // What the check finds in `text`, the synthesizer's bytes of the source
 // named `name`.
-using CheckRunner =
-    std::function<std::vector<Finding>(const std::string& name, std::string_view text)>;
+using CheckRunner = std::function<CheckedSource(const std::string& name, std::string_view text)>;
 
 // What the server asks of the rest of the program.
 struct ServerServices {

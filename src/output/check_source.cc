@@ -25,6 +25,7 @@ void SourceChecker::Check(InputFile& input) {
   ExceptionTable table(store_);
   Load(input, table);
   CompileRules(table);
+  store_used_ = store_.used();
 }
 
 void SourceChecker::Warn(WarningKind kind, std::string message) {

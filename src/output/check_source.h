@@ -80,6 +80,10 @@ class SourceChecker {
   std::vector<Finding> TakeFindings();
 
   int errors() const { return errors_; }
+  std::size_t rule_count() const { return rules_.size(); }
+  // The bytes of the store in use once the rules were compiled, as in the
+  // compile run the check stands for.
+  std::size_t store_used() const { return store_used_; }
   int warnings() const { return warnings_; }
 
  private:
@@ -107,9 +111,19 @@ class SourceChecker {
   std::map<std::string, std::pair<std::size_t, std::string>> patterns_;
   int errors_ = 0;
   int warnings_ = 0;
+  std::size_t store_used_ = 0;
   bool load_limit_ = false;
   bool failed_on_store_ = false;
   bool syntax_reported_ = false;
+};
+
+// A source checked: what was found, and how much of the synthesizer's
+// limits it takes: its rules, and the bytes of the text store a compile run
+// holds once the rules are compiled.
+struct CheckedSource {
+  std::vector<Finding> findings;
+  std::size_t rules = 0;
+  std::size_t store_used = 0;
 };
 
 // The GNU diagnostic text of `finding` in the file `file`.

@@ -27,7 +27,8 @@ const std::string kExit = Framed(R"({"jsonrpc":"2.0","method":"exit"})");
 
 const std::string kInitialized =
     Framed(R"({"id":1,"jsonrpc":"2.0","result":{"capabilities":{"codeActionProvider":)"
-           R"({"codeActionKinds":["quickfix","source.fixAll"]},"completionProvider":{},)"
+           R"({"codeActionKinds":["quickfix","source.fixAll"]},"codeLensProvider":{},)"
+           R"("completionProvider":{},)"
            R"("definitionProvider":true,"documentFormattingProvider":true,)"
            R"("documentRangeFormattingProvider":true,"documentSymbolProvider":true,)"
            R"("executeCommandProvider":{"commands":["compile.compile"]},"hoverProvider":true,)"
