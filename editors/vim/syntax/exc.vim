@@ -25,7 +25,7 @@ syntax match excPronunciation /=\@1<=[^=]*$/
 " Later items win where several match at one place: a pair of letters is a
 " phoneme name if the table has it and an error otherwise; a letter with no
 " letter after it stands alone, except C, J, Q and X.
-syntax match excPunctuation /[^[:alnum:] \t]/ contained
+syntax match excPunctuation /[^A-Za-z0-9 \t]/ contained
 syntax match excDigit /\d/ contained
 syntax match excBadPair /\a\a/ contained
 syntax match excPhoneme /\%(A[AEHOUWXY]\|CH\|D[HX]\|E[HIRUWY]\|HR\|I[HXY]\|JH\|KX\|LN\|N[XY]\|O[WY]\|PX\|RR\|SH\|T[HX]\|U[HOW]\|WH\|YY\|ZH\)/ contained
