@@ -67,26 +67,24 @@ endif
 bwipeout!
 
 " :make, with compile on PATH.
-if empty($EXC_INSTALLED)
-  execute 'edit' fnameescape($EXC_TESTS . '/errors.exc')
-  compiler compile
-  let &shellpipe = '>%s 2>&1'
-  silent make
-  let s:found = map(filter(getqflist(), 'v:val.valid'),
-        \ '[v:val.lnum, v:val.col, v:val.type, v:val.text, bufname(v:val.bufnr)]')
-  let s:expected = s:Rows('errors_expected.txt')
-  if len(s:found) != len(s:expected)
-    call s:Fail(printf(':make: %d entries, %d expected: %s', len(s:found), len(s:expected), string(s:found)))
-  endif
-  for s:i in range(min([len(s:found), len(s:expected)]))
-    let [s:lnum, s:col, s:type, s:text, s:buffer] = s:found[s:i]
-    let s:want = s:expected[s:i]
-    if s:lnum != s:want[0] || s:col != s:want[1] || s:type !=# s:want[2]
-          \ || stridx(s:text, join(s:want[3:], ' ')) != 0 || s:buffer !~# 'errors\.exc$'
-      call s:Fail(printf(':make entry %d: %s, expected %s', s:i + 1, string(s:found[s:i]), string(s:want)))
-    endif
-  endfor
+execute 'edit' fnameescape($EXC_TESTS . '/errors.exc')
+compiler compile
+let &shellpipe = '>%s 2>&1'
+silent make
+let s:found = map(filter(getqflist(), 'v:val.valid'),
+      \ '[v:val.lnum, v:val.col, v:val.type, v:val.text, bufname(v:val.bufnr)]')
+let s:expected = s:Rows('errors_expected.txt')
+if len(s:found) != len(s:expected)
+  call s:Fail(printf(':make: %d entries, %d expected: %s', len(s:found), len(s:expected), string(s:found)))
 endif
+for s:i in range(min([len(s:found), len(s:expected)]))
+  let [s:lnum, s:col, s:type, s:text, s:buffer] = s:found[s:i]
+  let s:want = s:expected[s:i]
+  if s:lnum != s:want[0] || s:col != s:want[1] || s:type !=# s:want[2]
+        \ || stridx(s:text, join(s:want[3:], ' ')) != 0 || s:buffer !~# 'errors\.exc$'
+    call s:Fail(printf(':make entry %d: %s, expected %s', s:i + 1, string(s:found[s:i]), string(s:want)))
+  endif
+endfor
 
 call delete(s:work, 'rf')
 if empty(s:failures)

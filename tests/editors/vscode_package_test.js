@@ -22,7 +22,7 @@ const work = fs.mkdtempSync(path.join(os.tmpdir(), 'exc-vsix-'));
 try {
   execFileSync('node', ['--check', path.join(extension, 'extension.js')]);
   const vsix = path.join(work, 'extension.vsix');
-  execFileSync(vsce, ['package', '--skip-license', '--out', vsix], { cwd: extension, stdio: 'pipe' });
+  execFileSync(vsce, ['package', '--skip-license', '--allow-missing-repository', '--out', vsix], { cwd: extension, stdio: 'pipe' });
   const files = new Set(execFileSync('unzip', ['-Z1', vsix], { encoding: 'utf8' }).split('\n'));
   const read = (name) => execFileSync('unzip', ['-p', vsix, name], { encoding: 'utf8' });
 
