@@ -4,6 +4,8 @@
 " errors_expected.txt says. $EXC_TESTS is this folder; $EXC_INSTALLED set
 " means the editor was started as a user starts it, with the package where
 " the system installed it, else $EXC_RTP is the package to test alone.
+" Vim and Neovim open the same sources at the same time.
+set noswapfile
 let s:failures = []
 function s:Fail(message) abort
   call add(s:failures, a:message)
