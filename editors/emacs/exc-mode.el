@@ -110,29 +110,18 @@ CLASS indexes `exc--faces'."
              (t (push (list 9 i (1+ i)) tokens) (setq i (1+ i)))))))
       (nreverse tokens)))))
 
-(defun exc--next-token (limit)
-  "Find the next token from point before LIMIT, for font-lock.
-The match data's group N is the token when its class is N."
-  (let (found)
-    (while (and (not found) (< (point) limit))
-      (let ((tokens (exc--line-tokens (line-beginning-position) (line-end-position))))
-        (while (and tokens (< (nth 1 (car tokens)) (point)))
-          (setq tokens (cdr tokens)))
-        (if (and tokens (< (nth 1 (car tokens)) limit))
-            (setq found (car tokens))
-          (forward-line 1))))
-    (when found
-      (let ((class (nth 0 found)) (beg (nth 1 found)) (end (nth 2 found)))
-        (set-match-data (append (list beg end) (make-list (* 2 (1- class)) nil) (list beg end)))
-        (goto-char end)
-        t))))
+(defun exc--fontify (limit)
+  "Give every token of the lines from point to LIMIT its face.
+A font-lock matcher that puts the faces itself, one line at a time, and
+matches nothing: a line's tokens depend on where its separator is."
+  (while (< (point) limit)
+    (dolist (token (exc--line-tokens (line-beginning-position) (line-end-position)))
+      (put-text-property (nth 1 token) (nth 2 token) 'face (aref exc--faces (car token))))
+    (unless (zerop (forward-line 1))
+      (goto-char limit)))
+  nil)
 
-(defconst exc-font-lock-keywords
-  `((exc--next-token
-     ,@(let (highlights)
-         (dotimes (class (1- (length exc--faces)))
-           (push `(,(1+ class) ',(aref exc--faces (1+ class)) nil t) highlights))
-         (nreverse highlights))))
+(defconst exc-font-lock-keywords '((exc--fontify))
   "Highlighting of `exc-mode': every class by its token.")
 
 (defvar exc-mode-syntax-table

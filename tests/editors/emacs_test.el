@@ -147,6 +147,31 @@
              do (should (equal (list got (and (string-match-p (regexp-quote (nth 3 want)) (nth 3 got)) t))
                                (list got t))))))
 
+;; A language server marks ranges: the diagnostic must stand on the table's
+;; line and cover its column (a missing "=" may be marked from the ")" to
+;; the line's end).
+(defun exc-test-compare-ranges (expected)
+  "Flymake's diagnostics from a language server against EXPECTED."
+  (let ((found (sort (cl-loop for diagnostic in (flymake-diagnostics)
+                              for beg = (flymake-diagnostic-beg diagnostic)
+                              for end = (flymake-diagnostic-end diagnostic)
+                              collect (list (line-number-at-pos beg)
+                                            (save-excursion (goto-char beg) (current-column))
+                                            (save-excursion (goto-char end) (current-column))
+                                            (pcase (flymake-diagnostic-type diagnostic)
+                                              ('eglot-error :error) ('eglot-warning :warning)
+                                              (type type))
+                                            (flymake-diagnostic-text diagnostic)))
+                     (lambda (a b) (< (car a) (car b)))))
+        (wanted (sort (copy-sequence expected) (lambda (a b) (< (car a) (car b))))))
+    (should (equal (mapcar (lambda (row) (list (nth 0 row) (nth 3 row))) found)
+                   (mapcar (lambda (row) (list (nth 0 row) (nth 2 row))) wanted)))
+    (cl-loop for (line beg end _type text) in found
+             for (_line column _kind want) in wanted
+             do (should (equal (list line text (<= beg (1- column) end)
+                                     (and (string-match-p (regexp-quote want) text) t))
+                               (list line text t t))))))
+
 (defun exc-test-skip (reason)
   "End the run as skipped, status 77, for REASON."
   (princ (format "skipped: %s\n" reason))
@@ -189,7 +214,7 @@
       (exc-test-wait-for (lambda () (flymake-start)
                            (accept-process-output nil 0.1)
                            (>= (length (flymake-diagnostics)) (length expected))))
-      (exc-test-compare-diagnostics expected)
+      (exc-test-compare-ranges expected)
       (eglot-shutdown (eglot-current-server)))))
 
 ;;; emacs_test.el ends here

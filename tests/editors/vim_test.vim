@@ -17,6 +17,16 @@ function s:Rows(name) abort
 endfunction
 
 if empty($EXC_INSTALLED)
+  " The editor's own detection claims no such file, so the package's
+  " "setfiletype" is the one that counts.
+  let &runtimepath = $VIMRUNTIME
+  filetype on
+  for s:name in ['stock.exc', 'STOCK.EXC']
+    execute 'edit' fnameescape(tempname() . s:name)
+    if &filetype !=# '' | call s:Fail(s:name . ': the editor itself says "' . &filetype . '"') | endif
+    bwipeout!
+  endfor
+  filetype off
   let &runtimepath = $EXC_RTP . ',' . $VIMRUNTIME
   filetype plugin on
   syntax on
