@@ -5,19 +5,11 @@
 
 #include "base/upper_case.h"
 #include "compiler/phoneme_table.h"
+#include "compiler/rule_grammar.h"
 #include "compiler/rule_syntax_error.h"
 
 namespace syllabra {
 namespace {
-
-constexpr char kSeparatorMark = 'e';
-constexpr char kTerminator = ';';
-
-bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsForeign(char c) { return static_cast<unsigned char>(c) > 127; }
-
-// Letters that can only stand as part of a phoneme pair.
-bool NeedsPartner(char c) { return c == 'C' || c == 'J' || c == 'Q' || c == 'X'; }
 
 // Compiles one rule into a buffer, reading the rule as given and upper-casing
 // it on the way, so that a rejected rule is still there unchanged for its
@@ -37,8 +29,10 @@ class RuleCompiler {
       return 2;
     }
 
-    ScanBrackets();
-    const std::size_t separator = incoming_.rfind('=');
+    const BracketScan scan = ScanBrackets(incoming_);
+    if (scan.foreign) context_.foreign_characters = true;
+    if (scan.fault) Reject(scan.position + 1, *scan.fault);
+    const std::size_t separator = incoming_.rfind(kSeparator);
     for (std::size_t i = 0; i < separator; ++i) out[i] = UpperCase(incoming_[i]);
     out[separator] = kSeparatorMark;
     std::size_t length =
@@ -52,43 +46,6 @@ class RuleCompiler {
   [[noreturn]] void Reject(std::size_t column, SyntaxReason reason) const {
     throw RuleSyntaxError(context_.current_exception_index + 1, std::string(incoming_),
                           context_.place, column, reason);
-  }
-
-  // Checks that exactly one "(" and then one ")" come before the first "="
-  // that follows the ")". Characters after that "=" are never looked at.
-  void ScanBrackets() {
-    enum class State { kBeforeBracket, kInBracket, kAfterBracket };
-    State state = State::kBeforeBracket;
-    std::size_t opening = 0;
-    for (std::size_t i = 0; i < incoming_.size(); ++i) {
-      const char c = incoming_[i];
-      if (IsForeign(c)) context_.foreign_characters = true;
-      switch (c) {
-        case '(':
-          if (state != State::kBeforeBracket) Reject(i + 1, SyntaxReason::kSecondOpening);
-          state = State::kInBracket;
-          opening = i + 1;
-          break;
-        case ')':
-          if (state == State::kBeforeBracket) Reject(i + 1, SyntaxReason::kClosingBeforeOpening);
-          if (state == State::kAfterBracket) Reject(i + 1, SyntaxReason::kSecondClosing);
-          state = State::kAfterBracket;
-          break;
-        case '=':
-          if (state == State::kAfterBracket) return;
-          break;
-        default:
-          break;
-      }
-    }
-    switch (state) {
-      case State::kBeforeBracket:
-        Reject(1, SyntaxReason::kNoBracket);
-      case State::kInBracket:
-        Reject(opening, SyntaxReason::kUnclosedBracket);
-      case State::kAfterBracket:
-        Reject(incoming_.size() + 1, SyntaxReason::kNoSeparator);
-    }
   }
 
   // Translates the pronunciation left to right, once, into `out` from

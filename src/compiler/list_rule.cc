@@ -3,21 +3,10 @@
 #include "base/text_store.h"
 #include "compiler/compile_exception.h"
 #include "compiler/phoneme_table.h"
+#include "compiler/rule_grammar.h"
 
 namespace syllabra {
 namespace {
-
-constexpr char kSeparatorMark = 'e';
-constexpr char kTerminator = ';';
-constexpr char kCtrlZ = 26;
-
-bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsLowerCase(char c) { return c >= 'a' && c <= 'z'; }
-bool IsForeign(char c) { return static_cast<unsigned char>(c) > 127; }
-// Bytes that end a line or the file for the source loader.
-bool EndsALine(char c) { return c == '\r' || c == '\n' || c == kCtrlZ; }
-// Letters that the compiler takes only as part of a phoneme name.
-bool NeedsPartner(char c) { return c == 'C' || c == 'J' || c == 'Q' || c == 'X'; }
 
 ListedRule Problem(std::size_t position, std::string text) {
   ListedRule listed;
@@ -31,7 +20,7 @@ ListedRule Problem(std::size_t position, std::string text) {
 // Gives the problem, if any; sets `foreign` for a byte above 127 the scan
 // visits.
 std::optional<ListedRule> CheckPattern(std::string_view pattern, bool& foreign) {
-  if (!pattern.empty() && pattern.front() == ';') {
+  if (!pattern.empty() && pattern.front() == kCommentMark) {
     return Problem(0, "the rule begins with \";\", which makes a source line a comment");
   }
   for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -42,25 +31,20 @@ std::optional<ListedRule> CheckPattern(std::string_view pattern, bool& foreign) 
       return Problem(i, DescribeByte(pattern[i]) + " in the pattern is lower case");
     }
   }
-  enum class State { kBeforeBracket, kInBracket, kAfterBracket };
-  State state = State::kBeforeBracket;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const char c = pattern[i];
-    if (IsForeign(c)) foreign = true;
-    if (c == '(') {
-      if (state != State::kBeforeBracket) return Problem(i, "a second \"(\" in the pattern");
-      state = State::kInBracket;
-    } else if (c == ')') {
-      if (state != State::kInBracket) return Problem(i, "a \")\" without its \"(\" in the pattern");
-      state = State::kAfterBracket;
-    } else if (c == '=' && state == State::kAfterBracket) {
-      return std::nullopt;  // the scan stops here; what follows is never looked at
-    }
+  // The listing writes the "=" after the pattern, so a scan that ends
+  // there has found what it needs.
+  const BracketScan scan = ScanBrackets(pattern);
+  foreign = scan.foreign;
+  if (!scan.fault || *scan.fault == SyntaxReason::kNoSeparator) return std::nullopt;
+  switch (*scan.fault) {
+    case SyntaxReason::kSecondOpening:
+      return Problem(scan.position, "a second \"(\" in the pattern");
+    case SyntaxReason::kClosingBeforeOpening:
+    case SyntaxReason::kSecondClosing:
+      return Problem(scan.position, "a \")\" without its \"(\" in the pattern");
+    default:
+      return Problem(pattern.size(), "the pattern lacks a \"(\" and a \")\" before the separator");
   }
-  if (state != State::kAfterBracket) {
-    return Problem(pattern.size(), "the pattern lacks a \"(\" and a \")\" before the separator");
-  }
-  return std::nullopt;
 }
 
 // Writes the pronunciation `codes` back in `style` onto `line`.
@@ -94,7 +78,7 @@ std::optional<ListedRule> WritePronunciation(std::string_view codes, std::size_t
         return Problem(offset + i,
                        DescribeByte(c) + " cannot stand alone, only as part of a phoneme name");
       }
-      if (c == '=') return Problem(offset + i, "an \"=\" cannot stand in a pronunciation");
+      if (c == kSeparator) return Problem(offset + i, "an \"=\" cannot stand in a pronunciation");
       if (EndsALine(c)) {
         return Problem(offset + i, DescribeByte(c) + " cannot stand in a source line");
       }
@@ -145,7 +129,7 @@ ListedRule ListRule(std::string_view compiled, ListingStyle style) {
   if (auto problem = CheckPattern(pattern, foreign)) return *problem;
 
   std::string line(pattern);
-  line += '=';
+  line += kSeparator;
   if (auto problem = WritePronunciation(codes, mark + 1, style, line)) return *problem;
 
   // While a rule is compiled the store holds it three times: in its slot,

@@ -4,13 +4,10 @@
 
 #include "base/upper_case.h"
 #include "compiler/phoneme_table.h"
+#include "compiler/rule_grammar.h"
 
 namespace syllabra {
 namespace {
-
-// Letters that can only stand as part of a phoneme pair.
-bool NeedsPartner(char c) { return c == 'C' || c == 'J' || c == 'Q' || c == 'X'; }
-bool MayStandAlone(char c) { return c >= 'A' && c <= 'Z' && !NeedsPartner(c); }
 
 // The upper-cased byte of the rule at the 1-based `column`, or 0 past its end.
 char UpperAt(const std::string& rule, std::size_t column) {

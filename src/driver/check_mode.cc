@@ -8,6 +8,7 @@
 
 #include "base/text_store.h"
 #include "compiler/compile_exception.h"
+#include "compiler/rule_grammar.h"
 #include "compiler/rule_syntax_error.h"
 #include "driver/command_line.h"
 #include "driver/file_names.h"
@@ -18,6 +19,7 @@
 #include "errors/fatal_error.h"
 #include "errors/source_place.h"
 #include "output/exception_table.h"
+#include "output/file_kinds.h"
 #include "output/source_line_reader.h"
 
 namespace syllabra {
@@ -58,7 +60,7 @@ class SourceCheck {
     // they take in a compile run that asks for nothing.
     UnattendedConsole silent;
     const FileNames names =
-        SettleFileNames(arguments, ".EXS", platform_.path_syntax(), silent, store_);
+        SettleFileNames(arguments, kPlainExtension, platform_.path_syntax(), silent, store_);
     Load(names.source.value(), table);
     CompileRules(table);
   }
@@ -80,7 +82,7 @@ class SourceCheck {
       // changes no finding, so it is passed over, not held.
       bool cut = false;
       reader.ReadLineCut(line, TextStore::kCapacity + 1, cut);
-      const bool is_rule = !line.empty() && line.front() != ';';
+      const bool is_rule = IsRuleLine(line);
       if (!load_limit_) {
         StoredText& slot = table.slot(table.count());
         slot.Assign({});
@@ -161,7 +163,7 @@ class SourceCheck {
     const SourceRule& rule = rules_[index];
     // The mark is the one small "e" of a compiled rule; "C;" has none and
     // stands whole for its pattern.
-    const std::size_t mark = compiled.find('e');
+    const std::size_t mark = compiled.find(kSeparatorMark);
     const std::string pattern = compiled.substr(0, mark);
     const std::string pronunciation = mark == std::string::npos ? "" : compiled.substr(mark + 1);
     const auto [first, is_new] = patterns_.try_emplace(pattern, index, pronunciation);

@@ -4,11 +4,10 @@
 
 #include "base/upper_case.h"
 #include "errors/fatal_error.h"
+#include "output/file_kinds.h"
 
 namespace syllabra {
 namespace {
-
-constexpr std::string_view kSourceExtension = ".EXC";
 
 // Where the dot that ends the base name stands: the first dot of the last
 // path component, so that "./medical.exc" and "dict.v2/medical" keep their

@@ -9,7 +9,7 @@
 #include "driver/exit_status.h"
 #include "driver/rebuild_check.h"
 #include "errors/diagnostic.h"
-#include "errors/error_numbers.h"
+#include "errors/fatal_diagnostic.h"
 #include "errors/fatal_error.h"
 #include "output/object_listing.h"
 
@@ -25,19 +25,6 @@ struct FileStart {
   std::string bytes;
   bool end_seen = false;
 };
-
-std::string ReadReason(const FatalError& error) {
-  switch (error.number()) {
-    case kFileNotFound:
-      return "no such file";
-    case kPathNotFound:
-      return "no such directory";
-    case kAccessDenied:
-      return "access denied, or a directory";
-    default:
-      return "error " + std::to_string(error.number());
-  }
-}
 
 // Reads as much of the file as the lister takes. A file that cannot be
 // read is reported here, and the other files are still listed: the one
@@ -59,11 +46,27 @@ std::optional<FileStart> ReadFileStart(Files& files, const std::string& name, Co
     file->Close();
     return start;
   } catch (const FatalError& error) {
-    console.WriteDiagnostic(DiagnosticLine(name, Severity::kError,
-                                           "cannot be read: " + ReadReason(error),
-                                           console.StyleOfDiagnostics()));
+    console.WriteDiagnostic(
+        FatalErrorDiagnostic(error, {}, console.StyleOfDiagnostics(), InputFileKind::kObject));
     return std::nullopt;
   }
+}
+
+// The listing as standard output shows it: on a terminal each line's bytes
+// escaped, as the reports show names and rules, and its line end kept;
+// elsewhere every byte as it is, so that the round trip stays exact.
+std::string EchoedListing(const Console& console, std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  while (!text.empty()) {
+    const std::size_t end = text.find(kLineEnd);
+    const std::size_t length = end == std::string_view::npos ? text.size() : end;
+    shown += console.Echoed(text.substr(0, length));
+    if (end == std::string_view::npos) break;
+    shown += kLineEnd;
+    text.remove_prefix(end + kLineEnd.size());
+  }
+  return shown;
 }
 
 // Lists one file; gives whether the listing compiles back to its bytes.
@@ -103,7 +106,7 @@ bool ListOneFile(const std::string& name, const FileStart& file, Console& consol
     text += kLineEnd;
   }
   text += listing.body;
-  console.Write(text);
+  console.Write(EchoedListing(console, text));
   if (!problems.empty()) {
     console.Flush();
     for (const std::string& problem : problems) {
@@ -137,6 +140,13 @@ int RunListMode(Platform& platform) {
     const std::optional<FileStart> file = ReadFileStart(platform.files(), name, console);
     if (!file) {
       status = kExitUnreadable;
+      continue;
+    }
+    if (IsSourceText(file->bytes)) {
+      console.WriteDiagnostic(DiagnosticLine(name, Severity::kError,
+                                             "this is a source file, not an object file",
+                                             console.StyleOfDiagnostics()));
+      status = std::max(status, kExitNotExact);
       continue;
     }
     // An empty line between two listings.

@@ -16,8 +16,9 @@ bool WantsListMode(Platform& platform);
 // Writes each object file named after --list back as a source text on
 // standard output, and every place where a file is not what compile writes
 // on standard error, with the byte offset. Prints no banner, asks nothing,
-// writes no file. Gives 0 when every file lists with an exact round trip, 1
-// when one does not, 2 when one cannot be read (the others are listed).
+// writes no file. A source given by mistake is reported as one, not listed.
+// Gives 0 when every file lists with an exact round trip, 1 when one does
+// not or is a source, 2 when one cannot be read (the others are listed).
 // Raises the error of a failed write to standard output.
 int RunListMode(Platform& platform);
 

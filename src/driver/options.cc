@@ -30,7 +30,7 @@ const std::string_view kMoreModesText =
     "     Checks every rule of the sources and reports every problem on\r\n"
     "     standard error, as file:line:column; writes nothing\r\n";
 
-OptionPassEnd ReadOptions(const ArgumentList& arguments, RunModes& modes, Console& console) {
+OptionPassEnd ReadOptions(const ArgumentList& arguments, ObjectOptions& object, Console& console) {
   for (int k = 1; k <= arguments.count(); ++k) {
     const std::string& argument = arguments.argument(k);
     if (argument == "--help") {
@@ -47,12 +47,12 @@ OptionPassEnd ReadOptions(const ArgumentList& arguments, RunModes& modes, Consol
         console.Write(kUsageText);
         return OptionPassEnd::kUsageShown;
       case 'C':
-        modes.chain_mode = true;
-        modes.object_extension = ".EXH";
+        object.layout.chain_mode = true;
+        object.object_extension = kChainedExtension;
         break;
       case 'A':
-        modes.autoload_mode = true;
-        modes.object_extension = ".EXA";
+        object.layout.autoload_mode = true;
+        object.object_extension = kAutoloadExtension;
         break;
       default:
         RaiseUserError("Invalid option in command line.",

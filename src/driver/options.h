@@ -5,15 +5,16 @@
 #include <string_view>
 
 #include "driver/command_line.h"
+#include "output/file_kinds.h"
 #include "platform/console.h"
 
 namespace syllabra {
 
-// What the options make of a file-mode run.
-struct RunModes {
-  bool chain_mode = false;
-  bool autoload_mode = false;
-  std::string object_extension = ".EXS";
+// What the options make of the object file of a file-mode run: its layout,
+// and the default extension, which the last of the layout options sets.
+struct ObjectOptions {
+  ObjectLayout layout;
+  std::string_view object_extension = kPlainExtension;
 };
 
 // How the option pass ended.
@@ -35,7 +36,7 @@ extern const std::string_view kMoreModesText;
 // and "--version". Prints the usage text, or the message for an option
 // without a file name, where the pass ends with it. Raises error 127 for
 // an invalid option.
-OptionPassEnd ReadOptions(const ArgumentList& arguments, RunModes& modes, Console& console);
+OptionPassEnd ReadOptions(const ArgumentList& arguments, ObjectOptions& object, Console& console);
 
 }  // namespace syllabra
 

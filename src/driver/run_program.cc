@@ -11,8 +11,10 @@
 #include "driver/command_line.h"
 #include "driver/exit_status.h"
 #include "driver/file_names.h"
+#include "driver/format_mode.h"
 #include "driver/list_mode.h"
 #include "driver/options.h"
+#include "driver/server_mode.h"
 #include "errors/diagnostic.h"
 #include "errors/error_numbers.h"
 #include "errors/fatal_diagnostic.h"
@@ -45,8 +47,8 @@ int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& argumen
                 ExceptionTable& table, TextStore& store, CompileContext& context) {
   Console& console = platform.console();
   SplitCommandLine(tail, arguments, platform.path_syntax());
-  RunModes modes;
-  switch (ReadOptions(arguments, modes, console)) {
+  ObjectOptions object;
+  switch (ReadOptions(arguments, object, console)) {
     case OptionPassEnd::kContinue:
       break;
     case OptionPassEnd::kUsageShown:
@@ -60,17 +62,17 @@ int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& argumen
       return kExitFatalError;
   }
   const FileNames names =
-      SettleFileNames(arguments, modes.object_extension, platform.path_syntax(), console, store);
+      SettleFileNames(arguments, object.object_extension, platform.path_syntax(), console, store);
   const std::string& source_name = names.source.value();
   const std::string& object_name = names.object.value();
 
   const std::optional<FileIdentity> source =
       LoadSource(platform.files(), source_name, table, store, &context.place);
-  CompileAll(table, {source_name, object_name, modes.autoload_mode}, context, store, console);
+  CompileAll(table, {source_name, object_name, object.layout.autoload_mode}, context, store,
+             console);
   // The report stands complete before the object file is touched.
   console.Flush();
-  const std::string bytes =
-      ObjectFileBytes(table, {modes.chain_mode, modes.autoload_mode}, context.foreign_characters);
+  const std::string bytes = ObjectFileBytes(table, object.layout, context.foreign_characters);
   WriteObjectFile(platform.files(), object_name, source, bytes);
   return kExitSuccess;
 }
@@ -79,6 +81,8 @@ int Run(Platform& platform, CompileContext& context) {
   // The modes of their own come before the banner, under the same catch point.
   if (IsCheckMode(platform)) return RunCheckMode(platform);
   if (WantsListMode(platform)) return RunListMode(platform);
+  if (IsServerMode(platform)) return RunServerMode(platform);
+  if (IsFormatMode(platform)) return RunFormatMode(platform);
   TextStore store;
   ArgumentList arguments(store);
   ExceptionTable table(store);
@@ -90,29 +94,42 @@ int Run(Platform& platform, CompileContext& context) {
   return RunFileMode(tail, platform, arguments, table, store, context);
 }
 
+// The report of a run's end as each stream shows it: names and rules in it
+// are escaped for the terminal that the stream is, if any.
+struct ShownReport {
+  std::string_view on_output;
+  std::string_view on_error;
+};
+
 // Prints a report where standard output still works, and its diagnostic
 // on standard error. When standard output refuses the report, the report
 // goes to standard error with its diagnostic, followed by the report and
 // diagnostic of that output failure when it is another one: the reason the
 // run ended is not lost, and the run has failed, since its output did not
 // arrive.
-int Report(Console& console, std::string_view report, std::string_view diagnostic, int status) {
+int Report(Console& console, ShownReport report, std::string_view diagnostic, int status) {
   try {
-    console.Write(report);
+    console.Write(report.on_output);
     console.Flush();
     console.WriteDiagnostic(diagnostic);
     return status;
   } catch (const FatalError& output_failure) {
-    console.WriteDiagnostic(report);
+    console.WriteDiagnostic(report.on_error);
     console.WriteDiagnostic(diagnostic);
     const std::string failure_report = FatalErrorReport(output_failure);
-    if (failure_report != report) {
+    if (failure_report != report.on_error) {
       console.WriteDiagnostic(failure_report);
       console.WriteDiagnostic(
           FatalErrorDiagnostic(output_failure, {}, console.StyleOfDiagnostics()));
     }
     return kExitFatalError;
   }
+}
+
+// The report of a malformed rule with the rule as `shown` shows it.
+std::string SyntaxErrorReportShown(const RuleSyntaxError& error, std::string_view shown) {
+  return SyntaxErrorReport(RuleSyntaxError(error.exception_number(), std::string(shown),
+                                           error.place(), error.column(), error.reason()));
 }
 
 int RunAndReport(Platform& platform) {
@@ -126,19 +143,21 @@ int RunAndReport(Platform& platform) {
   } catch (const RuleSyntaxError& error) {
     // The rule came from a file or the command line: on a terminal it is
     // shown, not obeyed.
-    const RuleSyntaxError shown(error.exception_number(), console.Echoed(error.rule()),
-                                error.place(), error.column(), error.reason());
     const DiagnosticStyle style = console.StyleOfDiagnostics();
-    return Report(console, SyntaxErrorReport(shown), SyntaxErrorDiagnostic(error, style),
+    const std::string on_output = SyntaxErrorReportShown(error, console.Echoed(error.rule()));
+    const std::string on_error = SyntaxErrorReportShown(error, Shown(error.rule(), style));
+    return Report(console, {on_output, on_error}, SyntaxErrorDiagnostic(error, style),
                   kExitSyntaxError);
   } catch (const FatalError& error) {
     const DiagnosticStyle style = console.StyleOfDiagnostics();
-    return Report(console, FatalErrorReport(error),
-                  FatalErrorDiagnostic(error, context.place, style), kExitFatalError);
+    const std::string report = FatalErrorReport(error);
+    return Report(console, {report, report}, FatalErrorDiagnostic(error, context.place, style),
+                  kExitFatalError);
   } catch (const std::bad_alloc&) {
     // Unwinding has given back the memory of the run and removed any
     // temporary file; the report is kept ready, as memory may stay short.
-    return Report(console, OutOfMemoryReport(), OutOfMemoryDiagnostic(), kExitFatalError);
+    return Report(console, {OutOfMemoryReport(), OutOfMemoryReport()}, OutOfMemoryDiagnostic(),
+                  kExitFatalError);
   }
 }
 

@@ -22,6 +22,7 @@ class UnattendedConsole : public Console {
   void Flush() override {}
   std::string Echoed(std::string_view text) const override { return std::string(text); }
   std::string Ask(std::string_view /*prompt*/, std::size_t /*longest*/) override { return {}; }
+  std::size_t ReadInput(std::span<char> /*buffer*/) override { return 0; }
   void CursorToLineStart() override {}
   void RestoreCursor() override {}
   void WriteDiagnostic(std::string_view /*bytes*/) override {}

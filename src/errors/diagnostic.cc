@@ -36,36 +36,10 @@ std::string_view SeverityColour(Severity severity) {
   return kRed;
 }
 
-// The bytes of one character as a terminal is shown it.
-std::string ShownByte(char c, DiagnosticStyle style) {
-  return style.escape_controls ? ShownOnTerminal(std::string_view(&c, 1), style.high_controls)
-                               : std::string(1, c);
-}
-
-std::string Shown(std::string_view text, DiagnosticStyle style) {
-  return style.escape_controls ? ShownOnTerminal(text, style.high_controls) : std::string(text);
-}
-
 }  // namespace
 
-std::string ShownOnTerminal(std::string_view text, bool high_controls) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string shown;
-  shown.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 32 && byte != '\t') || byte == 127) {
-      shown += '^';
-      shown += static_cast<char>(byte ^ 0x40);  // "^@" to "^_", and "^?"
-    } else if (high_controls && byte >= 128 && byte < 160) {
-      shown += "\\x";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 15];
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
+std::string Shown(std::string_view text, DiagnosticStyle style) {
+  return style.escape_controls ? ShownOnTerminal(text, style.characters) : std::string(text);
 }
 
 std::string DiagnosticPlace(std::string_view file, std::size_t line, std::size_t column) {
@@ -103,13 +77,23 @@ std::string SourceExcerpt(std::string_view line, std::size_t column, DiagnosticS
   std::string text = Shown(line, style);
   text += '\n';
   const std::size_t before = column == 0 ? 0 : column - 1;
-  for (std::size_t i = 0; i < before; ++i) {
-    if (i < line.size() && line[i] == '\t') {
+  std::size_t i = 0;
+  while (i < before) {
+    if (i >= line.size()) {
+      text += ' ';
+      ++i;
+    } else if (line[i] == '\t') {
       text += '\t';
+      ++i;
     } else {
-      // An escaped byte is as wide as its notation.
-      const std::size_t width = i < line.size() ? ShownByte(line[i], style).size() : 1;
-      text.append(width, ' ');
+      // An escaped character is as wide as its notation; one the terminal
+      // shows as it is, one column, whatever its bytes.
+      const std::size_t length =
+          style.escape_controls ? CharacterLength(line, i, style.characters) : 1;
+      const std::string_view character = line.substr(i, length);
+      const std::string shown = Shown(character, style);
+      text.append(shown == character ? 1 : shown.size(), ' ');
+      i += length;
     }
   }
   if (style.colour) text += kGreen;

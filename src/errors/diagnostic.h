@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "errors/terminal_text.h"
+
 namespace syllabra {
 
 // Diagnostics for editors and build tools, in the GNU format that gcc and
@@ -19,15 +21,13 @@ struct DiagnosticStyle {
   // Standard error is a terminal: names and rules come from files and are
   // shown with their control characters escaped, never obeyed.
   bool escape_controls = false;
-  // The terminal takes 128 to 159 for control characters too, as one of
-  // ISO 8859 does; a console of a DOS code page shows them as letters.
-  bool high_controls = true;
+  // How that terminal takes the bytes above 127.
+  TerminalCharacters characters = TerminalCharacters::kSingleByte;
 };
 
-// `text` with every control character (0 to 31 but the tab, 127, and with
-// `high_controls` 128 to 159) in caret notation ("^[" for ESC, "^?" for
-// 127) or, above 127, in \x notation ("\x9b"); every other byte as it is.
-std::string ShownOnTerminal(std::string_view text, bool high_controls);
+// `text`, a name or rule from outside the program, as standard error of
+// `style` shows it: escaped for its terminal, or every byte as it is.
+std::string Shown(std::string_view text, DiagnosticStyle style);
 
 // The program's name, the place of a diagnostic that has no place in a file.
 inline constexpr std::string_view kProgramName = "compile";

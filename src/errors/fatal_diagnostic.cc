@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "base/text_store.h"
 #include "errors/error_numbers.h"
 
 namespace syllabra {
@@ -10,33 +9,37 @@ namespace {
 
 constexpr std::string_view kStoreSize = "32,768 bytes";
 
-// The source is only ever opened, read and closed; the object file only
-// ever created, written, flushed and put in place.
-std::string HostFailureMessage(const HostFailure& failure) {
-  static_assert(TextStore::kCapacity == 32768, "the store's size is named in the messages");
+// The input file, the source or a listed object, is only ever opened, read
+// and closed; the object file written only ever created, written, flushed
+// and put in place.
+std::string HostFailureMessage(const HostFailure& failure, InputFileKind input) {
   struct Wording {
-    std::string_view operation;
+    HostOperation operation;
     std::string_view before_path;
     std::string_view after_path;
+    bool of_input = false;  // the file named is the input, of `input`'s kind
   };
   static constexpr Wording kWordings[] = {
-      {"opening", "cannot open source file", ""},
-      {"reading", "cannot read source file", ""},
-      {"closing", "cannot close source file", ""},
-      {"creating", "cannot create object file", ""},
-      {"writing", "cannot write object file", ""},
-      {"flushing", "cannot write object file", " to disk"},
-      {"renaming", "cannot put object file", " in place"},
+      {HostOperation::kOpen, "cannot open", "", true},
+      {HostOperation::kRead, "cannot read", "", true},
+      {HostOperation::kClose, "cannot close", "", true},
+      {HostOperation::kCreate, "cannot create object file", ""},
+      {HostOperation::kWrite, "cannot write object file", ""},
+      {HostOperation::kFlush, "cannot write object file", " to disk"},
+      {HostOperation::kRename, "cannot put object file", " in place"},
   };
   std::string message;
   if (failure.path.empty()) {
-    message = failure.operation;
+    message = OperationWords(failure.operation);
   } else {
-    Wording wording{failure.operation, failure.operation, ""};
+    Wording wording{failure.operation, OperationWords(failure.operation), ""};
     for (const Wording& known : kWordings) {
       if (known.operation == failure.operation) wording = known;
     }
     message = wording.before_path;
+    if (wording.of_input) {
+      message += input == InputFileKind::kSource ? " source file" : " object file";
+    }
     message += " '";
     message += failure.path;
     message += "'";
@@ -72,7 +75,7 @@ std::string LimitMessage(int number, const SourcePlace& place) {
 }
 
 std::string FatalErrorDiagnostic(const FatalError& error, const SourcePlace& place,
-                                 DiagnosticStyle style) {
+                                 DiagnosticStyle style, InputFileKind input) {
   switch (error.kind()) {
     case ErrorKind::kLimit: {
       const std::string where =
@@ -81,7 +84,7 @@ std::string FatalErrorDiagnostic(const FatalError& error, const SourcePlace& pla
     }
     case ErrorKind::kHostFailure:
       return DiagnosticLine(kProgramName, Severity::kError,
-                            HostFailureMessage(error.host_failure()), style);
+                            HostFailureMessage(error.host_failure(), input), style);
     case ErrorKind::kUserError:
       return DiagnosticLine(kProgramName, Severity::kError,
                             error.diagnostic().empty() ? error.message() : error.diagnostic(),

@@ -10,12 +10,17 @@
 
 namespace syllabra {
 
+// What a file that is opened, read and closed is to the run: the source it
+// compiles, or an object file it lists.
+enum class InputFileKind { kSource, kObject };
+
 // The one line for standard error that says why a fatal error ended the
 // run: what was being done, the file and the host's own words. A limit met
 // in a source (`place` with a line) starts with the place; everything else
-// with the program's name.
+// with the program's name. Every mode words a host failure alike.
 std::string FatalErrorDiagnostic(const FatalError& error, const SourcePlace& place,
-                                 DiagnosticStyle style);
+                                 DiagnosticStyle style,
+                                 InputFileKind input = InputFileKind::kSource);
 
 // The diagnostic of error 8, memory run out, without colour: kept ready,
 // since making it could need memory.

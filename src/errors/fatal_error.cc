@@ -90,4 +90,36 @@ std::string FatalErrorReport(const FatalError& error) {
   return report;
 }
 
+std::string_view OperationWords(HostOperation operation) {
+  switch (operation) {
+    case HostOperation::kOpen:
+      return "opening";
+    case HostOperation::kRead:
+      return "reading";
+    case HostOperation::kClose:
+      return "closing";
+    case HostOperation::kCreate:
+      return "creating";
+    case HostOperation::kWrite:
+      return "writing";
+    case HostOperation::kFlush:
+      return "flushing";
+    case HostOperation::kRename:
+      return "renaming";
+    case HostOperation::kLock:
+      return "locking";
+    case HostOperation::kReadOldContent:
+      return "reading the old content of";
+    case HostOperation::kLookAt:
+      return "looking at";
+    case HostOperation::kReadDirectory:
+      return "reading the directory";
+    case HostOperation::kWriteOutput:
+      return "writing to standard output";
+    case HostOperation::kReadKeyboard:
+      return "reading the keyboard";
+  }
+  return {};
+}
+
 }  // namespace syllabra

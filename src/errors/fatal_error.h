@@ -14,6 +14,27 @@ enum class ErrorKind {
   kUserError,    // the program's own error 127, with its message
 };
 
+// What the program asked of the host when it failed.
+enum class HostOperation {
+  kOpen,            // opening an input file: a source, or an object to list
+  kRead,            // reading it
+  kClose,           // closing it
+  kCreate,          // making a file to write, or opening one to write in place
+  kWrite,           // writing it
+  kFlush,           // making sure it is on disk
+  kRename,          // putting it in place under its name
+  kLock,            // taking its lock
+  kReadOldContent,  // reading what a file written in place held before
+  kLookAt,          // looking at a name
+  kReadDirectory,   // reading a folder's names
+  kWriteOutput,     // writing to standard output
+  kReadKeyboard,    // reading standard input
+};
+
+// The words of `operation` in a report: "opening", "writing to standard
+// output", ...
+std::string_view OperationWords(HostOperation operation);
+
 // What the host said about a failed operation (Lua's luaL_fileresult keeps
 // the same three together: the file, the host's words and its code).
 struct HostFailure {
@@ -21,9 +42,14 @@ struct HostFailure {
   // Whether the code has a DOS counterpart. A code without one is reported
   // under its own number and without text, whatever that number is.
   bool has_counterpart = true;
-  std::string operation;  // "opening", "writing to standard output", ...
-  std::string path;       // the file; empty for standard output and the keyboard
-  std::string words;      // the host's own words for the code
+  HostOperation operation = HostOperation::kOpen;
+  std::string path;   // the file; empty for standard output and the keyboard
+  std::string words;  // the host's own words for the code
+
+  // What the program itself refuses to do with `path`, in its own words.
+  static HostFailure Refusal(HostOperation operation, std::string path, std::string reason) {
+    return {0, true, operation, std::move(path), std::move(reason)};
+  }
 };
 
 // An error that ends the run. Deliberately not derived from std::exception,

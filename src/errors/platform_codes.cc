@@ -49,14 +49,14 @@ std::string PlatformCodeWords(int code) {
   }
 }
 
-FatalError PlatformFailure(int code, std::string_view operation, std::string path) {
+FatalError PlatformFailure(int code, HostOperation operation, std::string path) {
   // Every DOS code is its own counterpart: a code without an entry above is
   // the error number that has its text.
   return {ErrorNumberForPlatformCode(code),
-          {code, true, std::string(operation), std::move(path), PlatformCodeWords(code)}};
+          {code, true, operation, std::move(path), PlatformCodeWords(code)}};
 }
 
-void RaisePlatformFailure(int code, std::string_view operation, std::string path) {
+void RaisePlatformFailure(int code, HostOperation operation, std::string path) {
   throw PlatformFailure(code, operation, std::move(path));
 }
 

@@ -26,12 +26,11 @@ std::string PlatformCodeWords(int code);
 
 // The error for a DOS-style platform failure code, with the operation that
 // failed and its file (empty for standard output).
-FatalError PlatformFailure(int code, std::string_view operation = {}, std::string path = {});
+FatalError PlatformFailure(int code, HostOperation operation, std::string path = {});
 
 // Raises the error number for a DOS-style platform failure code, with the
 // operation that failed and its file (empty for standard output).
-[[noreturn]] void RaisePlatformFailure(int code, std::string_view operation = {},
-                                       std::string path = {});
+[[noreturn]] void RaisePlatformFailure(int code, HostOperation operation, std::string path = {});
 
 }  // namespace syllabra
 

@@ -1,5 +1,6 @@
 #include "output/load_source.h"
 
+#include "compiler/rule_grammar.h"
 #include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
 #include "output/source_line_reader.h"
@@ -25,7 +26,7 @@ std::optional<FileIdentity> LoadSource(Files& files, const std::string& source_n
     StoredText& slot = table.slot(table.count());
     if (!slot.empty()) slot.Assign({});
     reader.ReadLine(line, store.LongestFittingText());
-    const bool is_rule = !line.empty() && line.front() != ';';
+    const bool is_rule = IsRuleLine(line);
     // Room for the one character a compiled rule may add, so that compiling
     // it in place allocates nothing.
     if (is_rule && line.capacity() == line.size()) line.reserve(line.size() + 1);

@@ -49,6 +49,98 @@ std::optional<std::size_t> FindEarlyEnd(std::string_view bytes, std::size_t star
   return std::nullopt;
 }
 
+// Reads an object file's pieces in turn into `contents`: the framing at the
+// start, the framing at the end, and the records between them.
+class ObjectReader {
+ public:
+  ObjectReader(std::string_view bytes, const RuleTest& is_rule, ObjectContents& contents)
+      : bytes_(bytes), is_rule_(is_rule), contents_(contents) {}
+
+  // The header, as the writer puts it; no record can begin with its CR.
+  // Gives where the records begin.
+  std::size_t ReadHeader() {
+    if (!bytes_.starts_with(kAutoloadHeader)) return 0;
+    contents_.layout.autoload_mode = true;
+    std::size_t start = kAutoloadHeader.size();
+    if (bytes_.substr(start).starts_with(kForeignCommand)) {
+      contents_.foreign_record = true;
+      contents_.foreign_record_offset = start;
+      start += kForeignCommand.size();
+    }
+    if (bytes_.substr(start).starts_with(kLoadCommand)) return start + kLoadCommand.size();
+    Problem(start, "the load command (1, \"L\", 0) does not follow the autoload header");
+    return start;
+  }
+
+  // The end of a whole file, as the writer puts it: the end mark unless
+  // chained, then the unload command in the autoload layouts. A chained
+  // file simply stops. Gives where the records end.
+  std::size_t ReadEnd(std::size_t start) {
+    const bool autoload = contents_.layout.autoload_mode;
+    std::size_t end = bytes_.size();
+    if (!EndsWith(bytes_, start, end, autoload ? kUnloadCommand : kEndMark)) {
+      const std::optional<std::size_t> early_end =
+          autoload ? FindEarlyEnd(bytes_, start, end, {kEndMark, kUnloadCommand}, is_rule_)
+                   : FindEarlyEnd(bytes_, start, end, {kEndMark}, is_rule_);
+      if (early_end) {
+        ReadEarlyEnd(*early_end);
+        return *early_end;
+      }
+    }
+    if (autoload) {
+      if (EndsWith(bytes_, start, end, kUnloadCommand)) {
+        end -= kUnloadCommand.size();
+      } else {
+        Problem(end, "the file ends without the unload command (1, \"U\", 0)");
+      }
+    }
+    contents_.layout.chain_mode = !EndsWith(bytes_, start, end, kEndMark);
+    if (!contents_.layout.chain_mode) end -= kEndMark.size();
+    return end;
+  }
+
+  // The records from `start` to `end`, each up to its CR; the last may
+  // lack it.
+  void ReadRecords(std::size_t start, std::size_t end) {
+    for (std::size_t at = start; at < end;) {
+      const std::size_t cr = bytes_.find(kRuleEnd, at);
+      if (cr == std::string_view::npos || cr >= end) {
+        contents_.records.push_back({at, bytes_.substr(at, end - at), false});
+        return;
+      }
+      contents_.records.push_back({at, bytes_.substr(at, cr - at), true});
+      at = cr + 1;
+    }
+  }
+
+ private:
+  // The end pieces read forwards from `at`, where the end stands before the
+  // end of the file; the rest belongs to nothing.
+  void ReadEarlyEnd(std::size_t at) {
+    const bool autoload = contents_.layout.autoload_mode;
+    contents_.layout.chain_mode = !bytes_.substr(at).starts_with(kEndMark);
+    if (!contents_.layout.chain_mode) at += kEndMark.size();
+    const bool unloaded = autoload && bytes_.substr(at).starts_with(kUnloadCommand);
+    if (unloaded) at += kUnloadCommand.size();
+    if (autoload && !unloaded) Problem(at, "the unload command (1, \"U\", 0) is missing");
+    contents_.trailing_offset = at;
+    contents_.trailing = bytes_.substr(at);
+    if (!contents_.trailing.empty()) {
+      contents_.trailing_problem =
+          unloaded ? "bytes after the unload command" : "bytes after the end mark";
+      Problem(at, contents_.trailing_problem);
+    }
+  }
+
+  void Problem(std::size_t offset, std::string text) {
+    contents_.problems.push_back({offset, std::move(text)});
+  }
+
+  std::string_view bytes_;
+  const RuleTest& is_rule_;
+  ObjectContents& contents_;
+};
+
 }  // namespace
 
 std::string ObjectFileBytes(const ExceptionTable& table, ObjectLayout layout,
@@ -80,80 +172,10 @@ std::string ObjectFileBytes(const ExceptionTable& table, ObjectLayout layout,
 ObjectContents ReadObjectBytes(std::string_view bytes, bool end_seen, const RuleTest& is_rule) {
   ObjectContents contents;
   contents.end_seen = end_seen;
-  ObjectLayout& layout = contents.layout;
-  std::size_t start = 0;
-  // The header, as the writer puts it; no record can begin with the CR.
-  if (bytes.starts_with(kAutoloadHeader)) {
-    layout.autoload_mode = true;
-    start = kAutoloadHeader.size();
-    if (bytes.substr(start).starts_with(kForeignCommand)) {
-      contents.foreign_record = true;
-      contents.foreign_record_offset = start;
-      start += kForeignCommand.size();
-    }
-    if (bytes.substr(start).starts_with(kLoadCommand)) {
-      start += kLoadCommand.size();
-    } else {
-      contents.problems.push_back(
-          {start, "the load command (1, \"L\", 0) does not follow the autoload header"});
-    }
-  }
-
-  // The end, as the writer puts it: the end mark unless chained, then the
-  // unload command in the autoload layouts. A chained file simply stops.
-  std::size_t end = bytes.size();
-  if (end_seen) {
-    const std::string_view last = layout.autoload_mode ? kUnloadCommand : kEndMark;
-    std::optional<std::size_t> early_end;
-    if (!EndsWith(bytes, start, end, last)) {
-      early_end = layout.autoload_mode
-                      ? FindEarlyEnd(bytes, start, end, {kEndMark, kUnloadCommand}, is_rule)
-                      : FindEarlyEnd(bytes, start, end, {kEndMark}, is_rule);
-    }
-    if (early_end) {
-      // The end pieces read forwards from there; the rest belongs to nothing.
-      std::size_t at = *early_end;
-      layout.chain_mode = !bytes.substr(at).starts_with(kEndMark);
-      if (!layout.chain_mode) at += kEndMark.size();
-      bool unloaded = false;
-      if (layout.autoload_mode && bytes.substr(at).starts_with(kUnloadCommand)) {
-        at += kUnloadCommand.size();
-        unloaded = true;
-      }
-      if (layout.autoload_mode && !unloaded) {
-        contents.problems.push_back({at, "the unload command (1, \"U\", 0) is missing"});
-      }
-      contents.trailing_offset = at;
-      contents.trailing = bytes.substr(at);
-      if (!contents.trailing.empty()) {
-        contents.trailing_problem =
-            unloaded ? "bytes after the unload command" : "bytes after the end mark";
-        contents.problems.push_back({at, contents.trailing_problem});
-      }
-      end = *early_end;
-    } else {
-      if (layout.autoload_mode) {
-        if (EndsWith(bytes, start, end, kUnloadCommand)) {
-          end -= kUnloadCommand.size();
-        } else {
-          contents.problems.push_back(
-              {end, "the file ends without the unload command (1, \"U\", 0)"});
-        }
-      }
-      layout.chain_mode = !EndsWith(bytes, start, end, kEndMark);
-      if (!layout.chain_mode) end -= kEndMark.size();
-    }
-  }
-
-  for (std::size_t at = start; at < end;) {
-    const std::size_t cr = bytes.find(kRuleEnd, at);
-    if (cr == std::string_view::npos || cr >= end) {
-      contents.records.push_back({at, bytes.substr(at, end - at), false});
-      break;
-    }
-    contents.records.push_back({at, bytes.substr(at, cr - at), true});
-    at = cr + 1;
-  }
+  ObjectReader reader(bytes, is_rule, contents);
+  const std::size_t start = reader.ReadHeader();
+  const std::size_t end = end_seen ? reader.ReadEnd(start) : bytes.size();
+  reader.ReadRecords(start, end);
   return contents;
 }
 

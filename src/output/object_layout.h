@@ -8,14 +8,9 @@
 #include <vector>
 
 #include "output/exception_table.h"
+#include "output/file_kinds.h"
 
 namespace syllabra {
-
-// Which framing the object file gets; the two options combine.
-struct ObjectLayout {
-  bool chain_mode = false;     // option C: no end mark, so files can follow
-  bool autoload_mode = false;  // option A: header and load/unload commands
-};
 
 // The whole object file for the compiled rules of `table`. The "18G"
 // command that turns on foreign characters is written in autoload layouts

@@ -16,6 +16,9 @@ struct RebuildCommand {
   std::string source;  // the name the listing is to be saved under
   std::string object;
   ObjectLayout layout;
+  // The listed file's own name, its last path component: the command is
+  // run beside it, where that file stands.
+  std::string listed;
 
   // With both options there is no room for the object name among the three
   // arguments: compile asks for it, and Enter takes its default name.
@@ -52,6 +55,12 @@ struct ObjectListing {
 // more than any object file that compile writes, since its rules live in
 // the store.
 inline constexpr std::size_t kLargestListedFile = 65536;
+
+// Whether `bytes`, the start of a file, read as the text of a source and
+// not as an object file: lines of text ending in CR LF, LF or CR, no byte
+// of the object framing, no record a compiled rule, and a line that is a
+// comment or holds an "=".
+bool IsSourceText(std::string_view bytes);
 
 // Lists `bytes`, the object file `name` or, without `end_seen`, its start.
 ObjectListing ListObjectFile(std::string_view name, std::string_view bytes, bool end_seen,

@@ -20,11 +20,12 @@ constexpr int kMostLinks = 40;
 constexpr int kMostAttempts = 3;
 
 [[noreturn]] void Refuse(const std::string& path, std::string reason, int number = kAccessDenied) {
-  RaiseHostFailure(number, {0, true, "creating", path, std::move(reason)});
+  RaiseHostFailure(number, HostFailure::Refusal(HostOperation::kCreate, path, std::move(reason)));
 }
 
 [[noreturn]] void RaiseDiskFull(const std::string& path) {
-  RaiseHostFailure(kDiskFull, {0, true, "writing", path, "the disk is full"});
+  RaiseHostFailure(kDiskFull,
+                   HostFailure::Refusal(HostOperation::kWrite, path, "the disk is full"));
 }
 
 bool IsAbsolute(const PathSyntax& syntax, std::string_view path) {
@@ -154,7 +155,7 @@ class Walk {
   // running the program or to the folder's owner: anyone else may have set
   // it there to turn the write at a file of theirs choosing.
   void Judge(Folder& folder, const Entry& link) {
-    if (++hops_ > kMostLinks) Refuse(given_, "too many levels of symbolic links", kBadFileName);
+    if (++hops_ > kMostLinks) Refuse(given_, "Too many levels of symbolic links", kBadFileName);
     if (link.owned_by_runner || link.owned_by_folder_owner || !folder.ProtectsLinks()) return;
     Refuse(given_, "it is a symbolic link in the shared folder '" + folder.path() +
                        "' that belongs to another user");

@@ -5,29 +5,38 @@
 #include <cstdint>
 #include <cstring>
 
+#include "compiler/rule_grammar.h"
 #include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
 
 namespace syllabra {
 namespace {
 
-constexpr char kCtrlZ = 26;
-
 // The bytes that end a line, as a table: one look-up a byte is what makes
 // reading a source cheap.
 constexpr std::array<bool, 256> kLineStops = [] {
   std::array<bool, 256> stops{};
-  for (const char c : {'\r', '\n', kCtrlZ}) stops.at(static_cast<unsigned char>(c)) = true;
+  for (std::size_t c = 0; c < stops.size(); ++c) stops.at(c) = EndsALine(static_cast<char>(c));
   return stops;
 }();
 
+// The highest byte that ends a line, for the search eight bytes at a time.
+constexpr int kHighestStop = [] {
+  int highest = 0;
+  for (int c = 0; c < 256; ++c) {
+    if (kLineStops.at(static_cast<std::size_t>(c))) highest = c;
+  }
+  return highest;
+}();
+static_assert(kHighestStop < 128, "the word search takes each stop for a byte below 128");
+
 const char* FindLineStop(const char* begin, const char* end) {
-  // Eight bytes at a time while none of them is below 27, as every stop is:
-  // (word - 27 in each byte) & ~word has a byte's top bit set only where
-  // some byte of the word is below 27.
+  // Eight bytes at a time while none of them is at or below the highest
+  // stop, as every stop is: (word - (highest + 1) in each byte) & ~word has
+  // a byte's top bit set only where some byte of the word is that low.
   constexpr std::uint64_t kEachByte = 0x0101010101010101;
   constexpr std::uint64_t kTopBits = kEachByte * 0x80;
-  constexpr std::uint64_t kBelowStops = kEachByte * (kCtrlZ + 1);
+  constexpr std::uint64_t kBelowStops = kEachByte * (kHighestStop + 1);
   while (end - begin >= 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, begin, sizeof word);
@@ -67,7 +76,7 @@ int SourceLineReader::Peek() {
 bool SourceLineReader::AtEnd() {
   if (stopped_) return true;
   const int next = Peek();
-  if (next == kCtrlZ) stopped_ = true;
+  if (next == kEndOfFileMark) stopped_ = true;
   return next == -1 || stopped_;
 }
 
@@ -100,7 +109,7 @@ LineEnd SourceLineReader::Read(std::string& line, std::size_t limit, bool* cut) 
     switch (*stop) {
       case '\n':
         return LineEnd::kLf;
-      case kCtrlZ:
+      case kEndOfFileMark:
         stopped_ = true;
         return LineEnd::kCtrlZ;
       default:  // a CR, with or without the LF after it, maybe in the next block

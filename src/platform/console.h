@@ -2,6 +2,7 @@
 #define COMPILE_PLATFORM_CONSOLE_H_
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,12 @@ class Console {
   // the answer. Raises error 14 when the answer holds more than `longest`
   // characters, having read no more of it than that.
   virtual std::string Ask(std::string_view prompt, std::size_t longest) = 0;
+
+  // Reads up to `buffer.size()` bytes of standard input as they come, raw
+  // and unbuffered, for a mode that speaks a protocol there; 0 at the end
+  // of input. Not for use after Ask, which may hold bytes back. Raises the
+  // error of a failure to read.
+  virtual std::size_t ReadInput(std::span<char> buffer) = 0;
 
   // Moves the cursor of the terminal to column 1 of its row and hides it,
   // when standard output is that terminal; does nothing otherwise.

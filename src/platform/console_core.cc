@@ -1,18 +1,63 @@
 #include "platform/console_core.h"
 
 namespace syllabra {
+namespace {
+
+// The codeset of a locale name "language_TERRITORY.codeset@modifier" is
+// UTF-8, spelled in any case, with or without its hyphen.
+bool NamesUtf8(std::string_view locale) {
+  const std::size_t dot = locale.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view codeset = locale.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  std::string folded;
+  for (const char c : codeset) {
+    if (c == '-') continue;
+    folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return folded == "utf8";
+}
+
+}  // namespace
+
+TerminalCharacters CharactersOfLocale(std::string_view lc_all, std::string_view lc_ctype,
+                                      std::string_view lang) {
+  for (const std::string_view value : {lc_all, lc_ctype, lang}) {
+    if (!value.empty()) {
+      return NamesUtf8(value) ? TerminalCharacters::kUtf8 : TerminalCharacters::kSingleByte;
+    }
+  }
+  return TerminalCharacters::kSingleByte;
+}
 
 ConsoleCore::ConsoleCore(ConsoleDevice& device, KeyboardBytes& keyboard, bool hold_back_output)
     : device_(device),
       output_(!hold_back_output,
               [this](std::string_view bytes) { return device_.WriteOutput(bytes); }),
+      input_(keyboard),
       keyboard_(keyboard) {}
 
 ConsoleCore::~ConsoleCore() { RestoreCursor(); }
 
+TerminalCharacters ConsoleCore::Characters() const {
+  if (!characters_) {
+    characters_ = device_.TerminalHasHighControls()
+                      ? CharactersOfLocale(device_.EnvironmentVariable("LC_ALL"),
+                                           device_.EnvironmentVariable("LC_CTYPE"),
+                                           device_.EnvironmentVariable("LANG"))
+                      : TerminalCharacters::kCodePage;
+  }
+  return *characters_;
+}
+
 std::string ConsoleCore::Echoed(std::string_view text) const {
-  return device_.OutputIsTerminal() ? ShownOnTerminal(text, device_.TerminalHasHighControls())
-                                    : std::string(text);
+  return device_.OutputIsTerminal() ? ShownOnTerminal(text, Characters()) : std::string(text);
+}
+
+DiagnosticStyle ConsoleCore::StyleOfDiagnostics() {
+  DiagnosticStyle style = device_.StyleOfDiagnostics();
+  style.characters = Characters();
+  return style;
 }
 
 std::string ConsoleCore::Ask(std::string_view prompt, std::size_t longest) {
@@ -22,7 +67,7 @@ std::string ConsoleCore::Ask(std::string_view prompt, std::size_t longest) {
   // where the answer is typed.
   const bool keyboard_is_terminal = device_.KeyboardIsTerminal();
   if (keyboard_is_terminal && !device_.OutputIsTerminal()) {
-    device_.WriteToKeyboardTerminal(ShownOnTerminal(prompt, device_.TerminalHasHighControls()));
+    device_.WriteToKeyboardTerminal(ShownOnTerminal(prompt, Characters()));
   }
   std::string answer = keyboard_.ReadLine(longest);
   // On a terminal the Enter has already moved the cursor down.

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "errors/diagnostic.h"
 #include "errors/fatal_error.h"
 #include "platform/console.h"
 #include "platform/keyboard_line.h"
@@ -22,9 +23,13 @@ class ConsoleDevice {
   virtual bool OutputIsTerminal() const = 0;
   virtual bool KeyboardIsTerminal() const = 0;
   // Whether the terminal takes the bytes 128 to 159 for control characters,
-  // as a terminal of ISO 8859 does; a console of a DOS code page shows them
-  // as letters.
+  // as a terminal of ISO 8859 or UTF-8 does; a console of a DOS code page
+  // shows them as letters.
   virtual bool TerminalHasHighControls() const = 0;
+
+  // The value of the environment variable `name`, empty when it is unset.
+  // A device without an environment has the C locale.
+  virtual std::string EnvironmentVariable(std::string_view /*name*/) const { return {}; }
 
   // Writes all of `bytes` to standard output; gives nothing, or the error
   // of the failure.
@@ -48,6 +53,13 @@ class ConsoleDevice {
   virtual void ShowCursor() = 0;
 };
 
+// How a terminal whose locale variables hold these values takes its bytes:
+// the first of them that is set and not empty names the locale, as POSIX
+// reads them, and a locale whose codeset is UTF-8 ("en_US.UTF-8",
+// "C.utf8") takes UTF-8; any other, single bytes.
+TerminalCharacters CharactersOfLocale(std::string_view lc_all, std::string_view lc_ctype,
+                                      std::string_view lang);
+
 // The console as every host has it, over that host's device: output held
 // back unless it goes to a terminal, answers read whole within a limit, the
 // cursor hidden only on standard output's terminal and shown again, and
@@ -65,14 +77,20 @@ class ConsoleCore final : public Console {
   void Flush() override { output_.Flush(); }
   std::string Echoed(std::string_view text) const override;
   std::string Ask(std::string_view prompt, std::size_t longest) override;
+  std::size_t ReadInput(std::span<char> buffer) override { return input_.ReadSome(buffer); }
   void CursorToLineStart() override;
   void RestoreCursor() override;
   void WriteDiagnostic(std::string_view bytes) override { device_.WriteError(bytes); }
-  DiagnosticStyle StyleOfDiagnostics() override { return device_.StyleOfDiagnostics(); }
+  DiagnosticStyle StyleOfDiagnostics() override;
 
  private:
+  // How the terminals of this run take their bytes; read once.
+  TerminalCharacters Characters() const;
+
   ConsoleDevice& device_;
+  mutable std::optional<TerminalCharacters> characters_;
   OutputBuffer output_;
+  KeyboardBytes& input_;
   KeyboardLineReader keyboard_;
   bool cursor_hidden_ = false;
 };

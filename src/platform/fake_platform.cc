@@ -10,33 +10,33 @@ namespace syllabra {
 namespace {
 
 // What the host would say it was doing.
-std::string_view OperationWords(Operation operation) {
+HostOperation HostOperationOf(Operation operation) {
   switch (operation) {
     case Operation::kOpen:
-      return "opening";
+      return HostOperation::kOpen;
     case Operation::kRead:
-      return "reading";
+      return HostOperation::kRead;
     case Operation::kClose:
-      return "closing";
+      return HostOperation::kClose;
     case Operation::kCreate:
-      return "creating";
+      return HostOperation::kCreate;
     case Operation::kWrite:
     case Operation::kTruncate:
-      return "writing";
+      return HostOperation::kWrite;
     case Operation::kSync:
-      return "flushing";
+      return HostOperation::kFlush;
     case Operation::kLock:
-      return "locking";
+      return HostOperation::kLock;
     case Operation::kCommit:
-      return "renaming";
+      return HostOperation::kRename;
     case Operation::kConsoleWrite:
-      return "writing to standard output";
+      return HostOperation::kWriteOutput;
     case Operation::kKeyboardRead:
-      return "reading the keyboard";
+      return HostOperation::kReadKeyboard;
     case Operation::kLookAt:
-      return "looking at";
+      return HostOperation::kLookAt;
   }
-  return {};
+  return HostOperation::kLookAt;
 }
 
 // The folder part of `name`: empty for a bare name, the root for a name in
@@ -288,7 +288,7 @@ class FakePlatform::FakeFolder : public Folder {
     const std::string path = PathOf(name);
     platform_.Perform(Operation::kLookAt, path);
     if (name != "." && name != ".." && !platform_.IsDirectory(path, false)) {
-      RaisePlatformFailure(kCodePathNotFound, "creating", path);
+      RaisePlatformFailure(kCodePathNotFound, HostOperation::kCreate, path);
     }
     return std::make_unique<FakeFolder>(platform_, std::move(shown));
   }
@@ -311,11 +311,11 @@ class FakePlatform::FakeFolder : public Folder {
     } else if (const auto stored = platform_.StoredName(path)) {
       node = platform_.files_.at(*stored);
       if (platform_.read_only_.count(*stored) != 0) {
-        RaisePlatformFailure(kCodeAccessDenied, "creating", path);
+        RaisePlatformFailure(kCodeAccessDenied, HostOperation::kCreate, path);
       }
     }
     if (!node || node->kind == EntryKind::kSocket || node->kind == EntryKind::kSymbolicLink) {
-      RaisePlatformFailure(kCodeAccessDenied, "creating", path);
+      RaisePlatformFailure(kCodeAccessDenied, HostOperation::kCreate, path);
     }
     return std::make_unique<FakeWritableFile>(platform_, std::move(node), path, std::string());
   }
@@ -517,7 +517,7 @@ std::optional<int> FakePlatform::Count(Operation operation) {
 
 void FakePlatform::Perform(Operation operation, const std::string& path) {
   if (const auto code = Count(operation)) {
-    RaisePlatformFailure(*code, OperationWords(operation), path);
+    RaisePlatformFailure(*code, HostOperationOf(operation), path);
   }
 }
 
@@ -537,7 +537,7 @@ std::uint64_t FakePlatform::LinkCount(const NodeRef& node) const {
 // A name matches as spelled, or else an entry that differs only in the case
 // of a to z, as on the system's own file system.
 std::optional<std::string> FakePlatform::FindFile(const std::string& name) const {
-  if (const auto stored = StoredName(name)) return stored;
+  if (auto stored = StoredName(name)) return stored;
   for (const auto& [stored, node] : files_) {
     if (SamePath(path_syntax_, stored, name, true)) return stored;
   }
@@ -557,7 +557,7 @@ int FakePlatform::MissingCode(const std::string& name) const {
 
 std::optional<FatalError> FakePlatform::WriteOutput(std::string_view bytes) {
   if (const auto code = Count(Operation::kConsoleWrite)) {
-    return PlatformFailure(*code, OperationWords(Operation::kConsoleWrite));
+    return PlatformFailure(*code, HostOperationOf(Operation::kConsoleWrite));
   }
   console_bytes_ += bytes;
   return std::nullopt;
@@ -570,7 +570,7 @@ void FakePlatform::HideCursorAtLineStart() {
 
 std::unique_ptr<InputFile> FakePlatform::OpenForReading(const std::string& name) {
   Perform(Operation::kOpen, name);
-  if (IsDirectory(name)) RaisePlatformFailure(kCodeAccessDenied, "opening", name);
+  if (IsDirectory(name)) RaisePlatformFailure(kCodeAccessDenied, HostOperation::kOpen, name);
   auto found = FindFile(name);
   NodeRef node = found ? files_.at(*found) : nullptr;
   // A link is followed to the file it names.
@@ -579,7 +579,7 @@ std::unique_ptr<InputFile> FakePlatform::OpenForReading(const std::string& name)
     node = found ? files_.at(*found) : nullptr;
   }
   if (!node || node->kind == EntryKind::kSymbolicLink) {
-    RaisePlatformFailure(MissingCode(name), "opening", name);
+    RaisePlatformFailure(MissingCode(name), HostOperation::kOpen, name);
   }
   return std::make_unique<FakeInputFile>(*this, *found, node->content,
                                          FileIdentity{1, node->number});

@@ -79,12 +79,18 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   void QueueKeyboardLine(const std::string& line) { keyboard_bytes_ += line + "\n"; }
   void SetKeyboardIsTerminal(bool is_terminal) { keyboard_is_terminal_ = is_terminal; }
   void SetOutputIsTerminal(bool is_terminal) { output_is_terminal_ = is_terminal; }
-  // Paths as on POSIX (the default) or on Windows.
+  // Paths as on POSIX (the default) or on Windows: every name is split into
+  // its folders by this syntax, so that on POSIX a backslash is part of a
+  // name. Set it before adding files.
   void SetPathSyntax(const PathSyntax& syntax) { path_syntax_ = syntax; }
   // With true, POSIX paths; with false, Windows paths, where "/" always
   // begins an option.
   void SetSlashIsSeparator(bool slash_is_separator) {
     path_syntax_ = slash_is_separator ? kPosixPathSyntax : kWindowsPathSyntax;
+  }
+  // What the environment variable `name` holds for the console.
+  void SetEnvironmentVariable(const std::string& name, std::string value) {
+    environment_[name] = std::move(value);
   }
   // Standard error as a terminal that shows colour; off by default.
   void SetDiagnosticsInColour(bool colour) { diagnostics_in_colour_ = colour; }
@@ -168,6 +174,10 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
     return {.colour = diagnostics_in_colour_, .escape_controls = diagnostics_in_colour_};
   }
   void WriteError(std::string_view bytes) override { diagnostic_bytes_ += bytes; }
+  std::string EnvironmentVariable(std::string_view name) const override {
+    const auto found = environment_.find(std::string(name));
+    return found == environment_.end() ? std::string() : found->second;
+  }
   void WriteToKeyboardTerminal(std::string_view bytes) override {
     keyboard_terminal_bytes_ += bytes;
   }
@@ -186,6 +196,7 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   std::set<std::string> read_only_;
   std::map<std::string, int> shared_folders_;  // and their owners
   std::set<std::string> rename_refused_;
+  std::map<std::string, std::string> environment_;
   std::uint64_t nodes_made_ = 0;
   int interrupts_held_ = 0;
   std::string keyboard_bytes_;

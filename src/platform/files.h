@@ -85,7 +85,8 @@ class WritableFile {
 
   // Writes `bytes` at `offset`, or at the current position of a device
   // (which has no offsets); returns how many were stored, fewer when the
-  // disk is full. Raises the error of any other failure.
+  // disk is full and the host gives no failure of its own. Raises the
+  // error of a failure, a full disk among them.
   virtual std::size_t WriteAt(std::string_view bytes, std::uint64_t offset) = 0;
 
   // Cuts the file to `size` bytes. Raises the error of a failure.

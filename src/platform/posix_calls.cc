@@ -39,13 +39,13 @@ bool DirectoryMissing(int error, const std::string& path) {
 
 }  // namespace
 
-[[noreturn]] void RaiseErrno(int error, std::string_view operation, const std::string& path) {
+[[noreturn]] void RaiseErrno(int error, HostOperation operation, const std::string& path) {
   // The host out of memory is the program out of memory.
   if (error == ENOMEM) throw std::bad_alloc();
   throw PosixError(error, DirectoryMissing(error, path), operation, path);
 }
 
-[[noreturn]] void RaiseErrnoKnown(int error, bool directory_missing, std::string_view operation,
+[[noreturn]] void RaiseErrnoKnown(int error, bool directory_missing, HostOperation operation,
                                   const std::string& path) {
   if (error == ENOMEM) throw std::bad_alloc();
   throw PosixError(error, directory_missing, operation, path);

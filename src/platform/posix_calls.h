@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "errors/fatal_error.h"
+
 namespace syllabra::posix {
 
 // The directory part of `path`: empty for a bare name, "/" for a name in
@@ -12,11 +14,11 @@ namespace syllabra::posix {
 std::string_view ParentOf(std::string_view path);
 
 // Failure codes. This is the one place where errno becomes an error number.
-[[noreturn]] void RaiseErrno(int error, std::string_view operation, const std::string& path);
+[[noreturn]] void RaiseErrno(int error, HostOperation operation, const std::string& path);
 
 // As RaiseErrno, where the caller knows whether ENOENT means a missing
 // directory or a missing file.
-[[noreturn]] void RaiseErrnoKnown(int error, bool directory_missing, std::string_view operation,
+[[noreturn]] void RaiseErrnoKnown(int error, bool directory_missing, HostOperation operation,
                                   const std::string& path);
 
 // Calls `call` again for as long as a signal interrupts it. Not for close:

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -30,10 +31,10 @@ std::size_t StandardInput::ReadSome(std::span<char> buffer) {
     // A non-blocking standard input has no answer yet: wait for it.
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       if (const int error = AwaitReady(STDIN_FILENO, POLLIN)) {
-        RaiseErrno(error, "reading the keyboard", {});
+        RaiseErrno(error, HostOperation::kReadKeyboard, {});
       }
     } else if (errno != EINTR) {
-      RaiseErrno(errno, "reading the keyboard", {});
+      RaiseErrno(errno, HostOperation::kReadKeyboard, {});
     }
   }
 }
@@ -66,7 +67,7 @@ PosixConsoleDevice::~PosixConsoleDevice() {
 std::optional<FatalError> PosixConsoleDevice::WriteOutput(std::string_view bytes) {
   const int error = WriteAll(STDOUT_FILENO, bytes);
   if (error == 0) return std::nullopt;
-  return PosixError(error, false, "writing to standard output", {});
+  return PosixError(error, false, HostOperation::kWriteOutput, {});
 }
 
 void PosixConsoleDevice::WriteError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
@@ -104,13 +105,17 @@ void PosixConsoleDevice::ShowCursor() {
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
+std::string PosixConsoleDevice::EnvironmentVariable(std::string_view name) const {
+  // The program has one thread and never changes its environment.
+  const char* value = std::getenv(std::string(name).c_str());  // NOLINT(concurrency-mt-unsafe)
+  return value == nullptr ? std::string() : std::string(value);
+}
+
 DiagnosticStyle PosixConsoleDevice::StyleOfDiagnostics() const {
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   // NO_COLOR with any value but the empty one turns colour off.
-  const char* no_colour = std::getenv("NO_COLOR");  // NOLINT(concurrency-mt-unsafe)
-  return {.colour = terminal && (no_colour == nullptr || *no_colour == '\0'),
-          .escape_controls = terminal,
-          .high_controls = true};
+  return {.colour = terminal && EnvironmentVariable("NO_COLOR").empty(),
+          .escape_controls = terminal};
 }
 
 }  // namespace syllabra::posix

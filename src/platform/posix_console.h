@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "errors/fatal_error.h"
@@ -29,8 +30,9 @@ class PosixConsoleDevice : public ConsoleDevice {
 
   bool OutputIsTerminal() const override { return output_is_terminal_; }
   bool KeyboardIsTerminal() const override { return keyboard_is_terminal_; }
-  // The program's texts are single bytes, as a terminal of ISO 8859 takes them.
+  // A terminal of ISO 8859 or of UTF-8, as the locale says.
   bool TerminalHasHighControls() const override { return true; }
+  std::string EnvironmentVariable(std::string_view name) const override;
 
   std::optional<FatalError> WriteOutput(std::string_view bytes) override;
   void WriteError(std::string_view bytes) override;

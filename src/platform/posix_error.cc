@@ -41,13 +41,12 @@ DosNumber DosNumberForErrno(int error, bool directory_missing) {
   }
 }
 
-FatalError PosixError(int error, bool directory_missing, std::string_view operation,
+FatalError PosixError(int error, bool directory_missing, HostOperation operation,
                       std::string path) {
   const DosNumber dos = DosNumberForErrno(error, directory_missing);
   // The program has one thread, so strerror's static buffer is safe here.
   std::string words = std::strerror(error);  // NOLINT(concurrency-mt-unsafe)
-  return {dos.number,
-          {error, dos.has_counterpart, std::string(operation), std::move(path), std::move(words)}};
+  return {dos.number, {error, dos.has_counterpart, operation, std::move(path), std::move(words)}};
 }
 
 }  // namespace syllabra

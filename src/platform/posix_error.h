@@ -16,8 +16,7 @@ DosNumber DosNumberForErrno(int error, bool directory_missing);
 // The whole failure of `operation` on `path` (empty for standard output and
 // the keyboard): its number, errno and strerror's words, as LevelDB's
 // PosixError keeps them together.
-FatalError PosixError(int error, bool directory_missing, std::string_view operation,
-                      std::string path);
+FatalError PosixError(int error, bool directory_missing, HostOperation operation, std::string path);
 
 }  // namespace syllabra
 

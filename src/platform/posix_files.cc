@@ -33,13 +33,13 @@ class PosixInputFile : public InputFile {
 
   std::size_t Read(std::span<char> buffer) override {
     const ssize_t got = RetryOnInterrupt([&] { return ::read(fd_, buffer.data(), buffer.size()); });
-    if (got < 0) RaiseErrno(errno, "reading", path_);
+    if (got < 0) RaiseErrno(errno, HostOperation::kRead, path_);
     return static_cast<std::size_t>(got);
   }
 
   void Close() override {
     const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 && errno != EINTR) RaiseErrno(errno, "closing", path_);
+    if (::close(fd) != 0 && errno != EINTR) RaiseErrno(errno, HostOperation::kClose, path_);
   }
 
   std::optional<FileIdentity> identity() override { return identity_; }
@@ -48,9 +48,9 @@ class PosixInputFile : public InputFile {
   void Settle() {
     struct stat info {};
     if (RetryOnInterrupt([&] { return ::fstat(fd_, &info); }) != 0) {
-      RaiseErrno(errno, "opening", path_);
+      RaiseErrno(errno, HostOperation::kOpen, path_);
     }
-    if (S_ISDIR(info.st_mode)) RaiseErrno(EISDIR, "opening", path_);
+    if (S_ISDIR(info.st_mode)) RaiseErrno(EISDIR, HostOperation::kOpen, path_);
     identity_ = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   }
 
@@ -72,7 +72,7 @@ const PathSyntax& PosixFiles::path_syntax() const { return kPosixPathSyntax; }
 std::unique_ptr<InputFile> PosixFiles::OpenForReading(const std::string& name) {
   const std::string path = ResolveName(name);
   const int fd = RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
-  if (fd < 0) RaiseErrno(errno, "opening", path);
+  if (fd < 0) RaiseErrno(errno, HostOperation::kOpen, path);
   auto file = std::make_unique<PosixInputFile>(fd, path);
   file->Settle();
   return file;

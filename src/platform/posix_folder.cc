@@ -50,14 +50,14 @@ std::unique_ptr<Folder> PosixFolder::Open(int at, const std::string& path, std::
   const int fd = RetryOnInterrupt([&] {
     return ::openat(at, path.c_str(), kFolderAccess | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   });
-  if (fd < 0) RaiseErrnoKnown(errno, true, "creating", shown);
+  if (fd < 0) RaiseErrnoKnown(errno, true, HostOperation::kCreate, shown);
   return std::make_unique<PosixFolder>(fd, std::move(shown));
 }
 
 const struct stat& PosixFolder::Info() {
   if (!info_known_) {
     if (RetryOnInterrupt([&] { return ::fstat(fd_, &info_); }) != 0) {
-      RaiseErrno(errno, "looking at", path_.empty() ? "." : path_);
+      RaiseErrno(errno, HostOperation::kLookAt, path_.empty() ? "." : path_);
     }
     info_known_ = true;
   }
@@ -79,7 +79,7 @@ Entry PosixFolder::LookAt(std::string_view name) {
     // A name that cannot be looked at for want of rights is taken as
     // missing: creating it then reports that.
     if (errno == ENOENT || errno == EACCES) return {};
-    RaiseErrno(errno, "looking at", PathOf(name));
+    RaiseErrno(errno, HostOperation::kLookAt, PathOf(name));
   }
   const uid_t runner = ::geteuid();
   return {KindOf(info.st_mode), IdentityOf(info), static_cast<std::uint64_t>(info.st_nlink),
@@ -94,13 +94,13 @@ std::vector<std::string> PosixFolder::Names() {
   if (fd < 0) {
     // A folder that may not be listed holds no other spelling.
     if (errno == EACCES || errno == EPERM) return names;
-    RaiseErrno(errno, "reading the directory", path_.empty() ? "." : path_);
+    RaiseErrno(errno, HostOperation::kReadDirectory, path_.empty() ? "." : path_);
   }
   DIR* listing = ::fdopendir(fd);
   if (listing == nullptr) {
     const int error = errno;
     ::close(fd);
-    RaiseErrno(error, "reading the directory", path_.empty() ? "." : path_);
+    RaiseErrno(error, HostOperation::kReadDirectory, path_.empty() ? "." : path_);
   }
   for (;;) {
     errno = 0;
@@ -115,7 +115,7 @@ std::vector<std::string> PosixFolder::Names() {
   }
   const int error = errno;
   ::closedir(listing);
-  if (error != 0) RaiseErrno(error, "reading the directory", path_.empty() ? "." : path_);
+  if (error != 0) RaiseErrno(error, HostOperation::kReadDirectory, path_.empty() ? "." : path_);
   return names;
 }
 
@@ -124,7 +124,7 @@ std::string PosixFolder::ReadLink(std::string_view name) {
   std::string text(PATH_MAX, '\0');
   const ssize_t length = RetryOnInterrupt(
       [&] { return ::readlinkat(fd_, entry_name.c_str(), text.data(), text.size()); });
-  if (length < 0) RaiseErrno(errno, "looking at", PathOf(name));
+  if (length < 0) RaiseErrno(errno, HostOperation::kLookAt, PathOf(name));
   text.resize(static_cast<std::size_t>(length));
   return text;
 }

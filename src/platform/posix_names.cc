@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/upper_case.h"
 #include "platform/posix_calls.h"
 
 namespace syllabra::posix {
@@ -23,11 +24,7 @@ namespace {
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
+    if (UpperCase(a[i]) != UpperCase(b[i])) return false;
   }
   return true;
 }
@@ -46,7 +43,7 @@ bool ExistsAsSpelled(const std::string& path, struct stat& info, bool& seen) {
   }
   if (errno == ENOENT) return false;
   if (errno == EACCES || errno == ENOTDIR) return true;
-  RaiseErrno(errno, "looking at", path);
+  RaiseErrno(errno, HostOperation::kLookAt, path);
 }
 
 // A directory that cannot be listed because it is missing or closed to the
@@ -66,21 +63,27 @@ std::string MatchInDirectory(const std::string& directory, const std::string& na
   } while (listing == nullptr && errno == EINTR);
   if (listing == nullptr) {
     if (ListingMayBeSkipped(errno)) return name;
-    RaiseErrno(errno, "reading the directory", where);
+    RaiseErrno(errno, HostOperation::kReadDirectory, where);
   }
   std::string best;
+  int error = 0;
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(listing);
-    if (entry == nullptr) break;
+    // An interrupted read of the directory (a FUSE file system can give
+    // one) leaves the stream where it was: read on from there.
+    if (entry == nullptr && errno == EINTR) continue;
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
     const std::string_view candidate = entry->d_name;
     if (EqualIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
       best = candidate;
     }
   }
-  const int error = errno;
   ::closedir(listing);
-  if (error != 0) RaiseErrno(error, "reading the directory", where);
+  if (error != 0) RaiseErrno(error, HostOperation::kReadDirectory, where);
   return best.empty() ? name : best;
 }
 

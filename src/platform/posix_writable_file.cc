@@ -43,7 +43,7 @@ bool RenameRefused(int error) {
 
 // A new file that cannot take its name is a file not created, whatever the
 // host's code: a temporary name removed meanwhile is no missing source.
-[[noreturn]] void RaiseNotPlaced(int error, std::string_view operation, const std::string& path) {
+[[noreturn]] void RaiseNotPlaced(int error, HostOperation operation, const std::string& path) {
   if (error != ENOENT && error != ENOTDIR) RaiseErrno(error, operation, path);
   FatalError failure = PosixError(error, false, operation, path);
   throw FatalError(kAccessDenied, failure.host_failure());
@@ -52,7 +52,7 @@ bool RenameRefused(int error) {
 struct stat StatOf(int fd, const std::string& path) {
   struct stat info {};
   if (RetryOnInterrupt([&] { return ::fstat(fd, &info); }) != 0) {
-    RaiseErrno(errno, "looking at", path);
+    RaiseErrno(errno, HostOperation::kLookAt, path);
   }
   return info;
 }
@@ -145,16 +145,17 @@ std::unique_ptr<PosixWritableFile> PosixWritableFile::OpenExisting(int folder,
   const int access = device ? O_WRONLY : O_RDWR | O_NOFOLLOW | O_NONBLOCK;
   const int fd = RetryOnInterrupt(
       [&] { return ::openat(folder, name.c_str(), access | O_NOCTTY | O_CLOEXEC); });
-  if (fd < 0) RaiseErrno(errno, "creating", shown);
+  if (fd < 0) RaiseErrno(errno, HostOperation::kCreate, shown);
   auto file =
       std::unique_ptr<PosixWritableFile>(new PosixWritableFile(fd, std::move(shown), device, -1));
   const struct stat info = StatOf(fd, file->shown_);
   if (device && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) {
-    RaiseHostFailure(kAccessDenied,
-                     {0, true, "creating", file->shown_, "it changed while it was opened"});
+    RaiseHostFailure(kAccessDenied, HostFailure::Refusal(HostOperation::kCreate, file->shown_,
+                                                         "it changed while it was opened"));
   }
   // A file without its owner's write bit is read-only, also to root.
-  if (!device && (info.st_mode & S_IWUSR) == 0) RaiseErrno(EACCES, "creating", file->shown_);
+  if (!device && (info.st_mode & S_IWUSR) == 0)
+    RaiseErrno(EACCES, HostOperation::kCreate, file->shown_);
   return file;
 }
 
@@ -163,7 +164,7 @@ std::unique_ptr<PosixWritableFile> PosixWritableFile::CreateTemporary(int folder
                                                                       bool refusal_is_null) {
   const auto refused = [&](int error) {
     if (refusal_is_null && (error == EACCES || error == EPERM)) return true;
-    RaiseErrno(error, "creating", shown);
+    RaiseErrno(error, HostOperation::kCreate, shown);
   };
 #ifdef O_TMPFILE
   const int unnamed =
@@ -195,7 +196,7 @@ std::unique_ptr<PosixWritableFile> PosixWritableFile::CreateTemporary(int folder
     }
     if (errno != EEXIST && refused(errno)) return nullptr;
   }
-  RaiseErrno(EEXIST, "creating", shown);
+  RaiseErrno(EEXIST, HostOperation::kCreate, shown);
 }
 
 FileIdentity PosixWritableFile::identity() {
@@ -210,17 +211,15 @@ std::uint64_t PosixWritableFile::Size() {
 std::size_t PosixWritableFile::ReadAt(std::span<char> buffer, std::uint64_t offset) {
   const ssize_t got = RetryOnInterrupt(
       [&] { return ::pread(fd_, buffer.data(), buffer.size(), static_cast<off_t>(offset)); });
-  if (got < 0) RaiseErrno(errno, "reading the old content of", shown_);
+  if (got < 0) RaiseErrno(errno, HostOperation::kReadOldContent, shown_);
   return static_cast<std::size_t>(got);
 }
 
 std::size_t PosixWritableFile::WriteAt(std::string_view bytes, std::uint64_t offset) {
-  const auto full = [](int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; };
+  // A full disk is reported in the host's own words, as every failure is.
   if (device_) {
-    const int error = WriteAll(fd_, bytes);
-    if (error == 0) return bytes.size();
-    if (full(error)) return 0;
-    RaiseErrno(error, "writing", shown_);
+    if (const int error = WriteAll(fd_, bytes)) RaiseErrno(error, HostOperation::kWrite, shown_);
+    return bytes.size();
   }
   std::size_t stored = 0;
   while (stored < bytes.size()) {
@@ -228,8 +227,8 @@ std::size_t PosixWritableFile::WriteAt(std::string_view bytes, std::uint64_t off
       return ::pwrite(fd_, bytes.data() + stored, bytes.size() - stored,
                       static_cast<off_t>(offset + stored));
     });
-    if (written == 0 || (written < 0 && full(errno))) break;  // no room: a short count
-    if (written < 0) RaiseErrno(errno, "writing", shown_);
+    if (written == 0) RaiseErrno(ENOSPC, HostOperation::kWrite, shown_);
+    if (written < 0) RaiseErrno(errno, HostOperation::kWrite, shown_);
     stored += static_cast<std::size_t>(written);
   }
   return stored;
@@ -237,12 +236,13 @@ std::size_t PosixWritableFile::WriteAt(std::string_view bytes, std::uint64_t off
 
 void PosixWritableFile::Truncate(std::uint64_t size) {
   if (RetryOnInterrupt([&] { return ::ftruncate(fd_, static_cast<off_t>(size)); }) != 0) {
-    RaiseErrno(errno, "writing", shown_);
+    RaiseErrno(errno, HostOperation::kWrite, shown_);
   }
 }
 
 void PosixWritableFile::Sync() {
-  if (RetryOnInterrupt([&] { return ::fsync(fd_); }) != 0) RaiseErrno(errno, "flushing", shown_);
+  if (RetryOnInterrupt([&] { return ::fsync(fd_); }) != 0)
+    RaiseErrno(errno, HostOperation::kFlush, shown_);
 }
 
 void PosixWritableFile::Lock() {
@@ -250,7 +250,7 @@ void PosixWritableFile::Lock() {
   // A file system without locks (some network and FUSE ones) keeps no
   // second run out; refusing would leave its files unwritable.
   if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return;
-  RaiseErrno(errno, "locking", shown_);
+  RaiseErrno(errno, HostOperation::kLock, shown_);
 }
 
 void PosixWritableFile::Close() {
@@ -259,11 +259,11 @@ void PosixWritableFile::Close() {
     // with a second descriptor.
     if (!temporary_) NameTemporarily();
     kept_fd_ = RetryOnInterrupt([&] { return ::fcntl(fd_, F_DUPFD_CLOEXEC, 0); });
-    if (kept_fd_ < 0) RaiseErrno(errno, "flushing", shown_);
+    if (kept_fd_ < 0) RaiseErrno(errno, HostOperation::kFlush, shown_);
   }
   // An interrupted close has closed the descriptor all the same.
   if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) {
-    RaiseErrno(errno, "flushing", shown_);
+    RaiseErrno(errno, HostOperation::kFlush, shown_);
   }
 }
 
@@ -304,9 +304,9 @@ void PosixWritableFile::NameTemporarily() {
       temporary_.emplace(folder_, name);
       return;
     }
-    if (error != EEXIST) RaiseNotPlaced(error, "creating", shown_);
+    if (error != EEXIST) RaiseNotPlaced(error, HostOperation::kCreate, shown_);
   }
-  RaiseErrno(EEXIST, "creating", shown_);
+  RaiseErrno(EEXIST, HostOperation::kCreate, shown_);
 }
 
 bool PosixWritableFile::LinkAs(const std::string& name) {
@@ -318,13 +318,13 @@ bool PosixWritableFile::LinkAs(const std::string& name) {
     return true;
   }
   if (errno == EEXIST) return false;
-  if (errno != EINVAL && errno != ENOSYS) RaiseNotPlaced(errno, "renaming", shown_);
+  if (errno != EINVAL && errno != ENOSYS) RaiseNotPlaced(errno, HostOperation::kRename, shown_);
 #endif
   // A hard link is made only where no entry has the name.
   if (RetryOnInterrupt(
           [&] { return ::linkat(folder_, temporary_->name(), folder_, name.c_str(), 0); }) != 0) {
     if (errno == EEXIST) return false;
-    RaiseNotPlaced(errno, "renaming", shown_);
+    RaiseNotPlaced(errno, HostOperation::kRename, shown_);
   }
   temporary_.reset();  // the temporary name goes; the new one stays
   return true;
@@ -339,7 +339,7 @@ bool PosixWritableFile::RenameOver(const std::string& name) {
   const int error = errno;
   temporary_.reset();
   if (RenameRefused(error)) return false;
-  RaiseNotPlaced(error, "renaming", shown_);
+  RaiseNotPlaced(error, HostOperation::kRename, shown_);
 }
 
 }  // namespace syllabra::posix

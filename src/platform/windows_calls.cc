@@ -25,14 +25,13 @@ std::string WindowsWords(DWORD code) {
   return words;
 }
 
-[[noreturn]] void RaiseWindowsError(DWORD code, std::string_view operation,
-                                    const std::string& path) {
+[[noreturn]] void RaiseWindowsError(DWORD code, HostOperation operation, const std::string& path) {
   // The host out of memory is the program out of memory.
   if (code == ERROR_NOT_ENOUGH_MEMORY || code == ERROR_OUTOFMEMORY) throw std::bad_alloc();
   throw WindowsError(code, operation, path, WindowsWords(code));
 }
 
-[[noreturn]] void RaiseLastError(std::string_view operation, const std::string& path) {
+[[noreturn]] void RaiseLastError(HostOperation operation, const std::string& path) {
   RaiseWindowsError(GetLastError(), operation, path);
 }
 

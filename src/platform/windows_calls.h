@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "errors/fatal_error.h"
+
 namespace syllabra::windows_host {
 
 // ---------------------------------------------------------------------------
@@ -20,10 +22,9 @@ namespace syllabra::windows_host {
 // FormatMessage's text for `code`, without its final period and line end.
 std::string WindowsWords(DWORD code);
 
-[[noreturn]] void RaiseWindowsError(DWORD code, std::string_view operation,
-                                    const std::string& path);
+[[noreturn]] void RaiseWindowsError(DWORD code, HostOperation operation, const std::string& path);
 
-[[noreturn]] void RaiseLastError(std::string_view operation, const std::string& path);
+[[noreturn]] void RaiseLastError(HostOperation operation, const std::string& path);
 
 // ---------------------------------------------------------------------------
 // Text. The command tail and file names are bytes of the OEM code page, the

@@ -30,7 +30,7 @@ std::size_t StandardInput::ReadSome(std::span<char> buffer) {
   if (error == ERROR_OPERATION_ABORTED) AwaitInterrupt();
   // A pipe whose writer has gone is the end of the input.
   if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
-  RaiseWindowsError(error, "reading the keyboard", {});
+  RaiseWindowsError(error, HostOperation::kReadKeyboard, {});
 }
 
 WindowsConsoleDevice::WindowsConsoleDevice()
@@ -45,7 +45,7 @@ WindowsConsoleDevice::~WindowsConsoleDevice() {
 std::optional<FatalError> WindowsConsoleDevice::WriteOutput(std::string_view bytes) {
   const DWORD error = WriteAll(output_, bytes);
   if (error == ERROR_SUCCESS) return std::nullopt;
-  return WindowsError(error, "writing to standard output", {}, WindowsWords(error));
+  return WindowsError(error, HostOperation::kWriteOutput, {}, WindowsWords(error));
 }
 
 void WindowsConsoleDevice::WriteError(std::string_view bytes) {
@@ -96,8 +96,7 @@ DiagnosticStyle WindowsConsoleDevice::StyleOfDiagnostics() const {
   const bool colour = console &&
                       GetEnvironmentVariableA("NO_COLOR", no_colour, sizeof no_colour) == 0 &&
                       SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
-  // The console's code page shows 128 to 159 as letters.
-  return {.colour = colour, .escape_controls = console, .high_controls = false};
+  return {.colour = colour, .escape_controls = console};
 }
 
 }  // namespace syllabra::windows_host

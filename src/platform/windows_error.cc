@@ -44,12 +44,12 @@ DosNumber DosNumberForWindowsError(unsigned long code) {
   }
 }
 
-FatalError WindowsError(unsigned long code, std::string_view operation, std::string path,
+FatalError WindowsError(unsigned long code, HostOperation operation, std::string path,
                         std::string words) {
   const DosNumber dos = DosNumberForWindowsError(code);
-  return {dos.number,
-          {static_cast<int>(code), dos.has_counterpart, std::string(operation), std::move(path),
-           std::move(words)}};
+  return {
+      dos.number,
+      {static_cast<int>(code), dos.has_counterpart, operation, std::move(path), std::move(words)}};
 }
 
 }  // namespace syllabra

@@ -15,7 +15,7 @@ DosNumber DosNumberForWindowsError(unsigned long code);
 
 // The whole failure of `operation` on `path` (empty for standard output and
 // the keyboard), with FormatMessage's `words` for the code.
-FatalError WindowsError(unsigned long code, std::string_view operation, std::string path,
+FatalError WindowsError(unsigned long code, HostOperation operation, std::string path,
                         std::string words);
 
 }  // namespace syllabra

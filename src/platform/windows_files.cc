@@ -27,14 +27,14 @@ class WindowsInputFile : public InputFile {
     DWORD got = 0;
     if (!ReadFile(handle_, buffer.data(), ChunkSize(buffer.size()), &got, nullptr)) {
       if (GetLastError() == ERROR_HANDLE_EOF) return 0;
-      RaiseLastError("reading", name_);
+      RaiseLastError(HostOperation::kRead, name_);
     }
     return got;
   }
 
   void Close() override {
     if (!CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) {
-      RaiseLastError("closing", name_);
+      RaiseLastError(HostOperation::kClose, name_);
     }
   }
 
@@ -63,7 +63,7 @@ std::unique_ptr<InputFile> WindowsFiles::OpenForReading(const std::string& name)
   HANDLE handle =
       CreateFileW(WideFromOem(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) RaiseLastError("opening", name);
+  if (handle == INVALID_HANDLE_VALUE) RaiseLastError(HostOperation::kOpen, name);
   return std::make_unique<WindowsInputFile>(handle, name);
 }
 

@@ -136,7 +136,7 @@ class WindowsWritableFile : public WritableFile {
 
   std::uint64_t Size() override {
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(handle_, &size)) RaiseLastError("looking at", name_);
+    if (!GetFileSizeEx(handle_, &size)) RaiseLastError(HostOperation::kLookAt, name_);
     return static_cast<std::uint64_t>(size.QuadPart);
   }
 
@@ -145,7 +145,7 @@ class WindowsWritableFile : public WritableFile {
     DWORD got = 0;
     if (!ReadFile(handle_, buffer.data(), ChunkSize(buffer.size()), &got, nullptr)) {
       if (GetLastError() == ERROR_HANDLE_EOF) return 0;
-      RaiseLastError("reading the old content of", name_);
+      RaiseLastError(HostOperation::kReadOldContent, name_);
     }
     return got;
   }
@@ -158,24 +158,20 @@ class WindowsWritableFile : public WritableFile {
       const BOOL wrote = WriteFile(handle_, bytes.data() + stored, ChunkSize(bytes.size() - stored),
                                    &written, nullptr);
       stored += written;
-      if (!wrote) {
-        const DWORD error = GetLastError();
-        // A short count: the disk is full.
-        if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) break;
-        RaiseWindowsError(error, "writing", name_);
-      }
-      if (written == 0) break;
+      // A full disk is reported in the host's own words, as every failure is.
+      if (!wrote) RaiseLastError(HostOperation::kWrite, name_);
+      if (written == 0) RaiseWindowsError(ERROR_DISK_FULL, HostOperation::kWrite, name_);
     }
     return stored;
   }
 
   void Truncate(std::uint64_t size) override {
     MoveTo(size);
-    if (!SetEndOfFile(handle_)) RaiseLastError("writing", name_);
+    if (!SetEndOfFile(handle_)) RaiseLastError(HostOperation::kWrite, name_);
   }
 
   void Sync() override {
-    if (!FlushFileBuffers(handle_)) RaiseLastError("flushing", name_);
+    if (!FlushFileBuffers(handle_)) RaiseLastError(HostOperation::kFlush, name_);
   }
 
   void Lock() override {
@@ -184,7 +180,7 @@ class WindowsWritableFile : public WritableFile {
     // A file system without locks keeps no second run out.
     const DWORD error = GetLastError();
     if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return;
-    RaiseWindowsError(error, "locking", name_);
+    RaiseWindowsError(error, HostOperation::kLock, name_);
   }
 
   void Close() override {
@@ -192,7 +188,7 @@ class WindowsWritableFile : public WritableFile {
     // has confirmed its writes.
     if (!temporary_.empty() && delete_pending_) return;
     if (!CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) {
-      RaiseLastError("flushing", name_);
+      RaiseLastError(HostOperation::kFlush, name_);
     }
   }
 
@@ -204,19 +200,19 @@ class WindowsWritableFile : public WritableFile {
   bool Place(const std::wstring& target, bool replace) {
     TidyLock held;
     if (delete_pending_) {
-      if (!SetDeletePending(handle_, false)) RaiseLastError("renaming", name_);
+      if (!SetDeletePending(handle_, false)) RaiseLastError(HostOperation::kRename, name_);
       if (!RenameOpenFile(handle_, target, replace)) {
         const DWORD error = GetLastError();
         SetDeletePending(handle_, true);
         if (Refused(error)) return false;
-        RaiseWindowsError(error, "renaming", name_);
+        RaiseWindowsError(error, HostOperation::kRename, name_);
       }
       delete_pending_ = false;
     } else if (!MoveFileExW(temporary_.c_str(), target.c_str(),
                             MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0))) {
       const DWORD error = GetLastError();
       if (Refused(error)) return false;
-      RaiseWindowsError(error, "renaming", name_);
+      RaiseWindowsError(error, HostOperation::kRename, name_);
     }
     temporary_.clear();
     g_tidy.temporary.clear();
@@ -234,7 +230,7 @@ class WindowsWritableFile : public WritableFile {
     LARGE_INTEGER position{};
     position.QuadPart = static_cast<LONGLONG>(offset);
     if (!SetFilePointerEx(handle_, position, nullptr, FILE_BEGIN)) {
-      RaiseLastError("writing", name_);
+      RaiseLastError(HostOperation::kWrite, name_);
     }
   }
 
@@ -263,7 +259,7 @@ Entry WindowsFolder::LookAt(std::string_view name) {
   HANDLE file = OpenToLookAt(wide);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    if (!IsMissing(error)) RaiseWindowsError(error, "looking at", path);
+    if (!IsMissing(error)) RaiseWindowsError(error, HostOperation::kLookAt, path);
     // A link to nothing: opening it to write reports that.
     if (GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) {
       return {EntryKind::kRegular, {}, 1, true, true};
@@ -298,13 +294,13 @@ std::vector<std::string> WindowsFolder::Names() {
 
 std::string WindowsFolder::ReadLink(std::string_view name) {
   // LookAt never reports a link: the system follows them.
-  RaiseWindowsError(ERROR_INVALID_FUNCTION, "looking at", PathOf(name));
+  RaiseWindowsError(ERROR_INVALID_FUNCTION, HostOperation::kLookAt, PathOf(name));
 }
 
 std::unique_ptr<Folder> WindowsFolder::OpenFolder(std::string_view name, std::string shown) {
   const DWORD attributes = GetFileAttributesW(WideFromOem(PathOf(name)).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    RaiseWindowsError(ERROR_PATH_NOT_FOUND, "creating", shown);
+    RaiseWindowsError(ERROR_PATH_NOT_FOUND, HostOperation::kCreate, shown);
   }
   return std::make_unique<WindowsFolder>(std::move(shown));
 }
@@ -321,10 +317,10 @@ std::unique_ptr<WritableFile> WindowsFolder::OpenExisting(std::string_view name,
     // A device that cannot be read ("NUL" reads, a printer port may not).
     handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) RaiseWindowsError(error, "creating", path);
+    if (handle == INVALID_HANDLE_VALUE) RaiseWindowsError(error, HostOperation::kCreate, path);
     if (GetFileType(handle) == FILE_TYPE_DISK) {
       CloseHandle(handle);
-      RaiseWindowsError(error, "creating", path);
+      RaiseWindowsError(error, HostOperation::kCreate, path);
     }
   }
   const bool device = GetFileType(handle) != FILE_TYPE_DISK;
@@ -333,7 +329,7 @@ std::unique_ptr<WritableFile> WindowsFolder::OpenExisting(std::string_view name,
   BY_HANDLE_FILE_INFORMATION info{};
   if (!device && GetFileInformationByHandle(handle, &info) &&
       (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    RaiseWindowsError(ERROR_ACCESS_DENIED, "creating", path);
+    RaiseWindowsError(ERROR_ACCESS_DENIED, HostOperation::kCreate, path);
   }
   return file;
 }
@@ -363,9 +359,9 @@ std::unique_ptr<WritableFile> WindowsFolder::CreateTemporary(std::string_view na
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS) continue;
     if (old != nullptr && error == ERROR_ACCESS_DENIED) return nullptr;
-    RaiseWindowsError(error, "creating", shown);
+    RaiseWindowsError(error, HostOperation::kCreate, shown);
   }
-  RaiseWindowsError(ERROR_FILE_EXISTS, "creating", shown);
+  RaiseWindowsError(ERROR_FILE_EXISTS, HostOperation::kCreate, shown);
 }
 
 bool WindowsFolder::LinkNew(WritableFile& file, std::string_view name) {

@@ -93,8 +93,6 @@ TEST(ListMode, ListsTheWorkedObjectExamplesExactly) {
       // source never takes the object's own name.
       {"my table.exs", node + Bytes({13, 28, 0}),
        Header("my table.exs", "plain", 1, false, "table.exc table.exs") + "(A)NODE=AE\r\n"},
-      {"rules.exc", node + Bytes({13, 28, 0}),
-       Header("rules.exc", "plain", 1, false, "rules.exc.exc rules.exc") + "(A)NODE=AE\r\n"},
       {"rules", node + Bytes({13, 28, 0}),
        Header("rules", "plain", 1, false, "rules.exc rules") + "(A)NODE=AE\r\n"},
   };
@@ -154,6 +152,67 @@ TEST(ListMode, ReportsEveryDamageWithItsOffset) {
   }
 }
 
+// The rebuild runs beside the listed file, which the object writer will not
+// write over when its name is a source's.
+TEST(ListMode, AnObjectNamedLikeASourceIsNoExactRoundTrip) {
+  for (const std::string name : {"rules.exc", "dir/Rules.Exc"}) {
+    SCOPED_TRACE(name);
+    const Listed listed = List({{name, "(A)NODEey;\r" + Bytes({28, 0})}}, {name});
+    const std::string base = name.substr(name.find('/') + 1);
+    EXPECT_EQ(listed.status, 1);
+    EXPECT_EQ(listed.out, Header(base, "plain", 1, false, base + ".exc " + base) +
+                              "; not an exact round trip: 1 problem, shown on standard error\r\n"
+                              "(A)NODE=AE\r\n");
+    EXPECT_EQ(listed.err, name +
+                              ": error: compiling the listing fails: Fatal error 75: Could not "
+                              "create object file.\n");
+  }
+}
+
+// A source given by mistake is told by its content, whatever its name; the
+// other files are listed still.
+TEST(ListMode, TellsASourceFileByItsContent) {
+  const std::string plain = "(A)NODEey;\r" + Bytes({28, 0});
+  const std::string sources[] = {
+      "(A)NODE=AE\r\n(PH)ONE=F OW N\r\n",
+      "(A)NODE=AE\n; a comment\n",
+      "(A)NODE=AE\r(PH)ONE=F OW N\r",
+      "(A)NODE=AE",
+      "; only a comment\r\n\r\n",
+      "(A)NODE=AE\r\n\x1a\x1a",
+      "(A)NODE=AE\r\n\x1a\0\0 what follows a Ctrl-Z is never read",
+      "\t(A)N\xe9=AE\r\n",
+      "(A)NODE=AE\r\nnot a rule\r\n",
+  };
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source);
+    const Listed listed = List({{"a.exs", source}, {"b.exs", plain}}, {"a.exs", "b.exs"});
+    EXPECT_EQ(listed.status, 1);
+    EXPECT_EQ(listed.out, Header("b.exs", "plain", 1, false, "b.exc b.exs") + "(A)NODE=AE\r\n");
+    EXPECT_EQ(listed.err, "a.exs: error: this is a source file, not an object file\n");
+  }
+}
+
+// And an object file is listed as one, though it holds no framing or no
+// rule.
+TEST(ListMode, TakesTextRecordsThatAreRulesForAnObjectFile) {
+  const std::string objects[] = {
+      "(A)NODEey;\r",              // chained: rules and nothing else
+      "(A)NODE=AE\r(A)NODEey;\r",  // a damaged one
+      "",                          // an empty chained table
+      Bytes({28, 0}),              // an empty plain one
+      "(A)NODE=AE\r\n" + Bytes({28, 0}),
+      "(A)Bey\r",  // a record that lost its terminator
+      "notes, neither rules nor comments\r\n",
+  };
+  for (const std::string& object : objects) {
+    SCOPED_TRACE(object);
+    const Listed listed = List({{"t.exs", object}}, {"t.exs"});
+    EXPECT_EQ(listed.out.rfind("; t.exs: object file listed by compile --list\r\n", 0), 0U);
+    EXPECT_EQ(listed.err.find("source file"), std::string::npos);
+  }
+}
+
 // Every record a rule, but more of them than the text store holds: the
 // listing is written, and compiling it is what fails.
 TEST(ListMode, ReportsARebuildThatDoesNotFit) {
@@ -175,9 +234,10 @@ TEST(ListMode, ListsTheOtherFilesWhenOneCannotBeRead) {
   EXPECT_EQ(listed.status, 2);
   EXPECT_EQ(listed.out, Header("a.exs", "plain", 1, false, "a.exc a.exs") + "(A)NODE=AE\r\n\r\n" +
                             Header("b.exs", "plain", 1, false, "b.exc b.exs") + "(A)NODE=AE\r\n");
+  // In the words of every mode: the operation, the file and the host's own words.
   EXPECT_EQ(listed.err,
-            "missing.exs: error: cannot be read: no such file\n"
-            "dir: error: cannot be read: access denied, or a directory\n");
+            "compile: error: cannot open object file 'missing.exs': File not found\n"
+            "compile: error: cannot open object file 'dir': Access denied\n");
 }
 
 TEST(ListMode, ReportsAFailedReadAndGoesOn) {
@@ -190,7 +250,29 @@ TEST(ListMode, ReportsAFailedReadAndGoesOn) {
   EXPECT_EQ(RunProgram(fake), 2);
   EXPECT_EQ(fake.console_bytes(),
             Header("b.exs", "plain", 1, false, "b.exc b.exs") + "(A)NODE=AE\r\n");
-  EXPECT_EQ(fake.diagnostic_bytes(), "a.exs: error: cannot be read: error 52\n");
+  EXPECT_EQ(fake.diagnostic_bytes(),
+            "compile: error: cannot read object file 'a.exs': Invalid handle\n");
+}
+
+// On a terminal the listing's names and rules are shown escaped, line by
+// line; redirected it keeps every byte, so that it compiles back.
+TEST(ListMode, EscapesTheListingOnlyOnATerminal) {
+  const std::string name = "e\x1b[5m.exs";
+  const std::string object = "(Q\x1b[5M)Xey;\r" + Bytes({28, 0});
+  for (const bool on_terminal : {true, false}) {
+    SCOPED_TRACE(on_terminal);
+    FakePlatform fake;
+    fake.AddFile(name, object);
+    fake.SetArguments({"--list", name});
+    fake.SetOutputIsTerminal(on_terminal);
+    EXPECT_EQ(RunProgram(fake), 0);
+    const std::string listing =
+        Header(name, "plain", 1, false, "e\x1b[5m.exc " + name) + "(Q\x1b[5M)X=AE\r\n";
+    EXPECT_EQ(fake.console_bytes(),
+              on_terminal ? Header("e^[[5m.exs", "plain", 1, false, "e^[[5m.exc e^[[5m.exs") +
+                                "(Q^[[5M)X=AE\r\n"
+                          : listing);
+  }
 }
 
 TEST(ListMode, NeedsAFileAndWritesNoBanner) {

@@ -183,6 +183,50 @@ TEST(RunProgram, ShowsTheRuleOfASyntaxErrorEscapedOnlyOnATerminal) {
   }
 }
 
+// Each stream shows the rule escaped for its own terminal: the report that
+// standard output refuses goes to standard error escaped as standard error
+// shows names, whatever standard output is.
+TEST(RunProgram, EscapesTheReportForTheStreamItReaches) {
+  const std::string rule = "(Q\x1b]0;x\x07)X=TA";
+  const std::string escaped = "(Q^[]0;x^G)X=TA";
+  const struct {
+    bool output_is_terminal;
+    bool error_is_terminal;  // a terminal that shows colour, on the fake
+    bool output_fails;
+    std::string on_output;  // the rule in the report on each stream
+    std::string on_error;
+  } rows[] = {
+      {true, false, false, escaped, ""}, {false, true, false, rule, ""},
+      {false, true, true, "", escaped},  {true, true, true, "", escaped},
+      {true, false, true, "", rule},     {false, false, true, "", rule},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.output_is_terminal) + std::to_string(row.error_is_terminal) +
+                 std::to_string(row.output_fails));
+    FakePlatform fake(rule);
+    fake.SetOutputIsTerminal(row.output_is_terminal);
+    fake.SetDiagnosticsInColour(row.error_is_terminal);
+    if (row.output_fails) {
+      // The banner and the heading arrive; the report does not.
+      fake.SetOperationHook([&fake](std::size_t, Operation operation) {
+        if (operation == Operation::kConsoleWrite &&
+            fake.operation_count(Operation::kConsoleWrite) == 3) {
+          fake.FailNext(Operation::kConsoleWrite, 61);
+        }
+      });
+    }
+    EXPECT_EQ(RunProgram(fake), row.output_fails ? 2 : 1);
+    const std::string report = "\r\nINVALID SYNTAX\r\n\aException #1:  ";
+    if (row.on_output.empty()) {
+      EXPECT_EQ(AfterBanner(fake), kImmediate);
+      EXPECT_TRUE(fake.diagnostic_bytes().starts_with(report + row.on_error + "\r\n"))
+          << fake.diagnostic_bytes();
+    } else {
+      EXPECT_EQ(AfterBanner(fake), kImmediate + report + row.on_output + "\r\n");
+    }
+  }
+}
+
 // The host decides on colour; the report on standard output never has any.
 TEST(RunProgram, ColoursTheDiagnosticOnlyWhenTheHostSaysSo) {
   for (const bool colour : {false, true}) {

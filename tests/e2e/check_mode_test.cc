@@ -10,12 +10,6 @@
 namespace syllabra::e2e {
 namespace {
 
-// The host's own words for a failure: strerror's on POSIX, FormatMessage's
-// on Windows, as Wine words them (the Windows suite runs under Wine).
-std::string Words(const std::string& posix, const std::string& windows) {
-  return HostUnderTest() == Host::kWindows ? windows : posix;
-}
-
 // Distinct rules, `count` of them from number `first` on, each `width`
 // characters long: "(A)0001=111...".
 std::string NumberedRules(int first, int count, std::size_t width = 0) {

@@ -10,12 +10,6 @@
 namespace syllabra::e2e {
 namespace {
 
-// The host's own words for a failure: strerror's on POSIX, FormatMessage's
-// on Windows, as Wine words them (the Windows suite runs under Wine).
-std::string Words(const std::string& posix, const std::string& windows) {
-  return HostUnderTest() == Host::kWindows ? windows : posix;
-}
-
 std::string Compiling(const std::string& shown_name, const std::string& progress) {
   return "\r\nCompiling " + shown_name + "...\r\n" + progress;
 }

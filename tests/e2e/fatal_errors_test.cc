@@ -75,12 +75,6 @@ class FatalReportTest : public CaseTest {};
 TEST_P(FatalReportTest, Run) { ExpectCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Rows, FatalReportTest, ::testing::ValuesIn(ReportRows()), CaseTestName);
 
-// The host's own words for a failure: strerror's on POSIX, FormatMessage's
-// on Windows, as Wine words them (the Windows suite runs under Wine).
-std::string Words(const std::string& posix, const std::string& windows) {
-  return HostUnderTest() == Host::kWindows ? windows : posix;
-}
-
 std::string OutputFailure() {
   return FatalReport(61, "Disk full.") + "compile: error: writing to standard output: " +
          Words("No space left on device", "Disk full") + "\n";

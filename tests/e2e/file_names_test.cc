@@ -47,22 +47,11 @@ std::vector<Case> Rows() {
       Names("answer_upper_cased_a_to_z_only", {"medical"}, "ab\xe9z\n", "medical.exc",
             ObjectPromptAnswered("medical.EXS"), "MEDICAL.EXC", "AB\xe9Z.EXS", "AB\xe9Z.EXS", plain)
           .PosixOnly(kByteAbove127),
-      // The dot rules: the dot that counts is in the last path component,
-      // and the base name ends at its first dot there. On POSIX a backslash
-      // is an ordinary character of a name, so these names have no
-      // directory part.
+      // On POSIX a backslash is an ordinary character of a name, so this
+      // name has no directory part; the driver's tables hold the other
+      // names of this kind.
       Names("dot_in_a_dos_directory_part", {"c:\\sub.dir\\medical", "out"}, "",
             "c:\\sub.dir\\medical", "", "C:\\SUB.DIR\\MEDICAL", "OUT.EXS", "out.EXS", plain)
-          .PosixOnly(kBackslashSeparates),
-      Names("dos_directory_dot_ends_the_base_name", {"c:\\sub.dir\\medical"}, "",
-            "c:\\sub.dir\\medical", ObjectPromptAnswered("c:\\sub.EXS"), "C:\\SUB.DIR\\MEDICAL",
-            "C:\\SUB.EXS", "c:\\sub.EXS", plain)
-          .PosixOnly(kBackslashSeparates),
-      Names("leading_dots_dos_spelling", {"..\\medical.exc", "out"}, "", "..\\medical.exc", "",
-            "..\\MEDICAL.EXC", "OUT.EXS", "out.EXS", plain)
-          .PosixOnly(kBackslashSeparates),
-      Names("leading_dot_gives_an_empty_base_name", {"..\\medical.exc"}, "", "..\\medical.exc",
-            ObjectPromptAnswered(".EXS"), "..\\MEDICAL.EXC", ".EXS", ".EXS", plain)
           .PosixOnly(kBackslashSeparates),
       // On Windows it separates directories, as "/" does.
       Names("backslash_directory_dot_is_no_extension", {"sub.dir\\medical"}, "\n",

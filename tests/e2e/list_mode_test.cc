@@ -70,21 +70,24 @@ std::vector<Case> Rows() {
                 "(A)NODE=AE\r\n; offset 13, 13 bytes not listed: bytes after the end mark\r\n"
                 ";   1A 1A 28 41 29 4E 4F 44 45 65 79 3B 0D\r\n",
             "end.exs: error: offset 13: bytes after the end mark\n", 1),
-      Lists("text_file", {{"notes.txt", File("(A)NODE=AE\r\n")}}, {"notes.txt"},
-            ListingHeader("notes.txt", "chained", "0, and 2 records that are no rules",
-                          "notes.exc notes.txt /C") +
-                "; not an exact round trip: 2 problems, shown on standard error\r\n"
-                "; offset 0, 10 bytes not listed: record without the \";\" terminator\r\n"
-                ";   28 41 29 4E 4F 44 45 3D 41 45\r\n"
-                "; offset 11, 1 byte not listed: record runs to the end of the file without "
-                "its CR\r\n;   0A\r\n",
-            "notes.txt: error: offset 9: record without the \";\" terminator\n"
-            "notes.txt: error: offset 12: record runs to the end of the file without its CR\n",
+      // A source given by mistake is told by its content, not its name.
+      Lists("text_file", {{"notes.txt", File("(A)NODE=AE\r\n")}}, {"notes.txt"}, "",
+            "notes.txt: error: this is a source file, not an object file\n", 1),
+      Lists("source_file", {{"medical.exc", File(MedicalSource())}}, {"medical.exc"}, "",
+            "medical.exc: error: this is a source file, not an object file\n", 1),
+      // The rebuild would run beside the object file, which it may not
+      // write over when its name is a source's.
+      Lists("object_named_like_a_source", {{"t.exc", File(PlainObject(rules))}}, {"t.exc"},
+            ListingHeader("t.exc", "plain", "2", "t.exc.exc t.exc") + kNotExact1 + medical,
+            "t.exc: error: compiling the listing fails: Fatal error 75: Could not create object "
+            "file.\n",
             1),
       // A missing file is reported and the others are still listed.
       Lists("missing_file_among_others", {{"a.exs", File(PlainObject(rules))}},
             {"missing.exs", "a.exs"}, ListingHeader("a.exs", "plain", "2", "a.exc a.exs") + medical,
-            "missing.exs: error: cannot be read: no such file\n", 2),
+            "compile: error: cannot open object file 'missing.exs': " +
+                Words("No such file or directory", "File not found") + "\n",
+            2),
       // A large file of zeros: only the start is read and listed.
       Lists(
           "file_of_zeros", {{"zeros.exs", File(std::string(4 << 20, '\0'))}}, {"zeros.exs"},

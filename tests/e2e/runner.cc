@@ -212,6 +212,7 @@ std::vector<std::string> CommandWords(const Case& c, const std::string& director
   if (const char* wrapper = std::getenv("COMPILE_WRAPPER"); wrapper != nullptr) {
     words = SplitAtBlanks(wrapper);
   }
+  words.insert(words.end(), c.under.begin(), c.under.end());
   words.push_back(BinaryPath());
   for (const std::string& argument : c.args) words.push_back(WithDirectory(argument, directory));
   return words;
@@ -399,6 +400,10 @@ Host HostUnderTest() {
     ADD_FAILURE() << "COMPILE_HOST is \"" << name << "\", neither posix nor windows";
   }
   return Host::kWindows;
+}
+
+std::string Words(const std::string& posix, const std::string& windows) {
+  return HostUnderTest() == Host::kWindows ? windows : posix;
 }
 
 Entry File(std::string bytes, unsigned mode) {

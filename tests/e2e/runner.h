@@ -57,6 +57,10 @@ inline constexpr char kArgumentNeedsQuotes[] =
     "Windows gets an argument holding blanks, tabs or nothing only in quotes";
 inline constexpr char kAbsolutePosixPath[] =
     "an absolute POSIX path; on Windows a \"/\" that begins an argument begins an option";
+// The host's own words for a failure: strerror's on POSIX, FormatMessage's
+// on Windows, as Wine words them (the Windows suite runs under Wine).
+std::string Words(const std::string& posix, const std::string& windows);
+
 inline constexpr char kByteAbove127[] =
     "a byte above 127 is a character of a Windows code page, which Wine converts to UTF-8";
 
@@ -120,6 +124,12 @@ struct Case {
     inspect = std::move(step);
     return *this;
   }
+  // Runs the binary under this command (its words, then the binary and the
+  // arguments), after any wrapper that COMPILE_WRAPPER names.
+  Case& Under(std::vector<std::string> words) {
+    under = std::move(words);
+    return *this;
+  }
   // A case that only the superuser can set up; skipped otherwise.
   Case& RootOnly(std::string why) {
     root_only_reason = std::move(why);
@@ -171,6 +181,7 @@ struct Case {
   // left at its default, which ends the process unless it ignores it).
   // Standard output and error are pipes and not limited.
   std::optional<long> file_size_limit;
+  std::vector<std::string> under;  // the command the binary runs under
   std::function<void(const std::string&)> prepare;
   std::function<void(const std::string&)> inspect;
   std::string root_only_reason;  // set for a case that needs the superuser

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace syllabra {
 namespace {
 
@@ -41,8 +43,33 @@ TEST(DiagnosticTest, EscapesNamesAndRulesOnATerminal) {
   EXPECT_EQ(DiagnosticLine("s\x1b]0;x\a.exc:2:6", Severity::kError, "\"T\x9b\"", terminal),
             "s^[]0;x^G.exc:2:6: error: \"T\\x9b\"\n");
   EXPECT_EQ(SourceExcerpt("(\x1b)B=\x9bTA", 7, terminal), "(^[)B=\\x9bTA\n          ^\n");
-  EXPECT_EQ(SourceExcerpt("(\x9b)=TA", 5, {.escape_controls = true, .high_controls = false}),
+  EXPECT_EQ(SourceExcerpt("(\x9b)=TA", 5,
+                          {.escape_controls = true, .characters = TerminalCharacters::kCodePage}),
             "(\x9b)=TA\n    ^\n");
+}
+
+// On a UTF-8 terminal a character of several bytes takes one column and an
+// escaped one the width of its notation, so the caret still stands under
+// the byte the column counts.
+TEST(DiagnosticTest, CaretStandsUnderItsByteOnAUtf8Terminal) {
+  const DiagnosticStyle utf8{.escape_controls = true, .characters = TerminalCharacters::kUtf8};
+  const struct {
+    std::string line;
+    std::size_t column;
+    std::string expected;
+  } rows[] = {
+      {"(\xd1\x81)=TA", 6, "(\xd1\x81)=TA\n    ^\n"},
+      {"(\xc2\x9b)=TA", 6, "(\\xc2\\x9b)=TA\n" + std::string(11, ' ') + "^\n"},
+      {"(\xe2\x82\xac\x9b)=TA", 8, "(\xe2\x82\xac\\x9b)=TA\n" + std::string(8, ' ') + "^\n"},
+      // A column inside a character: the caret after the whole character.
+      {"(\xd1\x81)", 3, "(\xd1\x81)\n  ^\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.expected);
+    EXPECT_EQ(SourceExcerpt(row.line, row.column, utf8), row.expected);
+  }
+  // Redirected, each byte is a column, as the column counts.
+  EXPECT_EQ(SourceExcerpt("(\xd1\x81)=TA", 6, {}), "(\xd1\x81)=TA\n     ^\n");
 }
 
 }  // namespace

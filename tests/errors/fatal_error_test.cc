@@ -44,10 +44,12 @@ TEST(FatalErrorReport, GivesTheExactBytesOfEachReport) {
 TEST(FatalErrorReport, AHostCodeWithoutCounterpartHasNoTextWhateverItsNumber) {
   for (const int number : {9, 53, 61, 64, 68, 71, 72, 75, 76, 127}) {
     SCOPED_TRACE(number);
-    const FatalError foreign(number, HostFailure{number, false, "reading", "a.exc", "words"});
+    const FatalError foreign(number,
+                             HostFailure{number, false, HostOperation::kRead, "a.exc", "words"});
     EXPECT_EQ(FatalErrorReport(foreign), "\r\n\a ** Fatal error " + std::to_string(number) + ": ");
   }
-  const FatalError disk_full(61, HostFailure{28, true, "writing", "a.EXS", "No space left"});
+  const FatalError disk_full(
+      61, HostFailure{28, true, HostOperation::kWrite, "a.EXS", "No space left"});
   EXPECT_EQ(FatalErrorReport(disk_full), "\r\n\a ** Fatal error 61: Disk full.\r\n");
 }
 

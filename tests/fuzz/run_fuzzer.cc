@@ -337,7 +337,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int code = input.fail_at->second;
     const syllabra::FatalError output_failure(
         syllabra::ErrorNumberForPlatformCode(code),
-        {code, true, "writing to standard output", {}, syllabra::PlatformCodeWords(code)});
+        {code, true, syllabra::HostOperation::kWriteOutput, {}, syllabra::PlatformCodeWords(code)});
     const std::string failure = syllabra::FatalErrorReport(output_failure);
     const std::string failure_diagnostic = syllabra::FatalErrorDiagnostic(output_failure, {}, {});
     FUZZ_CHECK(faulty.diagnostics ==

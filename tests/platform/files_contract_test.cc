@@ -228,6 +228,25 @@ TEST_P(FilesContract, IdentitySeesThroughSpellingsAndLinks) {
   EXPECT_NE(identity("medical.exc"), identity("other.exc"));
 }
 
+// On POSIX a backslash is a character of a name like any other: a name
+// holding one is missing as a file, not as a folder, and is made and read
+// back whole, beside the other files.
+TEST_P(FilesContract, ABackslashIsACharacterOfAName) {
+  place().AddDirectory("sub");
+  const char* const missing[] = {"a\\b.exc", "nodir\\missing.exc", "sub\\missing.exc",
+                                 "sub/x\\..\\y.exc"};
+  for (const char* name : missing) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(RaisedErrorNumber([&] { files().OpenForReading(Path(name)); }), 53);
+  }
+  place().AddFile("dict\\medical.exc", "rules");
+  EXPECT_EQ(ReadAll(files(), Path("DICT\\Medical.exc")), "rules");
+  Replace(files(), Path("nodir\\out.exs"), "made");
+  EXPECT_EQ(place().Content("nodir\\out.exs"), "made");
+  const std::set<std::string> listing = place().Listing();
+  EXPECT_EQ(listing.count("dict\\medical.exc") + listing.count("nodir\\out.exs"), 2U);
+}
+
 INSTANTIATE_TEST_SUITE_P(FakeAndHost, FilesContract, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) {
                            return info.param ? "Host" : "Fake";

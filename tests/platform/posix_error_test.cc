@@ -39,17 +39,17 @@ TEST(DosNumberForErrno, MapsEveryCodeWithACounterpartAndPassesTheOthersOn) {
 }
 
 TEST(PosixError, CarriesTheOperationThePathAndStrerrorsWords) {
-  const FatalError error = PosixError(ENOENT, true, "creating", "out/medical.EXS");
+  const FatalError error = PosixError(ENOENT, true, HostOperation::kCreate, "out/medical.EXS");
   EXPECT_EQ(error.number(), 76);
   EXPECT_EQ(error.kind(), ErrorKind::kHostFailure);
   const HostFailure& failure = error.host_failure();
   EXPECT_EQ(failure.code, ENOENT);
   EXPECT_TRUE(failure.has_counterpart);
-  EXPECT_EQ(failure.operation, "creating");
+  EXPECT_EQ(failure.operation, HostOperation::kCreate);
   EXPECT_EQ(failure.path, "out/medical.EXS");
   EXPECT_EQ(failure.words, std::strerror(ENOENT));
 
-  const FatalError pipe = PosixError(EPIPE, false, "writing to standard output", {});
+  const FatalError pipe = PosixError(EPIPE, false, HostOperation::kWriteOutput, {});
   EXPECT_EQ(pipe.number(), EPIPE);
   EXPECT_FALSE(pipe.host_failure().has_counterpart);
   EXPECT_EQ(pipe.host_failure().words, "Broken pipe");

@@ -24,10 +24,11 @@ TEST(DosNumberForWindowsError, MapsEveryCodeWithACounterpartAndPassesTheOthersOn
 }
 
 TEST(WindowsError, CarriesTheOperationThePathAndTheWords) {
-  const FatalError error = WindowsError(3, "creating", "out\\a.EXS", "The path was not found");
+  const FatalError error =
+      WindowsError(3, HostOperation::kCreate, "out\\a.EXS", "The path was not found");
   EXPECT_EQ(error.number(), 76);
   EXPECT_EQ(error.host_failure().code, 3);
-  EXPECT_EQ(error.host_failure().operation, "creating");
+  EXPECT_EQ(error.host_failure().operation, HostOperation::kCreate);
   EXPECT_EQ(error.host_failure().path, "out\\a.EXS");
   EXPECT_EQ(error.host_failure().words, "The path was not found");
 }

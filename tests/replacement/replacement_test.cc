@@ -27,7 +27,11 @@ bool Have(const std::string& tool) {
   return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// Under the sanitizers their runtime makes the calls that a row makes fail.
 bool StraceWorks() {
+#ifdef COMPILE_UNDER_SANITIZERS
+  return false;
+#endif
   return Have("strace") &&
          std::system("strace -f -o /dev/null -e inject=fsync:error=EIO:when=1 true 2>/dev/null") ==
              0;

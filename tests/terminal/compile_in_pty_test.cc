@@ -87,7 +87,34 @@ enum class Output {
   kTerminal,
   kFile,  // out.log in the run's directory
   kPipe,  // a pipe that the test reads only once the run is over
+  kFull,  // /dev/full, where every write fails
 };
+
+// Variables a run is given, "NAME=value" each. Of LC_ALL, LC_CTYPE and
+// LANG it has only those given, so that by default its terminal takes
+// single bytes, whatever the environment that started the tests says.
+using Variables = std::vector<std::string>;
+const Variables kSingleByteLocale = {"LANG=C"};
+constexpr char kUtf8Locale[] = "LANG=C.UTF-8";
+constexpr char kNoColour[] = "NO_COLOR=1";
+
+// The environment of this process with `given` in place of its own.
+std::vector<std::string> EnvironmentWith(const Variables& given) {
+  const auto replaced = [&given](std::string_view entry) {
+    const std::string_view name = entry.substr(0, entry.find('='));
+    if (name == "LC_ALL" || name == "LC_CTYPE" || name == "LANG") return true;
+    for (const std::string& variable : given) {
+      if (variable.substr(0, variable.find('=')) == name) return true;
+    }
+    return false;
+  };
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!replaced(*entry)) entries.emplace_back(*entry);
+  }
+  entries.insert(entries.end(), given.begin(), given.end());
+  return entries;
+}
 
 // How the program runs on its terminal.
 enum class Session {
@@ -170,7 +197,7 @@ std::vector<std::string> TemporaryObjectFiles(const fs::path& directory) {
 class PtyRun {
  public:
   PtyRun(const fs::path& directory, const std::vector<std::string>& arguments, Output output,
-         Session session = Session::kLeader) {
+         Session session = Session::kLeader, const Variables& variables = kSingleByteLocale) {
     // Everything the child needs is made before the fork: after it, the
     // child only calls what is safe there.
     std::vector<std::string> argv_text = {COMPILE_PROGRAM};
@@ -178,6 +205,10 @@ class PtyRun {
     std::vector<char*> argv;
     for (std::string& a : argv_text) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> environment = EnvironmentWith(variables);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
     const std::string directory_text = directory.string();
     const std::string log_text = (directory / "out.log").string();
 
@@ -222,6 +253,10 @@ class PtyRun {
         const int fd = ::open(log_text.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) ::_exit(126);
         ::close(fd);
+      } else if (output == Output::kFull) {
+        const int fd = ::open("/dev/full", O_WRONLY);
+        if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) ::_exit(126);
+        ::close(fd);
       } else if (output == Output::kPipe) {
         if (::dup2(pipe_fds[1], STDOUT_FILENO) < 0) ::_exit(126);
         ::close(pipe_fds[0]);
@@ -237,7 +272,7 @@ class PtyRun {
       sigset_t none;
       sigemptyset(&none);
       ::sigprocmask(SIG_SETMASK, &none, nullptr);
-      ::execv(argv[0], argv.data());
+      ::execve(argv[0], argv.data(), envp.data());
       ::_exit(127);
     }
     if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
@@ -631,6 +666,141 @@ TEST_F(PosixPtyTest, PromptShowsOnTheTerminalWhenOutputIsRedirected) {
   EXPECT_EQ(ReadFile(directory_ / "out.log"),
             std::string(kBanner) + "Object file [s\x1b[1mrc.EXS]: " + report);
   EXPECT_EQ(ReadFile(directory_ / "OUT.EXS"), ThreeRulesObject());
+}
+
+// Standard output fails and standard error is the terminal: the report
+// copied there is escaped for the terminal, as the diagnostic after it is,
+// so a rule cannot set the terminal's title.
+TEST_F(PosixPtyTest, ReportCopiedToTheTerminalIsEscapedForIt) {
+  WriteFile(directory_ / "p.exc", "(Q\x1b]0;PWNED\x07)X=TA\r\n");
+  PtyRun run(directory_, {"p.exc", "o.exs"}, Output::kFull, Session::kLeader,
+             {"LANG=C", kNoColour});
+  ASSERT_TRUE(run.started());
+  const int status = run.Finish();
+
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(PtyRun::Printable(run.terminal()),
+            PtyRun::Printable("\r\nINVALID SYNTAX\r\n\aException #1:  (Q^[]0;PWNED^G)X=TA\r\n"
+                              "p.exc:1:16: error: \"TA\" is not a phoneme name\n"
+                              "(Q^[]0;PWNED^G)X=TA\n" +
+                              std::string(17, ' ') +
+                              "^\n"
+                              "p.exc:1:16: note: two letters written together are read as one "
+                              "phoneme name; write \"T A\"\n"
+                              "\r\n\a ** Fatal error 61: Disk full.\r\n"
+                              "compile: error: writing to standard output: No space left on "
+                              "device\n"));
+  EXPECT_FALSE(fs::exists(directory_ / "o.exs"));
+}
+
+// A listing on the terminal has the control characters of its names and
+// rules escaped, line by line; redirected, it keeps every byte, so that it
+// compiles back to the same object file.
+TEST_F(PosixPtyTest, ListingIsEscapedOnTheTerminalAndWholeWhenRedirected) {
+  const std::string name = "e\x1b[5mvil.exs";
+  const auto listing = [](std::string_view shown_name, std::string_view shown_rule) {
+    const std::string n(shown_name);
+    return "; " + n +
+           ": object file listed by compile --list\r\n; layout: plain\r\n"
+           "; rules: 2\r\n; \"18G\" record (foreign characters): no\r\n"
+           "; rebuild: compile " +
+           n.substr(0, n.size() - 4) + ".exc " + n + "\r\n" + std::string(shown_rule) +
+           "\r\n(A)NODE=AE\r\n";
+  };
+  for (const Output output : {Output::kTerminal, Output::kFile}) {
+    SCOPED_TRACE(output == Output::kTerminal ? "terminal" : "file");
+    std::string object = "(Q\x1b[5M)Xey;\r(A)NODEey;\r\x1c";
+    object += '\0';
+    WriteFile(directory_ / name, object);
+    PtyRun run(directory_, {"--list", name}, output);
+    ASSERT_TRUE(run.started());
+    const int status = run.Finish();
+
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (output == Output::kTerminal) {
+      EXPECT_EQ(PtyRun::Printable(run.terminal()),
+                PtyRun::Printable(listing("e^[[5mvil.exs", "(Q^[[5M)X=AE")));
+    } else {
+      EXPECT_EQ(PtyRun::Printable(run.terminal()), "");
+      EXPECT_EQ(ReadFile(directory_ / "out.log"), listing(name, "(Q\x1b[5M)X=AE"));
+    }
+  }
+}
+
+// On a UTF-8 terminal a name shows as the characters it is, but for a C1
+// control written in UTF-8 and bytes that are no UTF-8; on a terminal of
+// single bytes, 128 to 159 are escaped one by one.
+TEST_F(PosixPtyTest, NamesAreEscapedByTheCharactersOfTheTerminalsLocale) {
+  const std::string slovar = "\xd1\x81\xd0\xbb\xd0\xbe\xd0\xb2\xd0\xb0\xd1\x80\xd1\x8c";
+  const std::string slovar_single_byte =
+      "\xd1\\x81\xd0\xbb\xd0\xbe\xd0\xb2\xd0\xb0\xd1\\x80\xd1\\x8c";
+  const struct {
+    std::string source;
+    Variables locale;
+    std::string shown;  // the source name in the report's heading
+  } rows[] = {
+      {slovar + ".exc", {kUtf8Locale}, slovar + ".EXC"},
+      {slovar + ".exc", {"LANG=C"}, slovar_single_byte + ".EXC"},
+      {slovar + ".exc", {"LC_CTYPE=ru_RU.UTF-8", "LANG=C"}, slovar + ".EXC"},
+      {slovar + ".exc", {"LC_ALL=C", "LANG=C.UTF-8"}, slovar_single_byte + ".EXC"},
+      {"c\xc2\x9b"
+       "2J.exc",
+       {kUtf8Locale},
+       "C\\xc2\\x9b2J.EXC"},
+      {"c\xc2\x9b"
+       "2J.exc",
+       {"LANG=C"},
+       "C\xc2\\x9b2J.EXC"},
+      {"bad\xff\xd1.exc", {kUtf8Locale}, "BAD\\xff\\xd1.EXC"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.shown);
+    WriteFile(directory_ / row.source, kThreeRules);
+    PtyRun run(directory_, {row.source, "out.exs"}, Output::kTerminal, Session::kLeader,
+               row.locale);
+    ASSERT_TRUE(run.started());
+    const int status = run.Finish();
+
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string report(kThreeRulesReport);
+    report.replace(report.find("SRC.EXC"), 7, row.shown);
+    EXPECT_EQ(WithoutCursorWork(run.terminal()), std::string(kBanner) + report)
+        << PtyRun::Printable(run.terminal());
+    fs::remove(directory_ / row.source);
+  }
+}
+
+// Whatever the mode, standard error on the terminal shows names escaped by
+// the terminal's characters, and every mode words a missing file alike.
+TEST_F(PosixPtyTest, EveryModeEscapesStandardErrorForTheTerminal) {
+  const std::string name = "\xd0\xb4\x1b[1m";  // "д", then ESC [1m
+  const std::string shown = "\xd0\xb4^[[1m";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string diagnostic;
+  } rows[] = {
+      {{name + ".exc", "out.exs"},
+       "compile: error: cannot open source file '" + shown + ".exc': No such file or directory\n"},
+      {{"--check", name + ".exc"},
+       "compile: error: cannot open source file '" + shown +
+           ".exc': No such file or directory\n1 error in 1 file\n"},
+      {{"--list", name + ".exs"},
+       "compile: error: cannot open object file '" + shown + ".exs': No such file or directory\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.arguments.front());
+    PtyRun run(directory_, row.arguments, Output::kFile, Session::kLeader,
+               {kUtf8Locale, kNoColour});
+    ASSERT_TRUE(run.started());
+    const int status = run.Finish();
+
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(PtyRun::Printable(run.terminal()), PtyRun::Printable(row.diagnostic));
+  }
 }
 
 // Ctrl-Z while the cursor is hidden: the shell gets the terminal back with

@@ -1,0 +1,98 @@
+#ifndef COMPILE_COMPILER_RULE_GRAMMAR_H_
+#define COMPILE_COMPILER_RULE_GRAMMAR_H_
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "compiler/rule_syntax_error.h"
+
+namespace syllabra {
+
+// The facts of the rule language that the compiler, the lister and the
+// checker all read rules by.
+
+// The source text: a line ends at CR LF, CR or LF, and a Ctrl-Z ends the
+// file wherever it stands.
+inline constexpr char kEndOfFileMark = 26;
+inline constexpr bool EndsALine(char c) { return c == '\r' || c == '\n' || c == kEndOfFileMark; }
+// A line beginning with it is a comment.
+inline constexpr char kCommentMark = ';';
+// Every other line but an empty one is a rule.
+inline constexpr bool IsRuleLine(std::string_view line) {
+  return !line.empty() && line.front() != kCommentMark;
+}
+
+// The rule: the pattern, "=", the pronunciation. The compiler writes the
+// "=" that ends the pattern as a small "e", which no phoneme code is, and
+// ends the compiled rule with ";".
+inline constexpr char kSeparator = '=';
+inline constexpr char kSeparatorMark = 'e';
+inline constexpr char kTerminator = ';';
+
+inline constexpr bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
+inline constexpr bool IsLowerCase(char c) { return c >= 'a' && c <= 'z'; }
+// A byte above 127 in the pattern turns on the synthesizer's foreign
+// characters.
+inline constexpr bool IsForeign(char c) { return static_cast<unsigned char>(c) > 127; }
+// Letters that stand only as the first or last letter of a phoneme name,
+// never alone in a pronunciation.
+inline constexpr bool NeedsPartner(char c) { return c == 'C' || c == 'J' || c == 'Q' || c == 'X'; }
+// The letters that may stand alone in a pronunciation.
+inline constexpr bool MayStandAlone(char c) { return IsCapital(c) && !NeedsPartner(c); }
+
+// Where the bracket scan of a rule stopped.
+struct BracketScan {
+  // Why the rule is malformed, if it is; kNoSeparator when the text ends
+  // after a well-formed bracket.
+  std::optional<SyntaxReason> fault;
+  // The 0-based byte the fault is at; for kUnclosedBracket the "(".
+  std::size_t position = 0;
+  // The "=" that ends the pattern, when there is no fault.
+  std::size_t separator = 0;
+  // A byte above 127 stands among the bytes scanned.
+  bool foreign = false;
+};
+
+// Scans `rule` for exactly one "(" and then one ")" before the first "="
+// that follows the ")". The bytes after that "=" are never looked at.
+constexpr BracketScan ScanBrackets(std::string_view rule) {
+  enum class State { kBeforeBracket, kInBracket, kAfterBracket };
+  State state = State::kBeforeBracket;
+  BracketScan scan;
+  std::size_t opening = 0;
+  const auto fail = [&scan](SyntaxReason reason, std::size_t position) {
+    scan.fault = reason;
+    scan.position = position;
+    return scan;
+  };
+  for (std::size_t i = 0; i < rule.size(); ++i) {
+    const char c = rule[i];
+    if (IsForeign(c)) scan.foreign = true;
+    if (c == '(') {
+      if (state != State::kBeforeBracket) return fail(SyntaxReason::kSecondOpening, i);
+      state = State::kInBracket;
+      opening = i;
+    } else if (c == ')') {
+      if (state == State::kBeforeBracket) return fail(SyntaxReason::kClosingBeforeOpening, i);
+      if (state == State::kAfterBracket) return fail(SyntaxReason::kSecondClosing, i);
+      state = State::kAfterBracket;
+    } else if (c == kSeparator && state == State::kAfterBracket) {
+      scan.separator = i;
+      return scan;
+    }
+  }
+  switch (state) {
+    case State::kBeforeBracket:
+      return fail(SyntaxReason::kNoBracket, 0);
+    case State::kInBracket:
+      return fail(SyntaxReason::kUnclosedBracket, opening);
+    case State::kAfterBracket:
+      break;
+  }
+  return fail(SyntaxReason::kNoSeparator, rule.size());
+}
+
+}  // namespace syllabra
+
+#endif  // COMPILE_COMPILER_RULE_GRAMMAR_H_

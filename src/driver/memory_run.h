@@ -1,0 +1,27 @@
+#ifndef COMPILE_DRIVER_MEMORY_RUN_H_
+#define COMPILE_DRIVER_MEMORY_RUN_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace syllabra {
+
+// What a whole run of the program in memory gave.
+struct MemoryRun {
+  int status = 0;
+  std::string report;                 // what standard output received
+  std::optional<std::string> object;  // the object file put in place, if any
+};
+
+// Runs the whole program in memory with `arguments` as typed, the source
+// `source_name` holding `source` in a folder that also holds the files
+// `other_names` (never read), and Enter at every prompt. Touches no file
+// and prints nothing.
+MemoryRun RunInMemory(std::vector<std::string> arguments, std::string source_name,
+                      std::string_view source, std::vector<std::string> other_names = {});
+
+}  // namespace syllabra
+
+#endif  // COMPILE_DRIVER_MEMORY_RUN_H_

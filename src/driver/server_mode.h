@@ -1,0 +1,19 @@
+#ifndef COMPILE_DRIVER_SERVER_MODE_H_
+#define COMPILE_DRIVER_SERVER_MODE_H_
+
+#include "platform/platform.h"
+
+namespace syllabra {
+
+// Whether the run is the language server: its first argument is "--lsp".
+bool IsServerMode(Platform& platform);
+
+// Serves the Language Server Protocol on standard input and output until
+// the client ends it. Returns 0 after a shutdown, 1 without one or when
+// standard input or output failed, which only standard error is told: the
+// protocol's stream takes no report.
+int RunServerMode(Platform& platform);
+
+}  // namespace syllabra
+
+#endif  // COMPILE_DRIVER_SERVER_MODE_H_

@@ -1,0 +1,587 @@
+#include "lsp/language_server.h"
+
+#include <cstddef>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lsp/language_features.h"
+#include "lsp/message_reader.h"
+#include "lsp/rule_tokens.h"
+#include "lsp/text_document.h"
+
+namespace syllabra::lsp {
+namespace {
+
+using Json = nlohmann::json;
+
+// A message body larger than this is read past: a source of the whole text
+// store is 32 KiB, so no real document comes near it.
+constexpr std::size_t kMostBodyBytes = std::size_t{8} << 20;
+// Open documents held at once, and the most characters of one: a source
+// of the whole text store is 32,768 bytes, so no real one comes near. A
+// document opened beyond the first, or grown past the second, is let go
+// and told so, which bounds the server's memory.
+constexpr std::size_t kMostDocuments = 64;
+constexpr std::size_t kMostCharacters = std::size_t{1} << 20;
+
+// The error codes of JSON-RPC and the protocol.
+constexpr int kParseError = -32700;
+constexpr int kInvalidRequest = -32600;
+constexpr int kMethodNotFound = -32601;
+constexpr int kInvalidParams = -32602;
+constexpr int kServerNotInitialized = -32002;
+
+// The semantic token types, in the order of the legend.
+const std::vector<std::string> kTokenTypes = {"comment",  "string",   "operator", "keyword",
+                                              "function", "variable", "number"};
+
+int TokenType(TokenKind kind) {
+  switch (kind) {
+    case TokenKind::kComment:
+      return 0;
+    case TokenKind::kPattern:
+      return 1;
+    case TokenKind::kBracket:
+    case TokenKind::kPunctuation:
+      return 2;
+    case TokenKind::kSeparator:
+      return 3;
+    case TokenKind::kPhoneme:
+      return 4;
+    case TokenKind::kLetter:
+      return 5;
+    case TokenKind::kDigit:
+      return 6;
+    case TokenKind::kUnknownPair:
+      return -1;  // the diagnostic marks it
+  }
+  return -1;
+}
+
+// Bytes of the synthesizer as text for the client: byte b is U+00b.
+std::string TextOfBytes(std::string_view bytes) {
+  std::u32string code_points;
+  for (const char c : bytes) code_points.push_back(static_cast<unsigned char>(c));
+  return EncodeUtf8(code_points);
+}
+
+// A field of an object, if it is there and of the kind asked for.
+const Json* Field(const Json& object, std::string_view name) {
+  if (!object.is_object()) return nullptr;
+  const auto found = object.find(name);
+  return found == object.end() ? nullptr : &*found;
+}
+
+std::optional<std::string> StringField(const Json& object, std::string_view name) {
+  const Json* field = Field(object, name);
+  if (field == nullptr || !field->is_string()) return std::nullopt;
+  return field->get<std::string>();
+}
+
+std::optional<std::size_t> NumberField(const Json& object, std::string_view name) {
+  const Json* field = Field(object, name);
+  if (field == nullptr || !field->is_number_unsigned()) return std::nullopt;
+  return field->get<std::size_t>();
+}
+
+std::optional<Position> PositionField(const Json& object, std::string_view name) {
+  const Json* field = Field(object, name);
+  if (field == nullptr) return std::nullopt;
+  const auto line = NumberField(*field, "line");
+  const auto character = NumberField(*field, "character");
+  if (!line || !character) return std::nullopt;
+  return Position{*line, *character};
+}
+
+// An open document: the editor's text, and the same as the synthesizer's
+// bytes, line by line.
+struct OpenDocument {
+  TextDocument text;
+  long long version = 0;
+  std::vector<std::string> lines;
+};
+
+// The compile command's name, and its layouts by name.
+constexpr std::string_view kCompileCommand = "compile.compile";
+
+std::optional<Layout> LayoutNamed(std::string_view name) {
+  if (name == "plain") return Layout::kPlain;
+  if (name == "chained") return Layout::kChained;
+  if (name == "autoload") return Layout::kAutoload;
+  return std::nullopt;
+}
+
+class Server {
+ public:
+  Server(Console& console, const CompileRunner& compile) : console_(console), compile_(compile) {}
+
+  int Run() {
+    MessageReader reader([this](std::span<char> buffer) { return console_.ReadInput(buffer); },
+                         kMostBodyBytes);
+    std::string body;
+    for (;;) {
+      switch (reader.Next(body)) {
+        case MessageReader::Status::kEnd:
+          return shut_down_ ? 0 : 1;
+        case MessageReader::Status::kMalformed:
+          SendError(nullptr, kParseError, "malformed message header");
+          continue;
+        case MessageReader::Status::kTooLarge:
+          SendError(nullptr, kInvalidRequest, "message too large");
+          continue;
+        case MessageReader::Status::kMessage:
+          break;
+      }
+      if (const auto status = Handle(body)) return *status;
+    }
+  }
+
+ private:
+  // Handles one message; gives the exit status once the client said exit.
+  std::optional<int> Handle(const std::string& body) {
+    const Json message = Json::parse(body, nullptr, false);
+    if (message.is_discarded()) {
+      SendError(nullptr, kParseError, "the message is not JSON");
+      return std::nullopt;
+    }
+    const auto method = StringField(message, "method");
+    const Json* id = Field(message, "id");
+    if (!method) {
+      // A response to nothing the server asked is passed over; anything
+      // else without a method is no message.
+      const bool response = id != nullptr && (Field(message, "result") != nullptr ||
+                                              Field(message, "error") != nullptr);
+      if (!response) SendError(id != nullptr ? *id : Json(nullptr), kInvalidRequest, "no method");
+      return std::nullopt;
+    }
+    if (id != nullptr && !id->is_number_integer() && !id->is_string()) {
+      SendError(nullptr, kInvalidRequest, "an id must be a number or a string");
+      return std::nullopt;
+    }
+    const Json no_params = Json::object();
+    const Json* params = Field(message, "params");
+    if (params == nullptr) params = &no_params;
+    if (*method == "exit") return shut_down_ ? 0 : 1;
+    if (id == nullptr) {
+      Notification(*method, *params);
+      return std::nullopt;
+    }
+    Request(*id, *method, *params);
+    return std::nullopt;
+  }
+
+  void Request(const Json& id, const std::string& method, const Json& params) {
+    if (!initialized_ && method != "initialize") {
+      SendError(id, kServerNotInitialized, "the server is not initialized");
+      return;
+    }
+    if (shut_down_) {
+      SendError(id, kInvalidRequest, "the server is shut down");
+      return;
+    }
+    if (method == "initialize") return Initialize(id, params);
+    if (method == "shutdown") {
+      shut_down_ = true;
+      return SendResult(id, nullptr);
+    }
+    OpenDocument* document = DocumentOf(params);
+    if (method == "compile/documentText") {
+      if (document == nullptr) return SendError(id, kInvalidParams, "no such document");
+      return SendResult(id, EncodeUtf8(document->text.text()));
+    }
+    if (method == "textDocument/hover") return Hover(id, document, params);
+    if (method == "textDocument/completion") return Complete(id, document, params);
+    if (method == "textDocument/semanticTokens/full") return SemanticTokens(id, document);
+    if (method == "textDocument/documentSymbol") return Symbols(id, document);
+    if (method == "textDocument/definition") return Definition(id, document, params);
+    if (method == "textDocument/references") return References(id, document, params);
+    if (method == "workspace/executeCommand") return ExecuteCommand(id, params);
+    SendError(id, kMethodNotFound, "unknown method " + method);
+  }
+
+  void Notification(const std::string& method, const Json& params) {
+    if (!initialized_ || shut_down_) return;
+    if (method == "textDocument/didOpen") return Open(params);
+    if (method == "textDocument/didChange") return ChangeDocument(params);
+    if (method == "textDocument/didClose") return Close(params);
+    if (method == "textDocument/didSave") {
+      if (const auto uri = UriOf(params)) Publish(*uri);
+    }
+    // Anything else, "$/cancelRequest" and "initialized" among them, asks
+    // for nothing.
+  }
+
+  void Initialize(const Json& id, const Json& params) {
+    if (initialized_) return SendError(id, kInvalidRequest, "initialize came twice");
+    initialized_ = true;
+    encoding_ = PositionEncoding::kUtf16;
+    const Json* general = Field(params, "capabilities");
+    general = general != nullptr ? Field(*general, "general") : nullptr;
+    const Json* offered = general != nullptr ? Field(*general, "positionEncodings") : nullptr;
+    if (offered != nullptr && offered->is_array()) {
+      for (const Json& encoding : *offered) {
+        if (encoding.is_string() && encoding.get<std::string>() == "utf-8") {
+          encoding_ = PositionEncoding::kUtf8;
+        }
+      }
+    }
+    Json capabilities = {
+        {"positionEncoding", encoding_ == PositionEncoding::kUtf8 ? "utf-8" : "utf-16"},
+        {"textDocumentSync", {{"openClose", true}, {"change", 2}, {"save", true}}},
+        {"hoverProvider", true},
+        {"completionProvider", Json::object()},
+        {"documentSymbolProvider", true},
+        {"definitionProvider", true},
+        {"referencesProvider", true},
+        {"executeCommandProvider", {{"commands", {kCompileCommand}}}},
+        {"semanticTokensProvider",
+         {{"legend", {{"tokenTypes", kTokenTypes}, {"tokenModifiers", Json::array()}}},
+          {"full", true}}},
+    };
+    SendResult(id,
+               {{"capabilities", std::move(capabilities)}, {"serverInfo", {{"name", "compile"}}}});
+  }
+
+  // --- Documents.
+
+  static std::optional<std::string> UriOf(const Json& params) {
+    const Json* document = Field(params, "textDocument");
+    return document != nullptr ? StringField(*document, "uri") : std::nullopt;
+  }
+
+  OpenDocument* DocumentOf(const Json& params) {
+    const auto uri = UriOf(params);
+    if (!uri) return nullptr;
+    const auto found = documents_.find(*uri);
+    return found == documents_.end() ? nullptr : &found->second;
+  }
+
+  void Open(const Json& params) {
+    const Json* document = Field(params, "textDocument");
+    const auto uri = UriOf(params);
+    const auto text = document != nullptr ? StringField(*document, "text") : std::nullopt;
+    if (!uri || !text) return;
+    if (documents_.count(*uri) == 0 && documents_.size() >= kMostDocuments) {
+      return LetGo(*uri, "more documents are open than the server holds");
+    }
+    OpenDocument& open = documents_[*uri];
+    open.text.Replace(DecodeUtf8(*text));
+    open.version = VersionOf(*document);
+    Publish(*uri);
+  }
+
+  static long long VersionOf(const Json& document) {
+    const Json* version = Field(document, "version");
+    return version != nullptr && version->is_number_integer() ? version->get<long long>() : 0;
+  }
+
+  void ChangeDocument(const Json& params) {
+    OpenDocument* document = DocumentOf(params);
+    const Json* changes = Field(params, "contentChanges");
+    if (document == nullptr || changes == nullptr || !changes->is_array()) return;
+    for (const Json& change : *changes) {
+      const auto text = StringField(change, "text");
+      if (!text) continue;
+      const Json* range = Field(change, "range");
+      if (range == nullptr) {
+        document->text.Replace(DecodeUtf8(*text));
+        continue;
+      }
+      const auto start = PositionField(*range, "start");
+      const auto end = PositionField(*range, "end");
+      if (start && end) document->text.Change(*start, *end, DecodeUtf8(*text), encoding_);
+    }
+    if (const Json* versioned = Field(params, "textDocument")) {
+      document->version = VersionOf(*versioned);
+    }
+    Publish(*UriOf(params));
+  }
+
+  // Holds nothing of the document `uri` and tells the user why.
+  void LetGo(const std::string& uri, std::string_view why) {
+    documents_.erase(uri);
+    SendNotification("window/showMessage",
+                     {{"type", 2}, {"message", uri + ": not checked: " + std::string(why)}});
+  }
+
+  void Close(const Json& params) {
+    const auto uri = UriOf(params);
+    if (!uri || documents_.erase(*uri) == 0) return;
+    SendNotification("textDocument/publishDiagnostics",
+                     {{"uri", *uri}, {"diagnostics", Json::array()}});
+  }
+
+  // The document's lines as the synthesizer's bytes; a code point that is
+  // no byte of its character set stands as "?" and is reported.
+  void Publish(const std::string& uri) {
+    OpenDocument& document = documents_.at(uri);
+    if (document.text.text().size() > kMostCharacters) {
+      return LetGo(uri, "it is larger than the server holds (1,048,576 characters)");
+    }
+    document.lines.clear();
+    Json diagnostics = Json::array();
+    const TextDocument& text = document.text;
+    for (std::size_t line = 0; line < text.line_count(); ++line) {
+      std::string bytes;
+      const std::u32string_view code_points = text.Line(line);
+      for (std::size_t i = 0; i < code_points.size(); ++i) {
+        const char32_t c = code_points[i];
+        if (c <= 0xFF) {
+          bytes += static_cast<char>(c);
+          continue;
+        }
+        bytes += '?';
+        const std::size_t offset = text.LineStart(line) + i;
+        diagnostics.push_back(
+            {{"range", RangeOf(text, offset, offset + 1)},
+             {"severity", 1},
+             {"source", "compile"},
+             {"code", "not-a-byte"},
+             {"message", "this character is no byte of the synthesizer's character set"}});
+      }
+      document.lines.push_back(std::move(bytes));
+    }
+    SendNotification("textDocument/publishDiagnostics",
+                     {{"uri", uri}, {"version", document.version}, {"diagnostics", diagnostics}});
+  }
+
+  // --- Positions: the client's and the byte columns of the lines.
+
+  Json PositionJson(const TextDocument& text, std::size_t offset) const {
+    const Position position = text.PositionOf(offset, encoding_);
+    return {{"line", position.line}, {"character", position.character}};
+  }
+
+  Json RangeOf(const TextDocument& text, std::size_t from, std::size_t to) const {
+    return {{"start", PositionJson(text, from)}, {"end", PositionJson(text, to)}};
+  }
+
+  Json LineRange(const OpenDocument& document, std::size_t line, std::size_t from,
+                 std::size_t to) const {
+    const std::size_t start = document.text.LineStart(line);
+    return RangeOf(document.text, start + from, start + to);
+  }
+
+  // The line and byte column of the position in `params`.
+  std::optional<std::pair<std::size_t, std::size_t>> PlaceOf(const OpenDocument& document,
+                                                             const Json& params) const {
+    const auto position = PositionField(params, "position");
+    if (!position || position->line >= document.lines.size()) return std::nullopt;
+    const std::size_t offset = document.text.Offset(*position, encoding_);
+    return std::pair{position->line, offset - document.text.LineStart(position->line)};
+  }
+
+  // --- Features.
+
+  void Hover(const Json& id, const OpenDocument* document, const Json& params) {
+    const auto place = document != nullptr ? PlaceOf(*document, params) : std::nullopt;
+    const auto text =
+        place ? HoverText(document->lines, place->first, place->second) : std::nullopt;
+    if (!text) return SendResult(id, nullptr);
+    SendResult(id, {{"contents", {{"kind", "markdown"}, {"value", TextOfBytes(*text)}}}});
+  }
+
+  void Complete(const Json& id, const OpenDocument* document, const Json& params) {
+    Json items = Json::array();
+    if (const auto place = document != nullptr ? PlaceOf(*document, params) : std::nullopt) {
+      const std::string& line = document->lines[place->first];
+      const std::size_t start = CompletionStart(line, place->second);
+      for (const Completion& item : CompletionsAt(line, place->second)) {
+        items.push_back({{"label", item.label},
+                         {"detail", TextOfBytes(item.detail)},
+                         {"textEdit",
+                          {{"range", LineRange(*document, place->first, start, place->second)},
+                           {"newText", item.label}}}});
+      }
+    }
+    SendResult(id, {{"isIncomplete", false}, {"items", items}});
+  }
+
+  void SemanticTokens(const Json& id, const OpenDocument* document) {
+    Json data = Json::array();
+    if (document != nullptr) {
+      Position previous;
+      for (std::size_t line = 0; line < document->lines.size(); ++line) {
+        for (const Token& token : TokensOfLine(document->lines[line])) {
+          const int type = TokenType(token.kind);
+          if (type < 0) continue;
+          const std::size_t start = document->text.LineStart(line) + token.start;
+          const Position from = document->text.PositionOf(start, encoding_);
+          const Position to = document->text.PositionOf(start + token.length, encoding_);
+          data.push_back(from.line - previous.line);
+          data.push_back(from.line == previous.line ? from.character - previous.character
+                                                    : from.character);
+          data.push_back(to.character - from.character);
+          data.push_back(type);
+          data.push_back(0);
+          previous = from;
+        }
+      }
+    }
+    SendResult(id, {{"data", data}});
+  }
+
+  void Symbols(const Json& id, const OpenDocument* document) {
+    Json symbols = Json::array();
+    if (document != nullptr) {
+      for (const Symbol& symbol : SymbolsOf(document->lines)) {
+        const Json range =
+            LineRange(*document, symbol.line, 0, document->lines[symbol.line].size());
+        symbols.push_back({{"name", TextOfBytes(symbol.name)},
+                           {"kind", 14},  // Constant
+                           {"range", range},
+                           {"selectionRange", range}});
+      }
+    }
+    SendResult(id, symbols);
+  }
+
+  Json LineLocation(const OpenDocument& document, const std::string& uri, std::size_t line) const {
+    return {{"uri", uri}, {"range", LineRange(document, line, 0, document.lines[line].size())}};
+  }
+
+  void Definition(const Json& id, const OpenDocument* document, const Json& params) {
+    const auto place = document != nullptr ? PlaceOf(*document, params) : std::nullopt;
+    const auto line = place ? DefinitionOf(document->lines, place->first) : std::nullopt;
+    if (!line) return SendResult(id, nullptr);
+    SendResult(id, LineLocation(*document, *UriOf(params), *line));
+  }
+
+  void References(const Json& id, const OpenDocument* document, const Json& params) {
+    Json locations = Json::array();
+    if (const auto place = document != nullptr ? PlaceOf(*document, params) : std::nullopt) {
+      for (const std::size_t line : ReferencesOf(document->lines, place->first)) {
+        locations.push_back(LineLocation(*document, *UriOf(params), line));
+      }
+    }
+    SendResult(id, locations);
+  }
+
+  // The compile command: arguments [uri] or [uri, "plain" | "chained" |
+  // "autoload"]; the document's text as it stands in the editor is compiled.
+  void ExecuteCommand(const Json& id, const Json& params) {
+    const auto command = StringField(params, "command");
+    if (!command || *command != kCompileCommand) {
+      return SendError(id, kInvalidParams, "unknown command");
+    }
+    const Json* arguments = Field(params, "arguments");
+    if (arguments == nullptr || !arguments->is_array() || arguments->empty() ||
+        !(*arguments)[0].is_string()) {
+      return SendError(id, kInvalidParams, "the command takes a document's URI");
+    }
+    const std::string uri = (*arguments)[0].get<std::string>();
+    Layout layout = Layout::kPlain;
+    if (arguments->size() > 1) {
+      const auto named = (*arguments)[1].is_string()
+                             ? LayoutNamed((*arguments)[1].get<std::string>())
+                             : std::nullopt;
+      if (!named) return SendError(id, kInvalidParams, "the layout is plain, chained or autoload");
+      layout = *named;
+    }
+    const auto found = documents_.find(uri);
+    const auto path = PathOfFileUri(uri, windows_paths_);
+    if (found == documents_.end() || !path) {
+      return SendError(id, kInvalidParams, "no open document of a local file has that URI");
+    }
+    // A run takes its file names from a command tail, where blanks, tabs
+    // and commas separate arguments.
+    if (path->find_first_of(" \t,") != std::string::npos) {
+      return SendError(id, kInvalidParams,
+                       "a path with blanks, tabs or commas cannot be named to a compile run");
+    }
+    // The synthesizer's bytes of the whole text, line ends as they stand.
+    std::string text;
+    for (const char32_t c : found->second.text.text()) {
+      text += c <= 0xFF ? static_cast<char>(c) : '?';
+    }
+    SendResult(id, TextOfBytes(compile_(*path, text, layout)));
+  }
+
+  // --- Sending.
+
+  void Send(const Json& message) {
+    // Every string is built from code points, so nothing is replaced here;
+    // the handler only keeps a stray byte from ending the server.
+    const std::string body = message.dump(-1, ' ', false, Json::error_handler_t::replace);
+    console_.Write("Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    console_.Flush();
+  }
+
+  void SendResult(const Json& id, Json result) {
+    Send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+  }
+
+  void SendError(const Json& id, int code, const std::string& message) {
+    Send({{"jsonrpc", "2.0"},
+          {"id", id},
+          {"error", {{"code", code}, {"message", TextOfBytes(message)}}}});
+  }
+
+  void SendNotification(const std::string& method, Json params) {
+    Send({{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}});
+  }
+
+  Console& console_;
+  const CompileRunner& compile_;
+#ifdef _WIN32
+  bool windows_paths_ = true;
+#else
+  bool windows_paths_ = false;
+#endif
+  bool initialized_ = false;
+  bool shut_down_ = false;
+  PositionEncoding encoding_ = PositionEncoding::kUtf16;
+  std::map<std::string, OpenDocument> documents_;
+};
+
+}  // namespace
+
+int RunLanguageServer(Console& console, const CompileRunner& compile) {
+  return Server(console, compile).Run();
+}
+
+std::optional<std::string> PathOfFileUri(std::string_view uri, bool windows) {
+  constexpr std::string_view kScheme = "file://";
+  if (uri.size() < kScheme.size()) return std::nullopt;
+  for (std::size_t i = 0; i < kScheme.size(); ++i) {
+    char c = uri[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kScheme[i]) return std::nullopt;
+  }
+  uri.remove_prefix(kScheme.size());
+  // Only a file of this machine: no host, or "localhost".
+  if (uri.starts_with("localhost/")) uri.remove_prefix(9);
+  if (!uri.starts_with('/')) return std::nullopt;
+  std::string path;
+  for (std::size_t i = 0; i < uri.size(); ++i) {
+    const auto hex = [](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      return -1;
+    };
+    if (uri[i] == '%' && i + 2 < uri.size() && hex(uri[i + 1]) >= 0 && hex(uri[i + 2]) >= 0) {
+      path += static_cast<char>(hex(uri[i + 1]) * 16 + hex(uri[i + 2]));
+      i += 2;
+    } else {
+      path += uri[i];
+    }
+  }
+  // A NUL in a name would cut it short on the host.
+  if (path.find('\0') != std::string::npos) return std::nullopt;
+  if (windows) {
+    // "/C:/dir/x.exc" is "C:\dir\x.exc".
+    if (path.size() >= 3 && path[0] == '/' && path[2] == ':') path.erase(0, 1);
+    for (char& c : path) {
+      if (c == '/') c = '\\';
+    }
+  }
+  return path;
+}
+
+}  // namespace syllabra::lsp

@@ -1,0 +1,37 @@
+#ifndef COMPILE_OUTPUT_FORMAT_SOURCE_H_
+#define COMPILE_OUTPUT_FORMAT_SOURCE_H_
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/list_rule.h"
+#include "compiler/rule_syntax_error.h"
+
+namespace syllabra {
+
+// The canonical form of a source: each rule written as the lister writes
+// its compiled text, so that it compiles to the same bytes; comment lines,
+// empty lines, rules that do not compile, and a Ctrl-Z with all that
+// follows it kept byte for byte; every line end the file's first one. No
+// rule is moved. `on_error` is told of each rule that does not compile,
+// its place in the file named `file`.
+std::string FormatSource(std::string_view source, std::string_view file, ListingStyle style,
+                         const std::function<void(const RuleSyntaxError&)>& on_error = {});
+
+// Each rule of `source` in file order, compiled alone as the check engine
+// compiles it: its compiled text, or for a rule that does not compile, the
+// reason; with whether it turns on foreign characters.
+struct CompiledRule {
+  std::string compiled;
+  bool foreign_characters = false;
+
+  friend bool operator==(const CompiledRule&, const CompiledRule&) = default;
+};
+std::vector<CompiledRule> CompileEachRule(std::string_view source);
+
+}  // namespace syllabra
+
+#endif  // COMPILE_OUTPUT_FORMAT_SOURCE_H_

@@ -1,0 +1,126 @@
+#include "driver/format_mode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/run_program.h"
+#include "platform/fake_platform.h"
+
+namespace syllabra {
+namespace {
+
+// Rules with long pronunciations written without blanks: the readable form
+// adds one between every two names.
+std::string CompactRules(int count) {
+  std::string source;
+  for (int i = 0; i < count; ++i) {
+    source += "(A)B" + std::to_string(i) + "=";
+    for (int k = 0; k < 30; ++k) source += "AE";
+    source += "\r\n";
+  }
+  return source;
+}
+
+TEST(FormatProof, RefusesATextThatCompilesOtherwise) {
+  const std::string original = "(A)B=AE\r\n(C)D=OW\r\n";
+  EXPECT_EQ(FormatProofFailure(original, original), std::nullopt);
+  EXPECT_EQ(FormatProofFailure(original, "(A)B=AE\r\n(C)D=OW N\r\n"), "rule 2 compiles otherwise");
+  EXPECT_EQ(FormatProofFailure(original, "(A)B=AE\r\n"), "the number of rules changed");
+  // The same rules, each compiling alike, but a line after the 2001st ends
+  // the whole run with error 9: only the whole run tells.
+  std::string many;
+  for (int i = 0; i < 2001; ++i) many += "(A)B=AE\r\n";
+  EXPECT_EQ(FormatProofFailure(many, many + ";\r\n"),
+            "a whole run in the plain layout ends otherwise");
+}
+
+// Near the text store's end the readable form no longer fits where the
+// written one does: the rules are written in the shortest form instead,
+// and the whole run still compiles to the same bytes.
+TEST(FormatProof, ANearlyFullStoreKeepsTheShortestForm) {
+  const std::string small = CompactRules(3);
+  EXPECT_NE(FormatWithProof(small, "t.exc").text, small) << "a small table is made readable";
+  const std::string full = CompactRules(340);
+  const FormatOutcome outcome = FormatWithProof(full, "t.exc");
+  EXPECT_EQ(outcome.proof_failure, std::nullopt);
+  EXPECT_EQ(outcome.text, full);
+}
+
+TEST(UnifiedDiff, ShowsOnlyTheChangedLines) {
+  EXPECT_EQ(UnifiedDiff("t.exc", "a\n", "a\n"), "");
+  EXPECT_EQ(UnifiedDiff("t.exc", "; c\n(a)b=ae\n", "; c\n(A)B=AE\n"),
+            "--- a/t.exc\n+++ b/t.exc\n@@ -1,2 +1,2 @@\n ; c\n-(a)b=ae\n+(A)B=AE\n");
+  EXPECT_EQ(UnifiedDiff("t.exc", "x", "y"),
+            "--- a/t.exc\n+++ b/t.exc\n@@ -1,1 +1,1 @@\n-x\n\\ No newline at end of file\n"
+            "+y\n\\ No newline at end of file\n");
+}
+
+struct ModeRun {
+  int status;
+  std::string output;
+  std::string diagnostics;
+  std::string file;
+};
+
+ModeRun RunFormat(std::vector<std::string> arguments, const std::string& content,
+                  const std::string& input = {}) {
+  FakePlatform fake;
+  arguments.insert(arguments.begin(), "--format");
+  fake.SetArguments(arguments);
+  fake.AddFile("t.exc", content);
+  fake.QueueKeyboardInput(input);
+  const int status = RunProgram(fake);
+  return {status, fake.console_bytes(), fake.diagnostic_bytes(), fake.file("t.exc").value_or("")};
+}
+
+TEST(FormatMode, StatusesOfEachWayOfRunning) {
+  const std::string messy = "(a)b=ae\r\n";
+  const std::string clean = "(A)B=AE\r\n";
+  struct Row {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string content;
+    std::string input;
+    int status;
+    std::string output;
+    std::string file;
+  };
+  const Row rows[] = {
+      {"written in place", {"t.exc"}, messy, "", 0, "", clean},
+      {"nothing to change", {"t.exc"}, clean, "", 0, "", clean},
+      {"--check names what would change", {"--check", "t.exc"}, messy, "", 1, "t.exc\n", messy},
+      {"--check of a clean file", {"--check", "t.exc"}, clean, "", 0, "", clean},
+      {"--diff",
+       {"--diff", "t.exc"},
+       messy,
+       "",
+       1,
+       "--- a/t.exc\n+++ b/t.exc\n@@ -1,1 +1,1 @@\n-(a)b=ae\r\n+(A)B=AE\r\n",
+       messy},
+      {"standard input to standard output", {"-"}, clean, messy, 0, clean, clean},
+      {"rules with errors are kept and counted",
+       {"t.exc"},
+       "(a)b=ta\r\n(c)d=ae\r\n",
+       "",
+       1,
+       "",
+       "(a)b=ta\r\n(C)D=AE\r\n"},
+      {"a file that cannot be read", {"missing.exc"}, clean, "", 2, "", clean},
+      {"an unknown flag", {"--fast", "t.exc"}, messy, "", 2, "", messy},
+      {"no file", {"--check"}, messy, "", 2, "", messy},
+      {"-- ends the flags", {"--", "t.exc"}, messy, "", 0, "", clean},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ModeRun run = RunFormat(row.arguments, row.content, row.input);
+    EXPECT_EQ(run.status, row.status) << run.diagnostics;
+    EXPECT_EQ(run.output, row.output);
+    EXPECT_EQ(run.file, row.file);
+    EXPECT_EQ(run.diagnostics.empty(), row.status == 0 || (row.status == 1 && !row.output.empty()))
+        << run.diagnostics;
+  }
+}
+
+}  // namespace
+}  // namespace syllabra
