@@ -111,30 +111,34 @@
                          (pcase kind ("e" :error) ("w" :warning) (_ :note))
                          (string-join words " "))))
 
-;; Columns as Flymake marks them: one past the end of a line, where a
-;; missing part would stand, is the line's last character. A text must
-;; hold the table's (Eglot puts the server's name before it).
-(defun exc-test-key (row)
-  "ROW's place and type, for sorting and comparing."
-  (list (nth 0 row) (nth 1 row) (nth 2 row)))
-
 (defun exc-test-sorted (rows)
-  "ROWS sorted by line, column and type."
+  "ROWS of (LINE COLUMN TYPE ...) sorted by line, column and type."
   (sort (copy-sequence rows)
         (lambda (a b) (string< (format "%06d %06d %s" (nth 0 a) (nth 1 a) (nth 2 a))
                                (format "%06d %06d %s" (nth 0 b) (nth 1 b) (nth 2 b))))))
 
+(defun exc-test-flymake-rows ()
+  "Flymake's diagnostics as sorted rows (LINE COLUMN TYPE END-COLUMN TEXT).
+Columns count from 1, the end's is that of the last character marked;
+Eglot's types are taken as Flymake's own."
+  (exc-test-sorted
+   (cl-loop for diagnostic in (flymake-diagnostics)
+            for beg = (flymake-diagnostic-beg diagnostic)
+            for end = (flymake-diagnostic-end diagnostic)
+            collect (list (line-number-at-pos beg)
+                          (save-excursion (goto-char beg) (1+ (current-column)))
+                          (pcase (flymake-diagnostic-type diagnostic)
+                            ('eglot-error :error) ('eglot-warning :warning)
+                            ('eglot-note :note) (type type))
+                          (save-excursion (goto-char end) (current-column))
+                          (flymake-diagnostic-text diagnostic)))))
+
+;; The table's columns as Flymake marks `--check''s: one past the end of a
+;; line, where a missing part would stand, is the line's last character. A
+;; text must hold the table's (Eglot puts the server's name before it).
 (defun exc-test-compare-diagnostics (expected)
   "Flymake's diagnostics against EXPECTED, as in the table's rows."
-  (let ((found (exc-test-sorted
-                (cl-loop for diagnostic in (flymake-diagnostics)
-                         for beg = (flymake-diagnostic-beg diagnostic)
-                         collect (list (line-number-at-pos beg)
-                                       (save-excursion (goto-char beg) (1+ (current-column)))
-                                       (pcase (flymake-diagnostic-type diagnostic)
-                                         ('eglot-error :error) ('eglot-warning :warning)
-                                         ('eglot-note :note) (type type))
-                                       (flymake-diagnostic-text diagnostic)))))
+  (let ((found (exc-test-flymake-rows))
         (wanted (exc-test-sorted
                  (cl-loop for (line column type text) in expected
                           collect (list line
@@ -142,9 +146,10 @@
                                                       (goto-char (exc-test-position line 1))
                                                       (max 1 (- (line-end-position) (point)))))
                                         type text)))))
-    (should (equal (mapcar #'exc-test-key found) (mapcar #'exc-test-key wanted)))
+    (should (equal (mapcar (lambda (row) (list (nth 0 row) (nth 1 row) (nth 2 row))) found)
+                   (mapcar (lambda (row) (list (nth 0 row) (nth 1 row) (nth 2 row))) wanted)))
     (cl-loop for got in found for want in wanted
-             do (should (equal (list got (and (string-match-p (regexp-quote (nth 3 want)) (nth 3 got)) t))
+             do (should (equal (list got (and (string-match-p (regexp-quote (nth 3 want)) (nth 4 got)) t))
                                (list got t))))))
 
 ;; A language server marks ranges: the diagnostic must stand on the table's
@@ -152,23 +157,13 @@
 ;; the line's end).
 (defun exc-test-compare-ranges (expected)
   "Flymake's diagnostics from a language server against EXPECTED."
-  (let ((found (sort (cl-loop for diagnostic in (flymake-diagnostics)
-                              for beg = (flymake-diagnostic-beg diagnostic)
-                              for end = (flymake-diagnostic-end diagnostic)
-                              collect (list (line-number-at-pos beg)
-                                            (save-excursion (goto-char beg) (current-column))
-                                            (save-excursion (goto-char end) (current-column))
-                                            (pcase (flymake-diagnostic-type diagnostic)
-                                              ('eglot-error :error) ('eglot-warning :warning)
-                                              (type type))
-                                            (flymake-diagnostic-text diagnostic)))
-                     (lambda (a b) (< (car a) (car b)))))
+  (let ((found (exc-test-flymake-rows))
         (wanted (sort (copy-sequence expected) (lambda (a b) (< (car a) (car b))))))
-    (should (equal (mapcar (lambda (row) (list (nth 0 row) (nth 3 row))) found)
+    (should (equal (mapcar (lambda (row) (list (nth 0 row) (nth 2 row))) found)
                    (mapcar (lambda (row) (list (nth 0 row) (nth 2 row))) wanted)))
-    (cl-loop for (line beg end _type text) in found
+    (cl-loop for (line beg _type end text) in found
              for (_line column _kind want) in wanted
-             do (should (equal (list line text (<= beg (1- column) end)
+             do (should (equal (list line text (<= beg column (1+ end))
                                      (and (string-match-p (regexp-quote want) text) t))
                                (list line text t t))))))
 
