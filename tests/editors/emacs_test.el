@@ -12,6 +12,7 @@
 (require 'cl-lib)
 (require 'subr-x)
 
+(defvar exc-compile-program)  ; bound around the checks, before the mode may be loaded
 (defconst exc-test-dir (file-name-as-directory (getenv "EXC_TESTS")))
 (defconst exc-test-installed (not (member (getenv "EXC_INSTALLED") '(nil ""))))
 (defconst exc-test-lisp (getenv "EXC_EMACS"))

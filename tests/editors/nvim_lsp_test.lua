@@ -5,10 +5,14 @@
 -- are part of them), each range covering the column. Skipped, with status
 -- 77, while the program does not answer the initialize request, or
 -- publishes none of the checker's diagnostics.
+-- With EXC_INSTALLED set, Neovim runs as a user starts it and finds the
+-- snippet where the system installed it.
 local tests = os.getenv('EXC_TESTS')
-local editors = os.getenv('EXC_RTP'):gsub('/vim$', '')
-vim.opt.runtimepath = { editors .. '/vim', editors .. '/nvim', os.getenv('VIMRUNTIME') }
-vim.cmd('filetype plugin on')
+if (os.getenv('EXC_INSTALLED') or '') == '' then
+  local editors = os.getenv('EXC_RTP'):gsub('/vim$', '')
+  vim.opt.runtimepath = { editors .. '/vim', editors .. '/nvim', os.getenv('VIMRUNTIME') }
+  vim.cmd('filetype plugin on')
+end
 
 local function finish(status, message)
   io.stderr:write(message, '\n')
