@@ -11,6 +11,7 @@
 #include "compiler/rule_grammar.h"
 #include "compiler/rule_syntax_error.h"
 #include "driver/command_line.h"
+#include "driver/exit_status.h"
 #include "driver/file_names.h"
 #include "driver/unattended_console.h"
 #include "errors/diagnostic.h"
@@ -24,8 +25,6 @@
 
 namespace syllabra {
 namespace {
-
-constexpr std::string_view kCheckOption = "--check";
 
 struct SourceRule {
   std::size_t line;
@@ -220,11 +219,6 @@ class SourceCheck {
 };
 
 }  // namespace
-
-bool IsCheckMode(Platform& platform) {
-  const std::vector<std::string> arguments = platform.Arguments();
-  return !arguments.empty() && arguments.front() == kCheckOption;
-}
 
 int RunCheckMode(Platform& platform) {
   Console& console = platform.console();

@@ -8,6 +8,26 @@ inline constexpr int kExitSuccess = 0;      // compiled, or the usage text shown
 inline constexpr int kExitSyntaxError = 1;  // a rule is malformed
 inline constexpr int kExitFatalError = 2;   // a fatal error, or options without a file name
 
+// The modes of their own (see the table of modes).
+// --check
+inline constexpr int kCheckClean = 0;        // no errors; warnings may have been given
+inline constexpr int kCheckFoundErrors = 1;  // a source has an error
+inline constexpr int kCheckUnreadable = 2;   // a source could not be read
+
+// --format
+inline constexpr int kFormatDone = 0;         // nothing to change, or all written
+inline constexpr int kFormatWouldChange = 1;  // a file would change, or holds rules with errors
+inline constexpr int kFormatUnreadable = 2;  // a file could not be read or written, or a wrong flag
+inline constexpr int kFormatProofFailed = 3;  // the program's own fault: nothing was written
+
+// --list
+inline constexpr int kListExact = 0;       // every file listed with an exact round trip
+inline constexpr int kListInexact = 1;     // a file lists otherwise, or is a source
+inline constexpr int kListUnreadable = 2;  // a file could not be read
+// --lsp
+inline constexpr int kServerShutDown = 0;    // the client asked for a shutdown first
+inline constexpr int kServerNoShutdown = 1;  // the session ended without one
+
 }  // namespace syllabra
 
 #endif  // COMPILE_DRIVER_EXIT_STATUS_H_

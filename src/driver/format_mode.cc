@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compiler/rule_syntax_error.h"
+#include "driver/exit_status.h"
 #include "driver/memory_run.h"
 #include "errors/diagnostic.h"
 #include "errors/fatal_diagnostic.h"
@@ -16,8 +17,6 @@
 
 namespace syllabra {
 namespace {
-
-constexpr std::string_view kFormatOption = "--format";
 
 // The three layouts, as the options that choose them.
 const std::vector<std::vector<std::string>> kLayoutOptions = {{}, {"/C"}, {"/A"}};
@@ -176,11 +175,6 @@ bool ReadFlags(const std::vector<std::string>& arguments, Flags& flags, Console&
 }
 
 }  // namespace
-
-bool IsFormatMode(Platform& platform) {
-  const std::vector<std::string> arguments = platform.Arguments();
-  return !arguments.empty() && arguments.front() == kFormatOption;
-}
 
 int RunFormatMode(Platform& platform) {
   Flags flags;

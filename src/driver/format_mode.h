@@ -11,15 +11,6 @@
 
 namespace syllabra {
 
-// The exit statuses of the formatter.
-inline constexpr int kFormatDone = 0;         // nothing to change, or all written
-inline constexpr int kFormatWouldChange = 1;  // a file would change, or holds rules with errors
-inline constexpr int kFormatUnreadable = 2;  // a file could not be read or written, or a wrong flag
-inline constexpr int kFormatProofFailed = 3;  // the program's own fault: nothing was written
-
-// Whether the run is the formatter: its first argument is "--format".
-bool IsFormatMode(Platform& platform);
-
 // compile --format [--check | --diff] [--stdin-filename NAME] [--] FILE...
 // Rewrites each source in its canonical form, after proving that the new
 // text compiles to the same bytes; "-" reads standard input and writes the

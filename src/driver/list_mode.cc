@@ -17,8 +17,6 @@ namespace syllabra {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr int kExitNotExact = 1;
-constexpr int kExitUnreadable = 2;
 
 // The start of a file, at most one byte more than the lister takes.
 struct FileStart {
@@ -119,11 +117,6 @@ bool ListOneFile(const std::string& name, const FileStart& file, Console& consol
 
 }  // namespace
 
-bool WantsListMode(Platform& platform) {
-  const std::vector<std::string> arguments = platform.Arguments();
-  return !arguments.empty() && arguments.front() == kListOption;
-}
-
 int RunListMode(Platform& platform) {
   const std::vector<std::string> arguments = platform.Arguments();
   Console& console = platform.console();
@@ -131,28 +124,28 @@ int RunListMode(Platform& platform) {
     console.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kError,
                                            "--list needs object file names: compile --list FILE...",
                                            console.StyleOfDiagnostics()));
-    return kExitUnreadable;
+    return kListUnreadable;
   }
-  int status = kExitSuccess;
+  int status = kListExact;
   bool listed_one = false;
   for (std::size_t k = 1; k < arguments.size(); ++k) {
     const std::string& name = arguments[k];
     const std::optional<FileStart> file = ReadFileStart(platform.files(), name, console);
     if (!file) {
-      status = kExitUnreadable;
+      status = kListUnreadable;
       continue;
     }
     if (IsSourceText(file->bytes)) {
       console.WriteDiagnostic(DiagnosticLine(name, Severity::kError,
                                              "this is a source file, not an object file",
                                              console.StyleOfDiagnostics()));
-      status = std::max(status, kExitNotExact);
+      status = std::max(status, kListInexact);
       continue;
     }
     // An empty line between two listings.
     if (listed_one) console.Write(kLineEnd);
     listed_one = true;
-    if (!ListOneFile(name, *file, console)) status = std::max(status, kExitNotExact);
+    if (!ListOneFile(name, *file, console)) status = std::max(status, kListInexact);
   }
   return status;
 }

@@ -10,10 +10,7 @@ namespace syllabra {
 // The first argument that asks for the listing of object files.
 inline constexpr std::string_view kListOption = "--list";
 
-// Whether the run lists object files: its first argument is exactly --list.
-bool WantsListMode(Platform& platform);
-
-// Writes each object file named after --list back as a source text on
+// Lists object files: writes each object file named after --list back as a source text on
 // standard output, and every place where a file is not what compile writes
 // on standard error, with the byte offset. Prints no banner, asks nothing,
 // writes no file. A source given by mistake is reported as one, not listed.

@@ -1,6 +1,7 @@
 #include "driver/options.h"
 
 #include "base/upper_case.h"
+#include "driver/mode_table.h"
 #include "errors/fatal_error.h"
 
 namespace syllabra {
@@ -20,21 +21,11 @@ const std::string_view kUsageText =
     "COMPILE (A)NODE=AE\r\n"
     "     Immediate mode; compiler displays output on screen\r\n";
 
-const std::string_view kMoreModesText =
-    "\r\n"
-    "More modes:\r\n"
-    "COMPILE --list FILE...\r\n"
-    "     Writes object files back as source text on screen, each with a header\r\n"
-    "     naming its layout and the command that rebuilds it\r\n"
-    "COMPILE --check FILE...\r\n"
-    "     Checks every rule of the sources and reports every problem on\r\n"
-    "     standard error, as file:line:column; writes nothing\r\n";
-
 OptionPassEnd ReadOptions(const ArgumentList& arguments, ObjectOptions& object, Console& console) {
   for (int k = 1; k <= arguments.count(); ++k) {
     const std::string& argument = arguments.argument(k);
     if (argument == "--help") {
-      console.Write(std::string(kUsageText) + std::string(kMoreModesText));
+      console.Write(std::string(kUsageText) + MoreModesText());
       return OptionPassEnd::kUsageShown;
     }
     if (argument == "--version") return OptionPassEnd::kVersionShown;

@@ -28,9 +28,6 @@ enum class OptionPassEnd {
 // The thirteen lines of the usage text.
 extern const std::string_view kUsageText;
 
-// What "--help" shows after the usage text: the modes beyond its two.
-extern const std::string_view kMoreModesText;
-
 // Examines the arguments in order for options /C, /A, /H and /? (or with
 // "-", any case, any characters after the letter) and the exact "--help"
 // and "--version". Prints the usage text, or the message for an option

@@ -13,6 +13,7 @@
 #include "driver/file_names.h"
 #include "driver/format_mode.h"
 #include "driver/list_mode.h"
+#include "driver/mode_table.h"
 #include "driver/options.h"
 #include "driver/server_mode.h"
 #include "errors/diagnostic.h"
@@ -79,10 +80,7 @@ int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& argumen
 
 int Run(Platform& platform, CompileContext& context) {
   // The modes of their own come before the banner, under the same catch point.
-  if (IsCheckMode(platform)) return RunCheckMode(platform);
-  if (WantsListMode(platform)) return RunListMode(platform);
-  if (IsServerMode(platform)) return RunServerMode(platform);
-  if (IsFormatMode(platform)) return RunFormatMode(platform);
+  if (const ModeRow* mode = ModeOf(platform)) return mode->run(platform);
   TextStore store;
   ArgumentList arguments(store);
   ExceptionTable table(store);

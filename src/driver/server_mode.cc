@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/exit_status.h"
+#include "driver/format_mode.h"
 #include "driver/run_program.h"
 #include "driver/unattended_console.h"
 #include "errors/fatal_diagnostic.h"
@@ -98,25 +100,26 @@ class CompilePlatform : public Platform {
 
 }  // namespace
 
-bool IsServerMode(Platform& platform) {
-  const std::vector<std::string> arguments = platform.Arguments();
-  return !arguments.empty() && arguments.front() == "--lsp";
-}
-
 int RunServerMode(Platform& platform) {
   Console& console = platform.console();
-  const lsp::CompileRunner compile = [&platform](const std::string& path, std::string_view text,
-                                                 lsp::Layout layout) {
+  lsp::ServerServices services;
+  services.compile = [&platform](const std::string& path, std::string_view text,
+                                 lsp::Layout layout) {
     CompilePlatform run(platform, path, text, layout);
     RunProgram(run);
     return run.report();
   };
+  services.format = [](std::string_view text) -> std::optional<std::string> {
+    FormatOutcome outcome = FormatWithProof(text, "<document>");
+    if (outcome.proof_failure) return std::nullopt;
+    return std::move(outcome.text);
+  };
   try {
-    return lsp::RunLanguageServer(console, compile);
+    return lsp::RunLanguageServer(console, services);
   } catch (const FatalError& error) {
     // A client that went away, or a stream that failed.
     console.WriteDiagnostic(FatalErrorDiagnostic(error, {}, console.StyleOfDiagnostics()));
-    return 1;
+    return kServerNoShutdown;
   }
 }
 

@@ -5,9 +5,6 @@
 
 namespace syllabra {
 
-// Whether the run is the language server: its first argument is "--lsp".
-bool IsServerMode(Platform& platform);
-
 // Serves the Language Server Protocol on standard input and output until
 // the client ends it. Returns 0 after a shutdown, 1 without one or when
 // standard input or output failed, which only standard error is told: the

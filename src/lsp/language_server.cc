@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "errors/diagnostic.h"
 #include "lsp/language_features.h"
 #include "lsp/message_reader.h"
 #include "lsp/rule_tokens.h"
@@ -35,6 +36,7 @@ constexpr int kInvalidRequest = -32600;
 constexpr int kMethodNotFound = -32601;
 constexpr int kInvalidParams = -32602;
 constexpr int kServerNotInitialized = -32002;
+constexpr int kRequestFailed = -32803;
 
 // The semantic token types, in the order of the legend.
 const std::vector<std::string> kTokenTypes = {"comment",  "string",   "operator", "keyword",
@@ -118,7 +120,8 @@ std::optional<Layout> LayoutNamed(std::string_view name) {
 
 class Server {
  public:
-  Server(Console& console, const CompileRunner& compile) : console_(console), compile_(compile) {}
+  Server(Console& console, const ServerServices& services)
+      : console_(console), services_(services) {}
 
   int Run() {
     MessageReader reader([this](std::span<char> buffer) { return console_.ReadInput(buffer); },
@@ -127,7 +130,7 @@ class Server {
     for (;;) {
       switch (reader.Next(body)) {
         case MessageReader::Status::kEnd:
-          return shut_down_ ? 0 : 1;
+          return Ended();
         case MessageReader::Status::kMalformed:
           SendError(nullptr, kParseError, "malformed message header");
           continue;
@@ -166,13 +169,23 @@ class Server {
     const Json no_params = Json::object();
     const Json* params = Field(message, "params");
     if (params == nullptr) params = &no_params;
-    if (*method == "exit") return shut_down_ ? 0 : 1;
+    if (*method == "exit") return Ended();
     if (id == nullptr) {
       Notification(*method, *params);
       return std::nullopt;
     }
     Request(*id, *method, *params);
     return std::nullopt;
+  }
+
+  // The exit status of a session that ends now: 1 without a shutdown,
+  // which standard error is told of, as the protocol's stream cannot be.
+  int Ended() {
+    if (shut_down_) return 0;
+    console_.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kError,
+                                            "--lsp: the session ended without a shutdown request",
+                                            console_.StyleOfDiagnostics()));
+    return 1;
   }
 
   void Request(const Json& id, const std::string& method, const Json& params) {
@@ -201,6 +214,14 @@ class Server {
     if (method == "textDocument/definition") return Definition(id, document, params);
     if (method == "textDocument/references") return References(id, document, params);
     if (method == "workspace/executeCommand") return ExecuteCommand(id, params);
+    if (method == "textDocument/formatting") return FormatLines(id, document, std::nullopt);
+    if (method == "textDocument/rangeFormatting") {
+      const Json* range = Field(params, "range");
+      const auto start = range != nullptr ? PositionField(*range, "start") : std::nullopt;
+      const auto end = range != nullptr ? PositionField(*range, "end") : std::nullopt;
+      if (!start || !end) return SendError(id, kInvalidParams, "a range is needed");
+      return FormatLines(id, document, std::pair{start->line, end->line});
+    }
     SendError(id, kMethodNotFound, "unknown method " + method);
   }
 
@@ -239,6 +260,8 @@ class Server {
         {"definitionProvider", true},
         {"referencesProvider", true},
         {"executeCommandProvider", {{"commands", {kCompileCommand}}}},
+        {"documentFormattingProvider", true},
+        {"documentRangeFormattingProvider", true},
         {"semanticTokensProvider",
          {{"legend", {{"tokenTypes", kTokenTypes}, {"tokenModifiers", Json::array()}}},
           {"full", true}}},
@@ -462,6 +485,43 @@ class Server {
     SendResult(id, locations);
   }
 
+  // The formatter's edits: one for each changed line of `lines` (all when
+  // none are given), within the line; line ends are never changed here.
+  void FormatLines(const Json& id, const OpenDocument* document,
+                   std::optional<std::pair<std::size_t, std::size_t>> lines) {
+    if (document == nullptr) return SendResult(id, nullptr);
+    const auto formatted = services_.format(DocumentBytes(*document));
+    if (!formatted) return SendError(id, kRequestFailed, "the formatter could not prove its work");
+    // The formatter keeps every line, so line n stays line n.
+    std::vector<std::string_view> new_lines;
+    std::string_view rest = *formatted;
+    while (true) {
+      std::size_t end = 0;
+      while (end < rest.size() && rest[end] != '\r' && rest[end] != '\n' && rest[end] != '\x1a')
+        ++end;
+      new_lines.push_back(rest.substr(0, end));
+      if (end == rest.size() || rest[end] == '\x1a') break;
+      rest.remove_prefix(end + (rest.substr(end).starts_with("\r\n") ? 2 : 1));
+    }
+    Json edits = Json::array();
+    const std::size_t first = lines ? lines->first : 0;
+    const std::size_t last = lines ? lines->second : document->lines.size();
+    for (std::size_t line = first; line <= last && line < document->lines.size(); ++line) {
+      if (line >= new_lines.size() || new_lines[line] == document->lines[line]) continue;
+      edits.push_back({{"range", LineRange(*document, line, 0, document->lines[line].size())},
+                       {"newText", TextOfBytes(new_lines[line])}});
+    }
+    SendResult(id, edits);
+  }
+
+  // The synthesizer's bytes of a document's whole text, line ends as they
+  // stand; a character that is no byte stands as "?".
+  static std::string DocumentBytes(const OpenDocument& document) {
+    std::string text;
+    for (const char32_t c : document.text.text()) text += c <= 0xFF ? static_cast<char>(c) : '?';
+    return text;
+  }
+
   // The compile command: arguments [uri] or [uri, "plain" | "chained" |
   // "autoload"]; the document's text as it stands in the editor is compiled.
   void ExecuteCommand(const Json& id, const Json& params) {
@@ -494,12 +554,7 @@ class Server {
       return SendError(id, kInvalidParams,
                        "a path with blanks, tabs or commas cannot be named to a compile run");
     }
-    // The synthesizer's bytes of the whole text, line ends as they stand.
-    std::string text;
-    for (const char32_t c : found->second.text.text()) {
-      text += c <= 0xFF ? static_cast<char>(c) : '?';
-    }
-    SendResult(id, TextOfBytes(compile_(*path, text, layout)));
+    SendResult(id, TextOfBytes(services_.compile(*path, DocumentBytes(found->second), layout)));
   }
 
   // --- Sending.
@@ -527,7 +582,7 @@ class Server {
   }
 
   Console& console_;
-  const CompileRunner& compile_;
+  const ServerServices& services_;
 #ifdef _WIN32
   bool windows_paths_ = true;
 #else
@@ -541,8 +596,8 @@ class Server {
 
 }  // namespace
 
-int RunLanguageServer(Console& console, const CompileRunner& compile) {
-  return Server(console, compile).Run();
+int RunLanguageServer(Console& console, const ServerServices& services) {
+  return Server(console, services).Run();
 }
 
 std::optional<std::string> PathOfFileUri(std::string_view uri, bool windows) {

@@ -19,11 +19,21 @@ enum class Layout { kPlain, kChained, kAutoload };
 using CompileRunner =
     std::function<std::string(const std::string& path, std::string_view text, Layout layout)>;
 
+// The canonical form of `text`, proved to compile to the same bytes;
+// nothing when the proof fails.
+using FormatRunner = std::function<std::optional<std::string>(std::string_view text)>;
+
+// What the server asks of the rest of the program.
+struct ServerServices {
+  CompileRunner compile;
+  FormatRunner format;
+};
+
 // Speaks the Language Server Protocol on standard input and output until
 // the client sends "exit" or goes away. Returns the exit status: 0 after a
 // "shutdown" request, 1 without one. Raises the error of a failed write to
 // standard output (a client that went away).
-int RunLanguageServer(Console& console, const CompileRunner& compile);
+int RunLanguageServer(Console& console, const ServerServices& services);
 
 // The local path that a "file:" URI names, spelled for Windows when
 // `windows`; nothing for any other URI.

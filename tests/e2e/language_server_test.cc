@@ -27,7 +27,8 @@ const std::string kExit = Framed(R"({"jsonrpc":"2.0","method":"exit"})");
 
 const std::string kInitialized =
     Framed(R"({"id":1,"jsonrpc":"2.0","result":{"capabilities":{"completionProvider":{},)"
-           R"("definitionProvider":true,"documentSymbolProvider":true,)"
+           R"("definitionProvider":true,"documentFormattingProvider":true,)"
+           R"("documentRangeFormattingProvider":true,"documentSymbolProvider":true,)"
            R"("executeCommandProvider":{"commands":["compile.compile"]},"hoverProvider":true,)"
            R"("positionEncoding":"utf-16","referencesProvider":true,"semanticTokensProvider":)"
            R"({"full":true,"legend":{"tokenModifiers":[],"tokenTypes":["comment","string",)"
@@ -52,7 +53,7 @@ std::vector<Case> Rows() {
           .Args({"--lsp"})
           .Stdin(kInitialize)
           .Stdout(kInitialized)
-          .Stderr("")
+          .Stderr("compile: error: --lsp: the session ended without a shutdown request\n")
           .Status(1),
   };
 }

@@ -184,18 +184,22 @@ bool IsImmediateMode(const std::string& tail) {
   return start != std::string::npos && tail.find('(', start) != std::string::npos;
 }
 
-// Whether the run lists object files: its first word is exactly --list.
-bool IsListMode(const std::string& tail) {
+// Whether the first word of `tail` is exactly `word`.
+bool FirstWordIs(const std::string& tail, std::string_view word) {
   const std::size_t start = tail.find_first_not_of(" \t");
-  return start != std::string::npos && tail.compare(start, 6, "--list") == 0 &&
-         (start + 6 == tail.size() || tail[start + 6] == ' ' || tail[start + 6] == '\t');
+  const std::size_t end = start + word.size();
+  return start != std::string::npos && tail.compare(start, word.size(), word) == 0 &&
+         (end == tail.size() || tail[end] == ' ' || tail[end] == '\t');
 }
 
-// A check run, which has invariants of its own (check_fuzzer).
-bool IsCheckMode(const std::string& tail) {
-  const std::size_t start = tail.find_first_not_of(" \t");
-  return start != std::string::npos && tail.compare(start, 7, "--check") == 0 &&
-         (tail.size() == start + 7 || tail[start + 7] == ' ' || tail[start + 7] == '\t');
+// Whether the run lists object files: its first word is exactly --list.
+bool IsListMode(const std::string& tail) { return FirstWordIs(tail, "--list"); }
+
+// A check run, a language server or a formatter, which have invariants of
+// their own (check_fuzzer, lsp_fuzzer, format_fuzzer).
+bool IsCheckMode(const std::string& tail) { return FirstWordIs(tail, "--check"); }
+bool IsModeOfItsOwn(const std::string& tail) {
+  return FirstWordIs(tail, "--lsp") || FirstWordIs(tail, "--format");
 }
 
 // Where the report that ended a run without output failures begins on
@@ -296,6 +300,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(clean.console.empty() && clean.created.empty());
     return 0;
   }
+  if (syllabra::IsModeOfItsOwn(input.tail)) {
+    FUZZ_CHECK(clean.status >= 0 && clean.status <= 3);
+    return 0;
+  }
   syllabra::CheckRun(input, clean);
   // The injected failure is held against the run that has every other
   // fault: a full disk changes which operation comes when.
@@ -340,8 +348,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {code, true, syllabra::HostOperation::kWriteOutput, {}, syllabra::PlatformCodeWords(code)});
     const std::string failure = syllabra::FatalErrorReport(output_failure);
     const std::string failure_diagnostic = syllabra::FatalErrorDiagnostic(output_failure, {}, {});
-    FUZZ_CHECK(faulty.diagnostics ==
-               own + base.diagnostics + (own == failure ? "" : failure + failure_diagnostic));
+    const std::string after =
+        base.diagnostics + (own == failure ? "" : failure + failure_diagnostic);
+    if (input.output_is_terminal) {
+      // Standard output, a terminal, showed the report escaped; standard
+      // error, no terminal here, gets it as it is.
+      FUZZ_CHECK(faulty.diagnostics.size() >= after.size() && faulty.diagnostics.ends_with(after));
+    } else {
+      FUZZ_CHECK(faulty.diagnostics == own + after);
+    }
   }
   return 0;
 }

@@ -113,7 +113,9 @@ TEST_P(Transcript, ServerAnswersAsWritten) {
     EXPECT_TRUE(Matches(expected[i], actual[i]))
         << "expected " << expected[i].dump() << "\n  actual " << actual[i].dump();
   }
-  EXPECT_EQ(fake.diagnostic_bytes(), "");
+  EXPECT_EQ(
+      fake.diagnostic_bytes(),
+      status == 0 ? "" : "compile: error: --lsp: the session ended without a shutdown request\n");
 }
 
 std::vector<std::string> TranscriptNames() {

@@ -35,7 +35,13 @@ std::string GnuHelpText() {
          "     naming its layout and the command that rebuilds it\r\n"
          "COMPILE --check FILE...\r\n"
          "     Checks every rule of the sources and reports every problem on\r\n"
-         "     standard error, as file:line:column; writes nothing\r\n";
+         "     standard error, as file:line:column; writes nothing\r\n"
+         "COMPILE --format [--check | --diff] FILE...\r\n"
+         "     Rewrites sources in their canonical form, proved to compile to the\r\n"
+         "     same bytes; --check and --diff only tell what would change\r\n"
+         "COMPILE --lsp\r\n"
+         "     Serves the Language Server Protocol to an editor on standard input\r\n"
+         "     and output\r\n";
 }
 
 std::string FatalReport(int number, std::string_view text) {

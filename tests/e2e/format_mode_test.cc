@@ -1,0 +1,56 @@
+// The formatter as the real program: a source rewritten in place and the
+// ways of asking what would change, with their exit statuses.
+
+#include <string>
+#include <vector>
+
+#include "e2e/runner.h"
+
+namespace syllabra::e2e {
+namespace {
+
+const std::string kMessy = "; words\r\n(ph)one=f   ow n\r\n(a)b= ae\r\n";
+const std::string kClean = "; words\r\n(PH)ONE=F  OW N\r\n(A)B=AE\r\n";
+
+std::vector<Case> Rows() {
+  return {
+      Case("rewrites_a_source_in_place")
+          .Args({"--format", "words.exc"})
+          .Files({{"words.exc", File(kMessy)}})
+          .Stdout("")
+          .Status(0)
+          .FilesAfter({{"words.exc", File(kClean)}}),
+      Case("check_names_the_files_that_would_change")
+          .Args({"--format", "--check", "words.exc", "clean.exc"})
+          .Files({{"words.exc", File(kMessy)}, {"clean.exc", File(kClean)}})
+          .Stdout("words.exc\n")
+          .Stderr("")
+          .Status(1),
+      Case("diff_shows_the_change")
+          .Args({"--format", "--diff", "words.exc"})
+          .Files({{"words.exc", File(kMessy)}})
+          .Stdout("--- a/words.exc\n+++ b/words.exc\n@@ -1,3 +1,3 @@\n ; words\r\n"
+                  "-(ph)one=f   ow n\r\n-(a)b= ae\r\n+(PH)ONE=F  OW N\r\n+(A)B=AE\r\n")
+          .Stderr("")
+          .Status(1),
+      Case("standard_input_to_standard_output")
+          .Args({"--format", "--stdin-filename", "words.exc", "-"})
+          .Stdin(kMessy)
+          .Stdout(kClean)
+          .Status(0),
+      Case("a_rule_with_an_error_is_kept_and_reported")
+          .Args({"--format", "words.exc"})
+          .Files({{"words.exc", File("(a)b=ta\r\n(c)d=ae\r\n")}})
+          .Stdout("")
+          .Status(1)
+          .FilesAfter({{"words.exc", File("(a)b=ta\r\n(C)D=AE\r\n")}}),
+      Case("a_missing_file").Args({"--format", "missing.exc"}).Stdout("").Status(2),
+  };
+}
+
+class FormatModeTest : public CaseTest {};
+TEST_P(FormatModeTest, Run) { ExpectCase(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Rows, FormatModeTest, ::testing::ValuesIn(Rows()), CaseTestName);
+
+}  // namespace
+}  // namespace syllabra::e2e

@@ -1,0 +1,60 @@
+// compile --format's core on any source: the proof never fails (the
+// program's own fault would show here), a second formatting changes
+// nothing, and comment lines, empty lines and rules that do not compile
+// keep their bytes, as does everything from a Ctrl-Z on.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/rule_grammar.h"
+#include "driver/format_mode.h"
+#include "fuzz/fuzz_check.h"
+#include "output/format_source.h"
+
+namespace {
+
+// The lines of `text` up to a Ctrl-Z, without their line ends, and what
+// stands from the Ctrl-Z on.
+std::vector<std::string_view> LinesOf(std::string_view text, std::string_view& tail) {
+  std::vector<std::string_view> lines;
+  tail = {};
+  while (!text.empty()) {
+    std::size_t end = 0;
+    while (end < text.size() && !syllabra::EndsALine(text[end])) ++end;
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end);
+    if (!text.empty() && text.front() == syllabra::kEndOfFileMark) {
+      tail = text;
+      break;
+    }
+    text.remove_prefix(text.starts_with("\r\n") ? 2 : std::min<std::size_t>(1, text.size()));
+  }
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace syllabra;
+  const std::string_view source(reinterpret_cast<const char*>(data), size);
+  std::vector<std::size_t> error_lines;
+  const FormatOutcome outcome = FormatWithProof(source, "f.exc", [&](const RuleSyntaxError& error) {
+    error_lines.push_back(error.place().line);
+  });
+  FUZZ_CHECK(!outcome.proof_failure);
+  FUZZ_CHECK(FormatWithProof(outcome.text, "f.exc").text == outcome.text);
+
+  std::string_view before_tail;
+  std::string_view after_tail;
+  const std::vector<std::string_view> before = LinesOf(source, before_tail);
+  const std::vector<std::string_view> after = LinesOf(outcome.text, after_tail);
+  FUZZ_CHECK(before.size() == after.size());
+  FUZZ_CHECK(before_tail == after_tail);
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (!IsRuleLine(before[i])) FUZZ_CHECK(after[i] == before[i]);
+  }
+  for (const std::size_t line : error_lines) FUZZ_CHECK(after.at(line - 1) == before.at(line - 1));
+  return 0;
+}
