@@ -33,8 +33,44 @@ std::string NamesWith(char letter, std::size_t index) {
   return names;
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Why a line that was not meant as a rule is read as one: a byte order
+// mark before the first line, blanks before a comment's ";" or a line of
+// blanks alone, which only an empty line or one beginning with ";" is not;
+// and a ";" in the pronunciation, which does not begin a comment there.
+// Each is said before any note on the rule's syntax, which it makes moot.
+std::string LineNote(const RuleSyntaxError& error) {
+  const std::string& rule = error.rule();
+  const SourcePlace& place = error.place();
+  if (place.line == 1 && place.file != kCommandLineFile && rule.starts_with(kByteOrderMark)) {
+    return "the file begins with a UTF-8 byte order mark, which is part of its first line; save "
+           "the file without one";
+  }
+  const std::size_t first = rule.find_first_not_of(" \t");
+  if (first == std::string::npos) {
+    return "the line holds only blanks and tabs, which makes it a rule; an empty line holds "
+           "nothing";
+  }
+  if (rule[first] == ';' && first > 0) {
+    return "a comment must begin in column 1; here blanks or tabs stand before its \";\"";
+  }
+  const bool in_pronunciation =
+      error.reason() == SyntaxReason::kUnknownPair || error.reason() == SyntaxReason::kLoneLetter;
+  const std::size_t separator = rule.rfind('=');
+  if (in_pronunciation && separator != std::string::npos) {
+    const std::size_t comment = rule.find(';', separator);
+    if (comment != std::string::npos && comment + 1 < error.column()) {
+      return "a comment is a whole line that begins with \";\"; after the \"=\" a \";\" is "
+             "part of the pronunciation";
+    }
+  }
+  return {};
+}
+
 // The notes that say the fix where it is certain; none where it is not.
 std::string Notes(const RuleSyntaxError& error) {
+  if (std::string note = LineNote(error); !note.empty()) return note;
   const std::size_t column = error.column();
   const char first = UpperAt(error.rule(), column);
   switch (error.reason()) {

@@ -1,7 +1,10 @@
 #include "driver/check_mode.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "compiler/compile_exception.h"
 #include "compiler/rule_grammar.h"
 #include "compiler/rule_syntax_error.h"
+#include "driver/command_hints.h"
 #include "driver/command_line.h"
 #include "driver/exit_status.h"
 #include "driver/file_names.h"
@@ -26,6 +30,56 @@
 namespace syllabra {
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The kinds of warning, each named as gcc names its own, and turned off
+// with "-Wno-" and the name.
+enum class WarningKind { kDuplicateRule, kConflictingRule, kByteOrderMark, kAmbiguousCase };
+
+constexpr std::array<std::string_view, 4> kWarningNames = {"duplicate-rule", "conflicting-rule",
+                                                           "byte-order-mark", "ambiguous-case"};
+
+std::string_view NameOf(WarningKind kind) { return kWarningNames.at(static_cast<int>(kind)); }
+
+// Which kinds of warning are given.
+struct WarningSwitches {
+  std::array<bool, kWarningNames.size()> on = {true, true, true, true};
+  bool Given(WarningKind kind) const { return on.at(static_cast<int>(kind)); }
+};
+
+// Reads the flags that stand between "--check" and the first source:
+// "-w", "-Wno-KIND" and "-WKIND"; "--" ends them. Gives the index of the
+// first source, or nothing after reporting a flag it does not know.
+std::optional<std::size_t> ReadFlags(const std::vector<std::string>& arguments,
+                                     WarningSwitches& switches, Console& console,
+                                     DiagnosticStyle style) {
+  std::size_t k = 1;
+  for (; k < arguments.size(); ++k) {
+    const std::string& flag = arguments[k];
+    if (flag == "--") return k + 1;
+    if (flag.size() < 2 || flag[0] != '-') break;
+    if (flag == "-w") {
+      switches.on.fill(false);
+      continue;
+    }
+    const bool off = flag.starts_with("-Wno-");
+    const std::string_view name = std::string_view(flag).substr(off ? 5 : 2);
+    const auto* known = std::find(kWarningNames.begin(), kWarningNames.end(), name);
+    if (flag.starts_with("-W") && known != kWarningNames.end()) {
+      switches.on.at(static_cast<std::size_t>(known - kWarningNames.begin())) = !off;
+      continue;
+    }
+    std::string message = "unknown flag '" + flag + "' for --check; the flags are -w, ";
+    for (const std::string_view kind : kWarningNames) {
+      message += "-Wno-" + std::string(kind) + ", ";
+    }
+    message += "and -- before a source whose name begins with \"-\"";
+    console.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kError, message, style));
+    return std::nullopt;
+  }
+  return k;
+}
+
 struct SourceRule {
   std::size_t line;
   std::string text;
@@ -37,17 +91,29 @@ struct Tally {
   bool unreadable = false;
 };
 
+// A diagnostic held until its source is checked, so that each source's
+// diagnostics come in line order.
+struct Finding {
+  std::size_t line;
+  std::string text;
+};
+
 std::string Counted(int count, std::string_view word) {
   std::string text = std::to_string(count) + " " + std::string(word);
   if (count != 1) text += 's';
   return text;
 }
 
-// Checks one source and writes its diagnostics as they are found.
+// Checks one source and holds its diagnostics until WriteFindings.
 class SourceCheck {
  public:
-  SourceCheck(Platform& platform, Tally& tally, DiagnosticStyle style)
-      : platform_(platform), console_(platform.console()), tally_(tally), style_(style) {}
+  SourceCheck(Platform& platform, Tally& tally, const WarningSwitches& switches,
+              DiagnosticStyle style)
+      : platform_(platform),
+        console_(platform.console()),
+        tally_(tally),
+        switches_(switches),
+        style_(style) {}
 
   // The store is charged as in the run "compile NAME" with Enter at the
   // object prompt: the argument list, the table, the two names, the lines.
@@ -58,10 +124,25 @@ class SourceCheck {
     // Every prompt answered with Enter, so that the names take the room
     // they take in a compile run that asks for nothing.
     UnattendedConsole silent;
-    const FileNames names =
-        SettleFileNames(arguments, kPlainExtension, platform_.path_syntax(), silent, store_);
-    Load(names.source.value(), table);
+    const FileNames names = SettleFileNames(arguments, kPlainExtension, platform_.path_syntax(),
+                                            platform_.name_lookup(), silent, store_);
+    const std::string& source = names.source.value();
+    const std::string ambiguity = CaseAmbiguityMessage(
+        "source file", source, platform_.name_lookup().Matches(source), "read");
+    if (!ambiguity.empty()) Warning(WarningKind::kAmbiguousCase, 0, kProgramName, ambiguity, {});
+    Load(source, table);
     CompileRules(table);
+  }
+
+  // Writes what the check found so far, in line order; the order of finding
+  // stands among the findings of one line.
+  void WriteFindings() {
+    std::stable_sort(findings_.begin(), findings_.end(),
+                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    std::string text;
+    for (const Finding& finding : findings_) text += finding.text;
+    findings_.clear();
+    if (!text.empty()) console_.WriteDiagnostic(text);
   }
 
  private:
@@ -81,6 +162,12 @@ class SourceCheck {
       // changes no finding, so it is passed over, not held.
       bool cut = false;
       reader.ReadLineCut(line, TextStore::kCapacity + 1, cut);
+      if (line_number == 1 && line.starts_with(kByteOrderMark)) {
+        Warning(WarningKind::kByteOrderMark, 1, DiagnosticPlace(file_, 1, 1),
+                "the file begins with a UTF-8 byte order mark, which is read as part of the "
+                "first line",
+                SourceExcerpt(line, 1, style_));
+      }
       const bool is_rule = IsRuleLine(line);
       if (!load_limit_) {
         StoredText& slot = table.slot(table.count());
@@ -169,44 +256,51 @@ class SourceCheck {
     if (is_new) return;
     const auto& [first_index, first_pronunciation] = first->second;
     const SourceRule& first_rule = rules_[first_index];
-    if (first_pronunciation == pronunciation) {
-      Warning(rule, "the same rule as on line " + std::to_string(first_rule.line), first_rule,
-              "first written here");
-    } else {
-      Warning(rule,
-              "\"" + pattern + "\" is given another pronunciation than on line " +
-                  std::to_string(first_rule.line),
-              first_rule, "the first pronunciation is here");
-    }
+    const bool same = first_pronunciation == pronunciation;
+    const std::string message = same ? "the same rule as on line " + std::to_string(first_rule.line)
+                                     : "\"" + pattern +
+                                           "\" is given another pronunciation than on line " +
+                                           std::to_string(first_rule.line);
+    const std::string_view note = same ? "first written here" : "the first pronunciation is here";
+    Warning(same ? WarningKind::kDuplicateRule : WarningKind::kConflictingRule, rule.line,
+            DiagnosticPlace(file_, rule.line, 1), message,
+            SourceExcerpt(rule.text, 1, style_) +
+                DiagnosticLine(DiagnosticPlace(file_, first_rule.line, 1), Severity::kNote, note,
+                               style_) +
+                SourceExcerpt(first_rule.text, 1, style_));
   }
 
   void SyntaxError(const RuleSyntaxError& error) {
     ++tally_.errors;
-    console_.WriteDiagnostic(SyntaxErrorDiagnostic(error, style_));
+    findings_.push_back({error.place().line, SyntaxErrorDiagnostic(error, style_)});
   }
 
   void Limit(int error, std::size_t at_line) {
     ++tally_.errors;
     const SourcePlace place{file_, at_line};
-    console_.WriteDiagnostic(DiagnosticLine(DiagnosticPlace(file_, at_line), Severity::kError,
-                                            LimitMessage(error, place), style_));
+    findings_.push_back({at_line, DiagnosticLine(DiagnosticPlace(file_, at_line), Severity::kError,
+                                                 LimitMessage(error, place), style_)});
   }
 
-  void Warning(const SourceRule& rule, const std::string& message, const SourceRule& first,
-               std::string_view note) {
+  // A warning of `kind` at `place`, on `line` (0 for the whole file), with
+  // the name of its kind after the message and `details` after that: the
+  // excerpt and notes. Nothing when that kind is turned off.
+  void Warning(WarningKind kind, std::size_t line, std::string_view place,
+               const std::string& message, const std::string& details) {
+    if (!switches_.Given(kind)) return;
     ++tally_.warnings;
-    std::string text =
-        DiagnosticLine(DiagnosticPlace(file_, rule.line, 1), Severity::kWarning, message, style_);
-    text += SourceExcerpt(rule.text, 1, style_);
-    text += DiagnosticLine(DiagnosticPlace(file_, first.line, 1), Severity::kNote, note, style_);
-    text += SourceExcerpt(first.text, 1, style_);
-    console_.WriteDiagnostic(text);
+    findings_.push_back(
+        {line, DiagnosticLine(place, Severity::kWarning,
+                              message + " [-W" + std::string(NameOf(kind)) + "]", style_) +
+                   details});
   }
 
   Platform& platform_;
   Console& console_;
   Tally& tally_;
+  const WarningSwitches& switches_;
   const DiagnosticStyle style_;
+  std::vector<Finding> findings_;
   TextStore store_;
   std::string file_;
   std::vector<SourceRule> rules_;
@@ -224,13 +318,16 @@ int RunCheckMode(Platform& platform) {
   Console& console = platform.console();
   const DiagnosticStyle style = console.StyleOfDiagnostics();
   const std::vector<std::string> arguments = platform.Arguments();
-  if (arguments.size() < 2) {
+  WarningSwitches switches;
+  const std::optional<std::size_t> first_source = ReadFlags(arguments, switches, console, style);
+  if (!first_source) return kCheckUnreadable;
+  if (*first_source >= arguments.size()) {
     console.WriteDiagnostic(DiagnosticLine(
         kProgramName, Severity::kError, "--check needs the names of the sources to check", style));
     return kCheckUnreadable;
   }
   Tally tally;
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
+  for (std::size_t i = *first_source; i < arguments.size(); ++i) {
     if (arguments[i].empty()) {
       ++tally.errors;
       console.WriteDiagnostic(DiagnosticLine(
@@ -238,14 +335,16 @@ int RunCheckMode(Platform& platform) {
           "argument " + std::to_string(i + 1) + " is an empty source file name", style));
       continue;
     }
-    SourceCheck check(platform, tally, style);
-    // A source that cannot be read is reported, and the others are still
-    // checked.
+    SourceCheck check(platform, tally, switches, style);
+    // A source that cannot be read is reported after what was found in it
+    // so far, and the others are still checked.
     try {
       check.Check(arguments[i]);
+      check.WriteFindings();
     } catch (const FatalError& error) {
       ++tally.errors;
       if (error.kind() == ErrorKind::kHostFailure) tally.unreadable = true;
+      check.WriteFindings();
       console.WriteDiagnostic(FatalErrorDiagnostic(error, {}, style));
     }
   }
@@ -254,7 +353,7 @@ int RunCheckMode(Platform& platform) {
     if (tally.errors > 0) summary += Counted(tally.errors, "error");
     if (tally.errors > 0 && tally.warnings > 0) summary += " and ";
     if (tally.warnings > 0) summary += Counted(tally.warnings, "warning");
-    summary += " in " + Counted(static_cast<int>(arguments.size() - 1), "file");
+    summary += " in " + Counted(static_cast<int>(arguments.size() - *first_source), "file");
     console.WriteDiagnostic(summary + "\n");
   }
   if (tally.unreadable) return kCheckUnreadable;

@@ -1,6 +1,7 @@
 #include "driver/file_names.h"
 
 #include <string>
+#include <vector>
 
 #include "base/upper_case.h"
 #include "errors/fatal_error.h"
@@ -22,10 +23,21 @@ std::string WithExtension(std::string name, std::string_view extension, const Pa
   return name;
 }
 
+// A device or FIFO has no extension, as on the synthesizer's own system:
+// "/dev/null" is written as it stands, not as "/dev/null.EXS".
+std::string ObjectWithExtension(std::string name, std::string_view extension,
+                                const PathSyntax& syntax, NameLookup& lookup) {
+  if (BaseNameEnd(name, syntax) != std::string_view::npos) return name;
+  const std::vector<NameLookup::Match> matches = lookup.Matches(name);
+  if (!matches.empty() && matches.front().kind == NameLookup::Kind::kStream) return name;
+  return name + std::string(extension);
+}
+
 }  // namespace
 
 FileNames SettleFileNames(const ArgumentList& arguments, std::string_view object_extension,
-                          const PathSyntax& syntax, Console& console, TextStore& store) {
+                          const PathSyntax& syntax, NameLookup& lookup, Console& console,
+                          TextStore& store) {
   FileNames names{StoredText(store), StoredText(store)};
 
   if (arguments.argument(1).empty()) {
@@ -49,10 +61,12 @@ FileNames SettleFileNames(const ArgumentList& arguments, std::string_view object
     std::string answer =
         console.Ask("Object file [" + names.object.value() + "]: ", store.LongestFittingText());
     if (!answer.empty()) {
-      names.object.Assign(UpperCased(WithExtension(std::move(answer), object_extension, syntax)));
+      names.object.Assign(
+          ObjectWithExtension(UpperCased(std::move(answer)), object_extension, syntax, lookup));
     }
   } else {
-    names.object.Assign(WithExtension(arguments.argument(2), object_extension, syntax));
+    names.object.Assign(
+        ObjectWithExtension(arguments.argument(2), object_extension, syntax, lookup));
   }
   return names;
 }

@@ -6,6 +6,7 @@
 #include "base/text_store.h"
 #include "driver/command_line.h"
 #include "platform/console.h"
+#include "platform/name_lookup.h"
 #include "platform/path_syntax.h"
 
 namespace syllabra {
@@ -18,13 +19,15 @@ struct FileNames {
 
 // Takes the source and object names from arguments 1 and 2, asking at the
 // keyboard for a missing one, and adds the default extensions to a name
-// whose last path component holds no dot; the default object name is the
-// source name up to the first dot of that component. Names typed at a
+// whose last path component holds no dot, but not to an object name that
+// `lookup` finds to be a character device or FIFO; the default object name
+// is the source name up to the first dot of that component. Names typed at a
 // prompt are upper-cased; names from the command line keep their case.
 // Raises error 127 when no source name is given, and error 14 when a name
 // or an answer does not fit in `store`.
 FileNames SettleFileNames(const ArgumentList& arguments, std::string_view object_extension,
-                          const PathSyntax& syntax, Console& console, TextStore& store);
+                          const PathSyntax& syntax, NameLookup& lookup, Console& console,
+                          TextStore& store);
 
 }  // namespace syllabra
 

@@ -1,6 +1,7 @@
 #include "driver/options.h"
 
 #include "base/upper_case.h"
+#include "driver/command_hints.h"
 #include "driver/mode_table.h"
 #include "errors/fatal_error.h"
 
@@ -45,10 +46,13 @@ OptionPassEnd ReadOptions(const ArgumentList& arguments, ObjectOptions& object, 
         object.layout.autoload_mode = true;
         object.object_extension = kAutoloadExtension;
         break;
-      default:
+      default: {
+        const std::string mode = ModeMeant(argument);
         RaiseUserError("Invalid option in command line.",
-                       "invalid option '" + argument + "' (argument " + std::to_string(k) +
-                           "); the options are /A, /C, /H and /?");
+                       "invalid option '" + argument + "' (argument " + std::to_string(k) + "); " +
+                           (mode.empty() ? "the options are /A, /C, /H and /?"
+                                         : "did you mean '" + mode + "'?"));
+      }
     }
     if (arguments.count() == 1) {
       console.Write("Must specify filename(s) with options.\r\n");

@@ -8,6 +8,7 @@
 #include "compiler/rule_syntax_error.h"
 #include "driver/banner.h"
 #include "driver/check_mode.h"
+#include "driver/command_hints.h"
 #include "driver/command_line.h"
 #include "driver/exit_status.h"
 #include "driver/file_names.h"
@@ -44,8 +45,22 @@ int RunImmediateMode(std::string tail, TextStore& store, Console& console,
   return kExitSuccess;
 }
 
+// Warns of a name that stands for several files differing only in case.
+void WarnOfCaseAmbiguity(Platform& platform, std::string_view what, const std::string& name,
+                         std::string_view taken) {
+  Console& console = platform.console();
+  const std::string message =
+      CaseAmbiguityMessage(what, name, platform.name_lookup().Matches(name), taken);
+  if (message.empty()) return;
+  console.WriteDiagnostic(
+      DiagnosticLine(kProgramName, Severity::kWarning, message, console.StyleOfDiagnostics()));
+}
+
+// `source_note` is set, while the source is opened, to what a diagnostic
+// of a missing source adds.
 int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& arguments,
-                ExceptionTable& table, TextStore& store, CompileContext& context) {
+                ExceptionTable& table, TextStore& store, CompileContext& context,
+                std::string& source_note) {
   Console& console = platform.console();
   SplitCommandLine(tail, arguments, platform.path_syntax());
   ObjectOptions object;
@@ -55,20 +70,36 @@ int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& argumen
     case OptionPassEnd::kUsageShown:
     case OptionPassEnd::kVersionShown:
       return kExitSuccess;
-    case OptionPassEnd::kOptionWithoutName:
-      console.WriteDiagnostic(
-          DiagnosticLine(kProgramName, Severity::kError,
-                         "option '" + arguments.argument(1) + "' given without a source file name",
-                         console.StyleOfDiagnostics()));
+    case OptionPassEnd::kOptionWithoutName: {
+      const DiagnosticStyle style = console.StyleOfDiagnostics();
+      std::string diagnostic = DiagnosticLine(
+          kProgramName, Severity::kError,
+          "option '" + arguments.argument(1) + "' given without a source file name", style);
+      if (const std::string mode = ModeMeant(arguments.argument(1)); !mode.empty()) {
+        diagnostic +=
+            DiagnosticLine(kProgramName, Severity::kNote, "did you mean '" + mode + "'?", style);
+      }
+      console.WriteDiagnostic(diagnostic);
       return kExitFatalError;
+    }
+  }
+  if (arguments.count() == ArgumentList::kMaxArgs && !arguments.IsOption(3)) {
+    console.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kWarning,
+                                           IgnoredArgumentMessage(arguments.argument(3)),
+                                           console.StyleOfDiagnostics()));
   }
   const FileNames names =
-      SettleFileNames(arguments, object.object_extension, platform.path_syntax(), console, store);
+      SettleFileNames(arguments, object.object_extension, platform.path_syntax(),
+                      platform.name_lookup(), console, store);
   const std::string& source_name = names.source.value();
   const std::string& object_name = names.object.value();
+  WarnOfCaseAmbiguity(platform, "source file", source_name, "read");
+  WarnOfCaseAmbiguity(platform, "object file", object_name, "replaced");
 
+  source_note = MissingSourceNote(arguments.argument(1));
   const std::optional<FileIdentity> source =
       LoadSource(platform.files(), source_name, table, store, &context.place);
+  source_note.clear();
   CompileAll(table, {source_name, object_name, object.layout.autoload_mode}, context, store,
              console);
   // The report stands complete before the object file is touched.
@@ -78,7 +109,7 @@ int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& argumen
   return kExitSuccess;
 }
 
-int Run(Platform& platform, CompileContext& context) {
+int Run(Platform& platform, CompileContext& context, std::string& source_note) {
   // The modes of their own come before the banner, under the same catch point.
   if (const ModeRow* mode = ModeOf(platform)) return mode->run(platform);
   TextStore store;
@@ -89,7 +120,7 @@ int Run(Platform& platform, CompileContext& context) {
   if (tail.find('(') != std::string::npos) {
     return RunImmediateMode(std::move(tail), store, platform.console(), context);
   }
-  return RunFileMode(tail, platform, arguments, table, store, context);
+  return RunFileMode(tail, platform, arguments, table, store, context, source_note);
 }
 
 // The report of a run's end as each stream shows it: names and rules in it
@@ -134,8 +165,9 @@ int RunAndReport(Platform& platform) {
   Console& console = platform.console();
   // Where in a source the run stands, for the place of a limit that bites.
   CompileContext context;
+  std::string source_note;
   try {
-    const int status = Run(platform, context);
+    const int status = Run(platform, context, source_note);
     console.Flush();
     return status;
   } catch (const RuleSyntaxError& error) {
@@ -149,8 +181,12 @@ int RunAndReport(Platform& platform) {
   } catch (const FatalError& error) {
     const DiagnosticStyle style = console.StyleOfDiagnostics();
     const std::string report = FatalErrorReport(error);
-    return Report(console, {report, report}, FatalErrorDiagnostic(error, context.place, style),
-                  kExitFatalError);
+    std::string diagnostic = FatalErrorDiagnostic(error, context.place, style);
+    const bool source_missing = error.number() == kFileNotFound || error.number() == kPathNotFound;
+    if (source_missing && !source_note.empty()) {
+      diagnostic += DiagnosticLine(kProgramName, Severity::kNote, source_note, style);
+    }
+    return Report(console, {report, report}, diagnostic, kExitFatalError);
   } catch (const std::bad_alloc&) {
     // Unwinding has given back the memory of the run and removed any
     // temporary file; the report is kept ready, as memory may stay short.

@@ -33,7 +33,14 @@ TerminalCharacters CharactersOfLocale(std::string_view lc_all, std::string_view 
 ConsoleCore::ConsoleCore(ConsoleDevice& device, KeyboardBytes& keyboard, bool hold_back_output)
     : device_(device),
       output_(!hold_back_output,
-              [this](std::string_view bytes) { return device_.WriteOutput(bytes); }),
+              [this](std::string_view bytes) {
+                std::optional<FatalError> failure = device_.WriteOutput(bytes);
+                if (!failure && !bytes.empty()) {
+                  last_output_byte_ = bytes.back();
+                  output_came_last_ = true;
+                }
+                return failure;
+              }),
       input_(keyboard),
       keyboard_(keyboard) {}
 
@@ -66,13 +73,37 @@ std::string ConsoleCore::Ask(std::string_view prompt, std::size_t longest) {
   // Someone types at a terminal while the prompt goes elsewhere: show it
   // where the answer is typed.
   const bool keyboard_is_terminal = device_.KeyboardIsTerminal();
+  if (keyboard_is_terminal) waiting_prompt_ = ShownOnTerminal(prompt, Characters());
   if (keyboard_is_terminal && !device_.OutputIsTerminal()) {
-    device_.WriteToKeyboardTerminal(ShownOnTerminal(prompt, Characters()));
+    device_.WriteToKeyboardTerminal(waiting_prompt_);
   }
   std::string answer = keyboard_.ReadLine(longest);
+  waiting_prompt_.clear();
   // On a terminal the Enter has already moved the cursor down.
   if (!keyboard_is_terminal) Write("\r\n");
+  if (keyboard_is_terminal && device_.OutputIsTerminal()) last_output_byte_ = '\n';
   return answer;
+}
+
+void ConsoleCore::ShowPromptAgain() {
+  if (!waiting_prompt_.empty()) device_.WriteToKeyboardTerminal(waiting_prompt_);
+}
+
+// A report may end without a line end (error 14's does); a diagnostic
+// that follows it on the same stream, or on standard error joined to
+// standard output, starts a line of its own, so that an editor reading
+// "file:line:" finds it at the start of a line.
+void ConsoleCore::WriteDiagnostic(std::string_view bytes) {
+  if (bytes.empty()) return;
+  bool line_open = last_error_byte_ != '\n';
+  // Where the two streams tell apart, it matters whether they are one.
+  if (output_came_last_ && (last_output_byte_ != '\n') != line_open && device_.ErrorJoinsOutput()) {
+    line_open = !line_open;
+  }
+  if (line_open && bytes.front() != '\r' && bytes.front() != '\n') device_.WriteError("\n");
+  device_.WriteError(bytes);
+  last_error_byte_ = bytes.back();
+  output_came_last_ = false;
 }
 
 void ConsoleCore::CursorToLineStart() {

@@ -36,15 +36,20 @@ class ConsoleDevice {
   virtual std::optional<FatalError> WriteOutput(std::string_view bytes) = 0;
 
   // How diagnostics on standard error are shown: in colour when it is a
-  // terminal and NO_COLOR is not set; escaped when it is a terminal.
+  // terminal, NO_COLOR is not set and TERM is not "dumb"; escaped when it
+  // is a terminal.
   virtual DiagnosticStyle StyleOfDiagnostics() const = 0;
 
   // Writes to standard error. Never raises.
   virtual void WriteError(std::string_view bytes) = 0;
 
-  // Writes to the terminal that the keyboard is, which standard output is
-  // not. Never raises.
+  // Writes to the terminal that the keyboard is: a prompt that standard
+  // output does not show there, or shows no longer. Never raises.
   virtual void WriteToKeyboardTerminal(std::string_view bytes) = 0;
+
+  // Whether standard error is where standard output goes: the same terminal
+  // or the same open file. Never raises.
+  virtual bool ErrorJoinsOutput() const { return false; }
 
   // Moves the cursor of standard output's terminal to column 1 of its row
   // and hides it; shows it again. Called only while standard output is a
@@ -80,8 +85,12 @@ class ConsoleCore final : public Console {
   std::size_t ReadInput(std::span<char> buffer) override { return input_.ReadSome(buffer); }
   void CursorToLineStart() override;
   void RestoreCursor() override;
-  void WriteDiagnostic(std::string_view bytes) override { device_.WriteError(bytes); }
+  void WriteDiagnostic(std::string_view bytes) override;
   DiagnosticStyle StyleOfDiagnostics() override;
+
+  // Shows the prompt being answered once more on the keyboard's terminal,
+  // as after the run was stopped and resumed there. Never raises.
+  void ShowPromptAgain();
 
  private:
   // How the terminals of this run take their bytes; read once.
@@ -93,6 +102,13 @@ class ConsoleCore final : public Console {
   KeyboardBytes& input_;
   KeyboardLineReader keyboard_;
   bool cursor_hidden_ = false;
+  // The last bytes that reached standard output and standard error, and
+  // which came last, so that a diagnostic always begins a line.
+  char last_output_byte_ = '\n';
+  char last_error_byte_ = '\n';
+  bool output_came_last_ = false;
+  // The prompt as the keyboard's terminal shows it, while it is answered.
+  std::string waiting_prompt_;
 };
 
 }  // namespace syllabra

@@ -11,6 +11,7 @@
 #include "platform/posix_calls.h"
 #include "platform/posix_console.h"
 #include "platform/posix_files.h"
+#include "platform/posix_name_lookup.h"
 #include "platform/posix_signals.h"
 
 namespace syllabra {
@@ -22,7 +23,8 @@ namespace {
 class PosixPlatform : public Platform {
  public:
   PosixPlatform(int argc, char** argv)
-      : console_(console_device_, standard_input_, !console_device_.OutputIsTerminal()) {
+      : standard_input_([this] { console_.ShowPromptAgain(); }),
+        console_(console_device_, standard_input_, !console_device_.OutputIsTerminal()) {
     // The system hands over one tail; the arguments are joined back into one.
     for (int i = 1; i < argc; ++i) {
       if (i > 1) tail_ += ' ';
@@ -39,6 +41,7 @@ class PosixPlatform : public Platform {
 
   Console& console() override { return console_; }
   Files& files() override { return files_; }
+  NameLookup& name_lookup() override { return name_lookup_; }
 
  private:
   std::string tail_;
@@ -47,6 +50,7 @@ class PosixPlatform : public Platform {
   posix::StandardInput standard_input_;
   ConsoleCore console_;
   posix::PosixFiles files_;
+  posix::PosixNameLookup name_lookup_;
 };
 
 }  // namespace
@@ -56,7 +60,11 @@ std::unique_ptr<Platform> MakeHostPlatform(int argc, char** argv) {
 }
 
 void WriteStartFailure(std::string_view report, std::string_view diagnostic) {
-  posix::WriteAll(STDOUT_FILENO, report);
+  const bool shown = posix::WriteAll(STDOUT_FILENO, report) == 0;
+  // The diagnostic begins a line, as the console's own do.
+  if (shown && !report.ends_with('\n') && posix::StandardErrorJoinsOutput()) {
+    posix::WriteAll(STDERR_FILENO, "\n");
+  }
   posix::WriteAll(STDERR_FILENO, diagnostic);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/windows_console.h"
 #include "platform/windows_files.h"
 #include "platform/windows_interrupt.h"
+#include "platform/windows_name_lookup.h"
 
 namespace syllabra {
 namespace {
@@ -20,6 +21,7 @@ using windows_host::StandardInput;
 using windows_host::TidyUpAndDie;
 using windows_host::WindowsConsoleDevice;
 using windows_host::WindowsFiles;
+using windows_host::WindowsNameLookup;
 
 // ---------------------------------------------------------------------------
 // The process.
@@ -51,6 +53,7 @@ class WindowsPlatform : public Platform {
 
   Console& console() override { return console_; }
   Files& files() override { return files_; }
+  NameLookup& name_lookup() override { return name_lookup_; }
 
  private:
   std::string tail_;
@@ -58,6 +61,7 @@ class WindowsPlatform : public Platform {
   StandardInput standard_input_;
   ConsoleCore console_;
   WindowsFiles files_;
+  WindowsNameLookup name_lookup_;
 };
 
 }  // namespace
@@ -67,7 +71,11 @@ std::unique_ptr<Platform> MakeHostPlatform(int, char**) {
 }
 
 void WriteStartFailure(std::string_view report, std::string_view diagnostic) {
-  windows_host::WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), report);
+  const bool shown = windows_host::WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), report) == 0;
+  // The diagnostic begins a line, as the console's own do.
+  if (shown && !report.ends_with('\n') && windows_host::StandardErrorJoinsOutput()) {
+    windows_host::WriteAll(GetStdHandle(STD_ERROR_HANDLE), "\n");
+  }
   windows_host::WriteAll(GetStdHandle(STD_ERROR_HANDLE), diagnostic);
 }
 

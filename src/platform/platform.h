@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/name_lookup.h"
 #include "platform/path_syntax.h"
 
 namespace syllabra {
@@ -29,6 +30,12 @@ class Platform {
 
   virtual Console& console() = 0;
   virtual Files& files() = 0;
+
+  // What stands under names; a host that does not say finds nothing.
+  virtual NameLookup& name_lookup() {
+    static NoNameLookup nothing;
+    return nothing;
+  }
 };
 
 }  // namespace syllabra

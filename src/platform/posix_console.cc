@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +36,11 @@ std::size_t StandardInput::ReadSome(std::span<char> buffer) {
       }
     } else if (errno != EINTR) {
       RaiseErrno(errno, HostOperation::kReadKeyboard, {});
+    } else if (g_resumed != 0) {
+      // The terminal dropped what was typed before Ctrl-Z, and the shell
+      // has written over the prompt.
+      g_resumed = 0;
+      if (resumed_) resumed_();
     }
   }
 }
@@ -80,6 +86,18 @@ void PosixConsoleDevice::WriteToKeyboardTerminal(std::string_view bytes) {
   if (keyboard_terminal_fd_ >= 0) WriteAll(keyboard_terminal_fd_, bytes);
 }
 
+bool StandardErrorJoinsOutput() {
+  struct stat output {};
+  struct stat error {};
+  return ::fstat(STDOUT_FILENO, &output) == 0 && ::fstat(STDERR_FILENO, &error) == 0 &&
+         output.st_dev == error.st_dev && output.st_ino == error.st_ino;
+}
+
+bool PosixConsoleDevice::ErrorJoinsOutput() const {
+  if (!error_joins_output_) error_joins_output_ = StandardErrorJoinsOutput();
+  return *error_joins_output_;
+}
+
 void PosixConsoleDevice::HideCursorAtLineStart() {
   if (!cursor_fd_tried_) {
     cursor_fd_tried_ = true;
@@ -113,8 +131,10 @@ std::string PosixConsoleDevice::EnvironmentVariable(std::string_view name) const
 
 DiagnosticStyle PosixConsoleDevice::StyleOfDiagnostics() const {
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
-  // NO_COLOR with any value but the empty one turns colour off.
-  return {.colour = terminal && EnvironmentVariable("NO_COLOR").empty(),
+  // NO_COLOR with any value but the empty one turns colour off, and so does
+  // a terminal that says it takes no escape sequences, as gcc has it.
+  return {.colour = terminal && EnvironmentVariable("NO_COLOR").empty() &&
+                    EnvironmentVariable("TERM") != "dumb",
           .escape_controls = terminal};
 }
 

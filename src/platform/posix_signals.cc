@@ -19,6 +19,7 @@ namespace syllabra::posix {
 volatile std::sig_atomic_t g_cursor_hidden = 0;
 int g_cursor_fd = -1;
 volatile std::sig_atomic_t g_temporary_active = 0;
+volatile std::sig_atomic_t g_resumed = 0;
 int g_temporary_folder = -1;
 char g_temporary_name[NAME_MAX + 1];
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
@@ -79,6 +80,7 @@ extern "C" void ShowCursorAndStop(int /*signal_number*/) {
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   ::raise(SIGTSTP);  // the process stops here until SIGCONT
+  g_resumed = 1;
   sigprocmask(SIG_BLOCK, &stop, nullptr);
   InstallStopHandler();
   if (g_cursor_hidden) WriteCursorAtOnce(kHideCursor);

@@ -24,6 +24,9 @@ extern int g_cursor_fd;
 extern volatile std::sig_atomic_t g_temporary_active;
 extern int g_temporary_folder;  // the folder that holds it, open
 extern char g_temporary_name[NAME_MAX + 1];
+// Set when the process goes on after a stop with Ctrl-Z ("fg"); whoever
+// waits at a prompt shows it again and clears this.
+extern volatile std::sig_atomic_t g_resumed;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";

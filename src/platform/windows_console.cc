@@ -62,6 +62,23 @@ void WindowsConsoleDevice::WriteToKeyboardTerminal(std::string_view bytes) {
   if (keyboard_console_ != INVALID_HANDLE_VALUE) WriteAll(keyboard_console_, bytes);
 }
 
+bool StandardErrorJoinsOutput() {
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  BY_HANDLE_FILE_INFORMATION a{};
+  BY_HANDLE_FILE_INFORMATION b{};
+  // A console has no file identity: two handles of the console are one.
+  return (IsConsole(output) && IsConsole(error)) ||
+         (GetFileInformationByHandle(output, &a) && GetFileInformationByHandle(error, &b) &&
+          a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+          a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow);
+}
+
+bool WindowsConsoleDevice::ErrorJoinsOutput() const {
+  if (!error_joins_output_) error_joins_output_ = StandardErrorJoinsOutput();
+  return *error_joins_output_;
+}
+
 void WindowsConsoleDevice::HideCursorAtLineStart() {
   CONSOLE_SCREEN_BUFFER_INFO screen{};
   if (!GetConsoleScreenBufferInfo(output_, &screen)) return;
@@ -93,7 +110,10 @@ DiagnosticStyle WindowsConsoleDevice::StyleOfDiagnostics() const {
   // NO_COLOR with any value but the empty one turns colour off; a console
   // shows the colours once it takes escape sequences.
   char no_colour[2] = {};
-  const bool colour = console &&
+  char term[8] = {};
+  const bool dumb =
+      GetEnvironmentVariableA("TERM", term, sizeof term) == 4 && std::string_view(term) == "dumb";
+  const bool colour = console && !dumb &&
                       GetEnvironmentVariableA("NO_COLOR", no_colour, sizeof no_colour) == 0 &&
                       SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
   return {.colour = colour, .escape_controls = console};

@@ -13,6 +13,9 @@
 
 namespace syllabra::windows_host {
 
+// Whether standard error is the console or file that standard output is.
+bool StandardErrorJoinsOutput();
+
 class StandardInput : public KeyboardBytes {
  public:
   std::size_t ReadSome(std::span<char> buffer) override;
@@ -36,6 +39,7 @@ class WindowsConsoleDevice : public ConsoleDevice {
   std::optional<FatalError> WriteOutput(std::string_view bytes) override;
   void WriteError(std::string_view bytes) override;
   void WriteToKeyboardTerminal(std::string_view bytes) override;
+  bool ErrorJoinsOutput() const override;
   void HideCursorAtLineStart() override;
   void ShowCursor() override;
   DiagnosticStyle StyleOfDiagnostics() const override;
@@ -46,6 +50,8 @@ class WindowsConsoleDevice : public ConsoleDevice {
   const bool keyboard_is_console_;
   bool keyboard_console_tried_ = false;
   HANDLE keyboard_console_ = INVALID_HANDLE_VALUE;
+  // Standard error and output stay what they are for the whole run.
+  mutable std::optional<bool> error_joins_output_;
 };
 
 }  // namespace syllabra::windows_host

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "compiler/compile_exception.h"
 #include "compiler/rule_syntax_error.h"
@@ -9,9 +10,9 @@
 namespace syllabra {
 namespace {
 
-RuleSyntaxError Rejected(const std::string& rule) {
+RuleSyntaxError Rejected(const std::string& rule, SourcePlace place = {"src.exc", 11}) {
   CompileContext context;
-  context.place = {"src.exc", 11};
+  context.place = std::move(place);
   TextStore store;
   std::string text = rule;
   try {
@@ -78,6 +79,58 @@ TEST(SyntaxErrorDiagnostic, NamesTheColumnTheReasonAndTheCertainFix) {
     const RuleSyntaxError error = Rejected(row.rule);
     EXPECT_EQ(error.rule(), row.rule);
     EXPECT_EQ(SyntaxErrorDiagnostic(error, {}), row.expected);
+  }
+}
+
+struct LineNoteRow {
+  SourcePlace place;
+  std::string rule;
+  std::string note;  // the note line alone, after the place
+};
+
+// A line that was meant as no rule is read as one: the note says why,
+// instead of a fix that would mislead.
+TEST(SyntaxErrorDiagnostic, SaysWhyALineIsReadAsARule) {
+  const SourcePlace line_1{"src.exc", 1};
+  const SourcePlace line_11{"src.exc", 11};
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string comment_in_column_1 =
+      "a comment must begin in column 1; here blanks or tabs stand before its \";\"";
+  const std::string comment_in_pronunciation =
+      "a comment is a whole line that begins with \";\"; after the \"=\" a \";\" is part of "
+      "the pronunciation";
+  const std::string bom_note =
+      "the file begins with a UTF-8 byte order mark, which is part of its first line; save the "
+      "file without one";
+  const LineNoteRow rows[] = {
+      {line_11, "(A)NODE=AE ; as in anode", "src.exc:11:14: note: " + comment_in_pronunciation},
+      {line_11, "(A)NODE=AE;CA", "src.exc:11:12: note: " + comment_in_pronunciation},
+      {line_11, "  ; an indented comment", "src.exc:11:1: note: " + comment_in_column_1},
+      {line_11, "\t; (A)B", "src.exc:11:8: note: " + comment_in_column_1},
+      {line_11, "\t",
+       "src.exc:11:1: note: the line holds only blanks and tabs, which makes it "
+       "a rule; an empty line holds nothing"},
+      {line_1, bom + "; a comment", "src.exc:1:1: note: " + bom_note},
+      {line_1, bom + "  ; a comment", "src.exc:1:1: note: " + bom_note},
+      {line_1, bom + "(A)B=TA", "src.exc:1:9: note: " + bom_note},
+      // A byte order mark is a mark of a file's start, not of a line's.
+      {line_11, bom + "; a comment", ""},
+      {{kCommandLineFile, 1}, bom + "; a comment", ""},
+      // No ";" before the fault, or none in the pronunciation: no such note.
+      {line_11, "(A)NODE=TA ;",
+       "src.exc:11:9: note: two letters written together are read as "
+       "one phoneme name; write \"T A\""},
+      {line_11, "(A;)B=TA",
+       "src.exc:11:7: note: two letters written together are read as one "
+       "phoneme name; write \"T A\""},
+  };
+  for (const LineNoteRow& row : rows) {
+    SCOPED_TRACE(row.rule);
+    const std::string diagnostic = SyntaxErrorDiagnostic(Rejected(row.rule, row.place), {});
+    const std::size_t note = diagnostic.find(": note: ");
+    const std::size_t line_start =
+        note == std::string::npos ? diagnostic.size() : diagnostic.rfind('\n', note) + 1;
+    EXPECT_EQ(diagnostic.substr(line_start), row.note.empty() ? "" : row.note + "\n");
   }
 }
 

@@ -162,10 +162,13 @@ TEST(FaultInjection, EveryFailingOperationEndsTheRunWithItsReport) {
             // standard error.
             EXPECT_EQ(run.status, 2);
             EXPECT_EQ(run.console, before);
-            // The report, then its diagnostic naming standard output.
+            // The report, then its diagnostic naming standard output, on a
+            // line of its own also after a report that ends without one.
             EXPECT_EQ(run.diagnostics.substr(0, report.size()), report);
             EXPECT_EQ(run.diagnostics.substr(report.size())
-                          .rfind("compile: error: writing to standard output: ", 0),
+                          .rfind(std::string(report.ends_with('\n') ? "" : "\n") +
+                                     "compile: error: writing to standard output: ",
+                                 0),
                       0U);
             ExpectNothingWritten(scenario, run);
             break;

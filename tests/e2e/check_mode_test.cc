@@ -36,32 +36,50 @@ std::vector<Case> CheckRows() {
       "(a)node=ae\r\n"
       "(A)NODE=EY\r\n"
       "X(A=AE\r\n";
-  const std::string words_diagnostics =
+  // The findings in words.exc, one by one.
+  const std::string not_a_name =
       "words.exc:3:12: error: \"TA\" is not a phoneme name\n"
       "(EIGHT)=EY TA\n"
       "           ^\n"
       "words.exc:3:12: " +
-      kTwoLetters +
-      "words.exc:5:1: warning: the same rule as on line 2\n"
+      kTwoLetters;
+  const std::string duplicate =
+      "words.exc:5:1: warning: the same rule as on line 2 [-Wduplicate-rule]\n"
       "(a)node=ae\n"
       "^\n"
       "words.exc:2:1: note: first written here\n"
       "(A)NODE=AE\n"
-      "^\n"
-      "words.exc:6:1: warning: \"(A)NODE\" is given another pronunciation than on line 2\n"
+      "^\n";
+  const std::string conflicting =
+      "words.exc:6:1: warning: \"(A)NODE\" is given another pronunciation than on line 2 "
+      "[-Wconflicting-rule]\n"
       "(A)NODE=EY\n"
       "^\n"
       "words.exc:2:1: note: the first pronunciation is here\n"
       "(A)NODE=AE\n"
-      "^\n"
+      "^\n";
+  const std::string never_closed =
       "words.exc:7:2: error: \"(\" is never closed\n"
       "X(A=AE\n"
       " ^\n";
+  const std::string words_diagnostics = not_a_name + duplicate + conflicting + never_closed;
+  const std::string errors_alone = not_a_name + never_closed;
+  const std::string without_duplicate = not_a_name + conflicting + never_closed;
   const std::string lone_c =
       "more.EXC:1:5: error: \"C\" cannot stand alone\n"
       "(X)=C\n"
       "    ^\n"
       "more.EXC:1:5: note: \"C\" only begins a phoneme name: CH\n";
+  const auto unknown_flag = [](const std::string& flag) {
+    return "compile: error: unknown flag '" + flag +
+           "' for --check; the flags are -w, -Wno-duplicate-rule, -Wno-conflicting-rule, "
+           "-Wno-byte-order-mark, -Wno-ambiguous-case, and -- before a source whose name begins "
+           "with \"-\"\n";
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string bom_warning =
+      "bom.exc:1:1: warning: the file begins with a UTF-8 byte order mark, which is read as part "
+      "of the first line [-Wbyte-order-mark]\n";
   const Tree sources = {{"words.exc", File(words)},
                         {"more.EXC", File("(X)=C\r\n")},
                         {"good.exc", File("(A)NODE=AE\r\n(PH)ONE=F OW N\r\n")}};
@@ -77,7 +95,8 @@ std::vector<Case> CheckRows() {
       Case("warnings_alone_pass")
           .Args({"--check", "twice.exc"})
           .Files({{"twice.exc", File("(A)B=AE\r\n(a)b=ae\r\n")}})
-          .Stderr("twice.exc:2:1: warning: the same rule as on line 1\n(a)b=ae\n^\n"
+          .Stderr("twice.exc:2:1: warning: the same rule as on line 1 [-Wduplicate-rule]\n"
+                  "(a)b=ae\n^\n"
                   "twice.exc:1:1: note: first written here\n(A)B=AE\n^\n"
                   "1 warning in 1 file\n")
           .Status(0),
@@ -89,15 +108,14 @@ std::vector<Case> CheckRows() {
                   "2 errors in 2 files\n")
           .Status(2),
       // Rule 2002 stands on line 2003; the rules before and after it are
-      // still checked, each on its own.
+      // still checked, each on its own, and told in line order.
       Case("more_than_2001_rules")
           .Args({"--check", "big.exc"})
           .Files(
               {{"big.exc", File(";rules\r\n(A)B=TA\r\n" + NumberedRules(1, 2000) + "(A)X=C\r\n")}})
-          .Stderr("big.exc:2003: error: more than 2001 rules\n"
-                  "big.exc:2:6: error: \"TA\" is not a phoneme name\n(A)B=TA\n     ^\n"
+          .Stderr("big.exc:2:6: error: \"TA\" is not a phoneme name\n(A)B=TA\n     ^\n"
                   "big.exc:2:6: " +
-                  kTwoLetters +
+                  kTwoLetters + "big.exc:2003: error: more than 2001 rules\n" +
                   "big.exc:2003:6: error: \"C\" cannot stand alone\n(A)X=C\n     ^\n"
                   "big.exc:2003:6: note: \"C\" only begins a phoneme name: CH\n"
                   "3 errors in 1 file\n")
@@ -123,6 +141,93 @@ std::vector<Case> CheckRows() {
                   "of 32,768 bytes\n"
                   "1 error in 1 file\n")
           .Status(1),
+      // Warnings by kind: each one off, or all of them.
+      Case("duplicate_rule_turned_off")
+          .Args({"--check", "-Wno-duplicate-rule", "words.exc"})
+          .Files(sources)
+          .Stderr(without_duplicate + "2 errors and 1 warning in 1 file\n")
+          .Status(1),
+      Case("every_warning_turned_off")
+          .Args({"--check", "-w", "words.exc"})
+          .Files(sources)
+          .Stderr(errors_alone + "2 errors in 1 file\n")
+          .Status(1),
+      Case("warning_turned_on_again")
+          .Args({"--check", "-w", "-Wconflicting-rule", "words.exc"})
+          .Files(sources)
+          .Stderr(without_duplicate + "2 errors and 1 warning in 1 file\n")
+          .Status(1),
+      Case("warnings_off_and_clean")
+          .Args({"--check", "-w", "twice.exc"})
+          .Files({{"twice.exc", File("(A)B=AE\r\n(a)b=ae\r\n")}})
+          .Status(0),
+      Case("unknown_warning_kind")
+          .Args({"--check", "-Wno-duplicates", "words.exc"})
+          .Files(sources)
+          .Stderr(unknown_flag("-Wno-duplicates"))
+          .Status(2),
+      Case("unknown_flag")
+          .Args({"--check", "-x", "words.exc"})
+          .Files(sources)
+          .Stderr(unknown_flag("-x"))
+          .Status(2),
+      // After "--" a name that begins with "-" is a source.
+      Case("double_dash_ends_the_flags")
+          .Args({"--check", "-w", "--", "-w.exc"})
+          .Files({{"-w.exc", File("(A)B=AE\r\n(a)b=ae\r\n")}})
+          .Status(0),
+      Case("flags_without_file_names")
+          .Args({"--check", "-w"})
+          .Stderr("compile: error: --check needs the names of the sources to check\n")
+          .Status(2),
+      // A byte order mark: a warning, also when the first line would be a
+      // comment, and then the error that it makes of that line says why.
+      Case("byte_order_mark_before_a_rule")
+          .Args({"--check", "bom.exc"})
+          .Files({{"bom.exc", File(bom + "(A)B=AE\r\n")}})
+          .Stderr(bom_warning + "\xEF\xBB\xBF(A)B=AE\n^\n1 warning in 1 file\n")
+          .Status(0),
+      Case("byte_order_mark_before_a_comment")
+          .Args({"--check", "bom.exc"})
+          .Files({{"bom.exc", File(bom + ";words\r\n(A)B=AE\r\n")}})
+          .Stderr(bom_warning + "\xEF\xBB\xBF;words\n^\n" +
+                  "bom.exc:1:1: error: no \"(\": the letters to pronounce stand in brackets\n"
+                  "\xEF\xBB\xBF;words\n^\n"
+                  "bom.exc:1:1: note: the file begins with a UTF-8 byte order mark, which is part "
+                  "of its first line; save the file without one\n"
+                  "1 error and 1 warning in 1 file\n")
+          .Status(1),
+      Case("byte_order_mark_turned_off")
+          .Args({"--check", "-Wno-byte-order-mark", "bom.exc"})
+          .Files({{"bom.exc", File(bom + "(A)B=AE\r\n")}})
+          .Status(0),
+      // Comments written where a rule is read.
+      Case("comments_that_are_rules")
+          .Args({"--check", "notes.exc"})
+          .Files({{"notes.exc", File("(A)NODE=AE ; as in anode\r\n  ; indented\r\n\t\r\n")}})
+          .Stderr("notes.exc:1:14: error: \"AS\" is not a phoneme name\n"
+                  "(A)NODE=AE ; as in anode\n             ^\n"
+                  "notes.exc:1:14: note: a comment is a whole line that begins with \";\"; after "
+                  "the \"=\" a \";\" is part of the pronunciation\n"
+                  "notes.exc:2:1: error: no \"(\": the letters to pronounce stand in brackets\n"
+                  "  ; indented\n^\n"
+                  "notes.exc:2:1: note: a comment must begin in column 1; here blanks or tabs "
+                  "stand before its \";\"\n"
+                  "notes.exc:3:1: error: no \"(\": the letters to pronounce stand in brackets\n"
+                  "\t\n^\n"
+                  "notes.exc:3:1: note: the line holds only blanks and tabs, which makes it a "
+                  "rule; an empty line holds nothing\n"
+                  "3 errors in 1 file\n")
+          .Status(1),
+      // A name found regardless of case that stands for several sources.
+      Case("source_spelled_two_ways")
+          .Args({"--check", "GOOD.EXC"})
+          .Files({{"good.exc", File("(A)B=AE\r\n")}, {"Good.exc", File("(A)B=AE\r\n")}})
+          .Stderr("compile: warning: source file 'GOOD.EXC' stands for 2 files that differ only "
+                  "in case: 'Good.exc' is read, not 'good.exc' [-Wambiguous-case]\n"
+                  "1 warning in 1 file\n")
+          .Status(0)
+          .PosixOnly("Windows names ignore case, so one name has one spelling"),
       Case("no_file_names")
           .Args({"--check"})
           .Stderr("compile: error: --check needs the names of the sources to check\n")

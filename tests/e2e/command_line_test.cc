@@ -45,9 +45,12 @@ std::vector<Case> OptionRows() {
       // --help adds the modes beyond the usage text's two.
       EndsEarly("gnu_help", {"--help"}, GnuHelpText(), 0),
       EndsEarly("gnu_version", {"--version"}, "", 0),
-      // A path of the host that begins with "/" is no option, also here.
+      // A path of the host that begins with "/" is no option, also here:
+      // it is ignored, with a warning.
       CompilesMedical("absolute_path_in_position_3_is_no_option", {"MEDICAL", "OUT", "/C/x"},
                       "OUT.EXS", PlainObject(rules))
+          .Stderr("compile: warning: argument 3 '/C/x' is not an option and is ignored; a file "
+                  "name that holds blanks or commas can be typed at the prompt\n")
           .PosixOnly(kAbsolutePosixPath),
       // An option in position 1 is still the source name: /C.EXC, in the
       // root directory, where no such file is.

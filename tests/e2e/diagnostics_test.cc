@@ -85,6 +85,39 @@ std::vector<Case> DiagnosticRows() {
           .Stderr("big.exc:248: error: the rules no longer fit in the synthesizer's text store "
                   "of 32,768 bytes\n")
           .Status(2),
+      // Standard error joined to standard output: the diagnostic still
+      // begins a line after a report that ends without one.
+      Case("text_store_full_with_standard_error_joined")
+          .Args({"big.exc", "out"})
+          .Files({{"big.exc", File(Repeated("(A)B=" + std::string(93, '1') + "\r\n", 300))}})
+          .StderrToStdout()
+          .Stdout(Banner() + FatalReport(14) +
+                  "\nbig.exc:248: error: the rules no longer fit in the synthesizer's text store "
+                  "of 32,768 bytes\n")
+          .Stderr("")
+          .Status(2)
+          .PosixOnly("on Windows a pipe has no identity that tells two handles of it as one"),
+      Case("report_with_a_line_end_and_standard_error_joined")
+          .Args({"big.exc", "out"})
+          .Files({{"big.exc", File(";rules\r\n" + Repeated("(A)B=AE\r\n", 2002))}})
+          .StderrToStdout()
+          .Stdout(Banner() + FatalReport(9, "Exception limit exceeded.") +
+                  "big.exc:2003: error: more than 2001 rules\n")
+          .Stderr("")
+          .Status(2),
+      // Standard output fails: the report and its diagnostic both go to
+      // standard error, each beginning a line.
+      Case("text_store_full_with_standard_output_failing")
+          .Args({"big.exc", "out"})
+          .Files({{"big.exc", File(Repeated("(A)B=" + std::string(93, '1') + "\r\n", 300))}})
+          .StdoutToDevFull()
+          .Stderr(FatalReport(14) +
+                  "\nbig.exc:248: error: the rules no longer fit in the synthesizer's text store "
+                  "of 32,768 bytes\n" +
+                  FatalReport(61, "Disk full.") + "compile: error: writing to standard output: " +
+                  Words("No space left on device", "Disk full") + "\n")
+          .Status(2)
+          .PosixOnly("/dev/full is a device of POSIX hosts"),
       Case("missing_source")
           .Args({"missing.exc", "out"})
           .Stdout(Banner() + FatalReport(53, "Source file not found."))

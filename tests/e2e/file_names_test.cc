@@ -108,6 +108,14 @@ std::vector<Case> Rows() {
       Names("absolute_names_with_chain", {"{DIR}/medical", "{DIR}/out", "/C"}, "", "medical.exc",
             "", "{DIR_UPPER}/MEDICAL.EXC", "{DIR_UPPER}/OUT.EXH", "out.EXH", ChainedObject(rules))
           .PosixOnly(kAbsolutePosixPath),
+      // A name found regardless of case that stands for several files: the
+      // first in byte order is taken, and a warning names it and the others.
+      Names("several_spellings_of_the_source", {"medical", "out"}, "", "medical.exc", "",
+            "MEDICAL.EXC", "OUT.EXS", "out.EXS", plain,
+            {{"MEDICAL.EXC", File(MedicalSource())}, {"Medical.Exc", File(MedicalSource())}})
+          .Stderr("compile: warning: source file 'medical.EXC' stands for 3 files that differ "
+                  "only in case: 'MEDICAL.EXC' is read, not 'Medical.Exc' or 'medical.exc'\n")
+          .PosixOnly("Windows names ignore case, so one name has one spelling"),
       // Runs that end with a fatal error.
       // An answer that no text of the run could hold ends it with error 14,
       // from a long line or from an input without end.

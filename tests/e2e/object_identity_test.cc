@@ -168,7 +168,10 @@ std::vector<Case> IdentityRows() {
       Writes("symlink_to_dev_null", "null.exs", "NULL.EXS", {{"null.exs", Symlink("/dev/null")}},
              {{"null.exs", Symlink("/dev/null")}})
           .PosixOnly(kPosixFileKinds),
-      Writes("nul_device", "nul", "NUL.EXS", {}, {})
+      // NUL is a device, named without a dot: it takes no extension.
+      Writes("nul_device", "nul", "NUL", {}, {})
+          .WindowsOnly("NUL names the null device on Windows, whatever its extension"),
+      Writes("nul_device_with_an_extension", "nul.exs", "NUL.EXS", {}, {})
           .WindowsOnly("NUL names the null device on Windows, whatever its extension"),
       Writes("character_device", "dev.exs", "DEV.EXS", {},
              {{"dev.exs", File("<not a regular file>", 0666)}})
@@ -187,6 +190,18 @@ std::vector<Case> IdentityRows() {
           .Prepare([reader](const std::string& directory) { reader->Start(directory, "pipe.exs"); })
           .Inspect([reader, object](const std::string&) { EXPECT_EQ(reader->Finish(), object); })
           .PosixOnly(kPosixFileKinds),
+      // A FIFO or device named without a dot takes no extension: it has
+      // none on the synthesizer's own system either.
+      Writes("fifo_named_without_a_dot", "pipe", "PIPE", {},
+             {{"pipe", File("<not a regular file>", 0644)}})
+          .Prepare([reader](const std::string& directory) { reader->Start(directory, "pipe"); })
+          .Inspect([reader, object](const std::string&) { EXPECT_EQ(reader->Finish(), object); })
+          .PosixOnly(kPosixFileKinds),
+      Writes("dev_null_named_without_a_dot", "/dev/null", "/DEV/NULL", {}, {})
+          .Inspect([](const std::string&) {
+            EXPECT_NE(::access("/dev/null.EXS", F_OK), 0) << "no file beside the device";
+          })
+          .PosixOnly(kAbsolutePosixPath),
       // A socket cannot be opened as a file.
       Refuses("socket", "sock.exs", "SOCK.EXS", {}, 68, "Disk device unavailable.")
           .FilesAfter(With(kSource, {{"sock.exs", File("<not a regular file>", 0755)}}))

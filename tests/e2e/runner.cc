@@ -197,15 +197,6 @@ std::vector<std::string> SplitAtBlanks(const std::string& text) {
   return words;
 }
 
-std::string BinaryPath() {
-  const char* from_environment = std::getenv("COMPILE_BINARY");
-  const std::string path = from_environment != nullptr && *from_environment != '\0'
-                               ? from_environment
-                               : COMPILE_BINARY_PATH;
-  // The run's working directory is another one, so a relative path must go.
-  return std::filesystem::absolute(path).string();
-}
-
 // The argument vector of the run: the wrapper's words, the binary, the arguments.
 std::vector<std::string> CommandWords(const Case& c, const std::string& directory) {
   std::vector<std::string> words;
@@ -278,6 +269,7 @@ int ExitStatus(int wait_status) {
 struct Streams {
   int stdin_fd;
   bool stdout_to_dev_full;
+  bool stderr_to_stdout;
   std::optional<long> file_size_limit;
   bool non_blocking;
   std::optional<std::pair<unsigned, unsigned>> run_as;
@@ -326,7 +318,8 @@ void Execute(const std::vector<std::string>& words, const std::string& directory
               ::setuid(streams.run_as->first) == 0;
     }
     ready = ready && stdout_target >= 0 && ::dup2(streams.stdin_fd, STDIN_FILENO) >= 0 &&
-            ::dup2(stdout_target, STDOUT_FILENO) >= 0 && ::dup2(err[1], STDERR_FILENO) >= 0 &&
+            ::dup2(stdout_target, STDOUT_FILENO) >= 0 &&
+            ::dup2(streams.stderr_to_stdout ? stdout_target : err[1], STDERR_FILENO) >= 0 &&
             ::chdir(directory.c_str()) == 0;
     if (ready) ::execvp(argv[0], argv.data());
     const int error = errno;
@@ -493,8 +486,8 @@ Outcome RunCaseOnce(const Case& c) {
     }
   }
   Execute(words, outcome.directory,
-          {from_file >= 0 ? from_file : input[0], c.stdout_to_dev_full, c.file_size_limit,
-           c.non_blocking_streams, c.run_as},
+          {from_file >= 0 ? from_file : input[0], c.stdout_to_dev_full, c.stderr_to_stdout,
+           c.file_size_limit, c.non_blocking_streams, c.run_as},
           outcome);
   if (late_stdin.joinable()) late_stdin.join();
   ::close(input[0]);
@@ -518,6 +511,15 @@ bool LostWineServer(const Outcome& outcome) {
 }
 
 }  // namespace
+
+std::string BinaryPath() {
+  const char* from_environment = std::getenv("COMPILE_BINARY");
+  const std::string path = from_environment != nullptr && *from_environment != '\0'
+                               ? from_environment
+                               : COMPILE_BINARY_PATH;
+  // The run's working directory is another one, so a relative path must go.
+  return std::filesystem::absolute(path).string();
+}
 
 Outcome RunCase(const Case& c) {
   Outcome outcome = RunCaseOnce(c);

@@ -107,6 +107,12 @@ struct Case {
     stdout_to_dev_full = true;
     return *this;
   }
+  // Standard error is standard output's pipe, as "2>&1" makes it: what the
+  // run writes to either comes in the one expected standard output.
+  Case& StderrToStdout() {
+    stderr_to_stdout = true;
+    return *this;
+  }
   Case& FileSizeLimit(long bytes) {
     file_size_limit = bytes;
     return *this;
@@ -177,6 +183,7 @@ struct Case {
   std::optional<std::string> expected_stderr;
   // Runs with standard output on /dev/full, where every write fails.
   bool stdout_to_dev_full = false;
+  bool stderr_to_stdout = false;
   // The largest file, in bytes, the run may write (RLIMIT_FSIZE; SIGXFSZ
   // left at its default, which ends the process unless it ignores it).
   // Standard output and error are pipes and not limited.
@@ -200,6 +207,9 @@ struct Outcome {
   Tree files;             // the working directory after the run
   std::string directory;  // its absolute path
 };
+
+// The absolute path of the compile binary under test.
+std::string BinaryPath();
 
 // Runs the binary for `c` in a fresh temporary directory holding c.files,
 // with the directory as its working directory, no controlling terminal,

@@ -4,9 +4,11 @@
 // input reaches the rule limit and fills the text store.
 //
 // For any source: --check reports an error exactly when the compile run
-// ends with a syntax error, error 9 or error 14, and its first error is the
-// one that run reports, the same rule on the same line. The check writes
-// nothing to standard output and creates no file.
+// ends with a syntax error, error 9 or error 14, and reports the error that
+// run reports, the same rule on the same line: as its first, since it tells
+// the errors in line order, unless the run stopped at a limit while it
+// loaded the source, before it compiled the rules of the lines above. The
+// check writes nothing to standard output and creates no file.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -75,26 +77,42 @@ std::string_view Severity(std::string_view line) {
   return {};
 }
 
-// The first error line of a check's diagnostics. The rules themselves may
-// hold anything, a diagnostic line too, so the lines are read by their
+// Whether a diagnostic line is a limit's: "src.exc:L: error: ...", with a
+// line but no column.
+bool IsLimit(std::string_view line) {
+  std::size_t position = std::string_view(kSourceName).size() + 1;
+  while (position < line.size() && line[position] >= '0' && line[position] <= '9') ++position;
+  return line.substr(position).starts_with(": error: ");
+}
+
+// The error lines of a check's diagnostics, in order. The rules themselves
+// may hold anything, a diagnostic line too, so the lines are read by their
 // grammar: a warning and its note are each followed by the rule and a caret
-// line, and so is a rule's error, but not its fix-it note; a limit and the
-// summary stand alone.
-std::string FirstCheckError(const std::string& diagnostics) {
+// line, and so is a rule's error, but not its fix-it note; a byte order
+// mark's warning has no note; a limit, a warning about the whole file and
+// the summary stand alone.
+std::vector<std::string> CheckErrors(const std::string& diagnostics) {
   const std::vector<std::string> lines = Lines(diagnostics);
+  std::vector<std::string> errors;
   bool warning_note_next = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view severity = Severity(lines[i]);
-    if (severity == "error") return lines[i];
-    if (severity == "warning") {
-      warning_note_next = true;
+    if (severity == "error") {
+      errors.push_back(lines[i]);
+      // A rule's error is followed by the rule and the caret line.
+      if (!IsLimit(lines[i])) i += 2;
+    } else if (severity == "warning" && lines[i].starts_with("compile: ")) {
+      continue;
+    } else if (severity == "warning") {
+      // Of the warnings on a line, only that of a byte order mark has no note.
+      warning_note_next = !lines[i].ends_with("[-Wbyte-order-mark]");
       i += 2;
     } else if (severity == "note" && warning_note_next) {
       warning_note_next = false;
       i += 2;
     }
   }
-  return {};
+  return errors;
 }
 
 void CheckAgainstCompileRun(const std::string& source) {
@@ -116,14 +134,17 @@ void CheckAgainstCompileRun(const std::string& source) {
   FUZZ_CHECK((run_status != 0) == (check_status == 1));
   if (run_status == 0) {
     FUZZ_CHECK(check_status == 0);
-    FUZZ_CHECK(FirstCheckError(check.diagnostic_bytes()).empty());
+    FUZZ_CHECK(CheckErrors(check.diagnostic_bytes()).empty());
     return;
   }
   // The compile run's diagnostic begins with its error line.
   const std::string run_error = Lines(run.diagnostic_bytes()).front();
   FUZZ_CHECK(!run_error.empty());
   FUZZ_CHECK(run_error.rfind(std::string(kSourceName) + ":", 0) == 0);
-  FUZZ_CHECK(FirstCheckError(check.diagnostic_bytes()) == run_error);
+  const std::vector<std::string> errors = CheckErrors(check.diagnostic_bytes());
+  FUZZ_CHECK(!errors.empty());
+  FUZZ_CHECK(errors.front() == run_error ||
+             (IsLimit(run_error) && std::count(errors.begin(), errors.end(), run_error) == 1));
 }
 
 }  // namespace

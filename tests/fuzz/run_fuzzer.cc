@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -240,6 +241,33 @@ void CheckRoom(const Input& input, const Outcome& clean, const Outcome& short_of
 }
 
 // Checks what holds for any single run.
+// The warning of an ignored third argument that standard error begins
+// with, if any, and the rest; the argument may hold a line end.
+std::pair<std::string, std::string> SplitLeadingWarning(const std::string& diagnostics) {
+  constexpr std::string_view kIgnored = "compile: warning: argument 3 '";
+  constexpr std::string_view kIgnoredEnd = "can be typed at the prompt\n";
+  if (!diagnostics.starts_with(kIgnored)) return {{}, diagnostics};
+  const std::size_t end = diagnostics.find(kIgnoredEnd);
+  FUZZ_CHECK(end != std::string::npos);
+  return {diagnostics.substr(0, end + kIgnoredEnd.size()),
+          diagnostics.substr(end + kIgnoredEnd.size())};
+}
+
+// Standard error after these writes, each beginning a line of its own as
+// the console makes it: a line end before one that does not start with
+// one, after one that ended without.
+std::string OnStandardError(std::initializer_list<std::string_view> writes) {
+  std::string bytes;
+  for (const std::string_view write : writes) {
+    if (write.empty()) continue;
+    if (!bytes.empty() && bytes.back() != '\n' && write.front() != '\r' && write.front() != '\n') {
+      bytes += '\n';
+    }
+    bytes += write;
+  }
+  return bytes;
+}
+
 void CheckRun(const Input& input, const Outcome& run) {
   FUZZ_CHECK(run.status == 0 || run.status == 1 || run.status == 2);
   FUZZ_CHECK(run.created.size() <= 1);
@@ -270,14 +298,16 @@ void CheckRun(const Input& input, const Outcome& run) {
   }
   // An error report, wherever it went, is whole; a syntax error has status 1.
   // Standard error holds a report that standard output refused, or begins
-  // with the diagnostic of a failed run.
-  if (!run.diagnostics.empty()) {
-    FUZZ_CHECK(run.diagnostics.rfind("\r\n\a ** Fatal error ", 0) == 0 ||
-               run.diagnostics.rfind("\r\nINVALID SYNTAX\r\n", 0) == 0 ||
-               run.diagnostics.substr(0, run.diagnostics.find('\n')).find(": error: ") !=
+  // with the diagnostic of a failed run, after the warning of an ignored
+  // third argument, if any (whose argument may hold a line end).
+  const std::string diagnostics = SplitLeadingWarning(run.diagnostics).second;
+  if (!diagnostics.empty()) {
+    FUZZ_CHECK(diagnostics.rfind("\r\n\a ** Fatal error ", 0) == 0 ||
+               diagnostics.rfind("\r\nINVALID SYNTAX\r\n", 0) == 0 ||
+               diagnostics.substr(0, diagnostics.find('\n')).find(": error: ") !=
                    std::string::npos);
   }
-  FUZZ_CHECK(run.status == 0 || !run.diagnostics.empty());
+  FUZZ_CHECK(run.status == 0 || !diagnostics.empty());
   if (run.status == 1) {
     FUZZ_CHECK(run.console.find("INVALID SYNTAX") != std::string::npos ||
                run.diagnostics.find("INVALID SYNTAX") != std::string::npos);
@@ -348,14 +378,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {code, true, syllabra::HostOperation::kWriteOutput, {}, syllabra::PlatformCodeWords(code)});
     const std::string failure = syllabra::FatalErrorReport(output_failure);
     const std::string failure_diagnostic = syllabra::FatalErrorDiagnostic(output_failure, {}, {});
-    const std::string after =
-        base.diagnostics + (own == failure ? "" : failure + failure_diagnostic);
+    const auto [warning, diagnostic] = syllabra::SplitLeadingWarning(base.diagnostics);
+    const std::string expected =
+        own == failure
+            ? syllabra::OnStandardError({warning, own, diagnostic})
+            : syllabra::OnStandardError({warning, own, diagnostic, failure, failure_diagnostic});
     if (input.output_is_terminal) {
-      // Standard output, a terminal, showed the report escaped; standard
-      // error, no terminal here, gets it as it is.
-      FUZZ_CHECK(faulty.diagnostics.size() >= after.size() && faulty.diagnostics.ends_with(after));
+      // Standard output escaped the report for its terminal; standard error,
+      // no terminal here, has it as it is. What follows it is the same.
+      FUZZ_CHECK(faulty.diagnostics.starts_with(warning));
+      FUZZ_CHECK(faulty.diagnostics.ends_with(expected.substr(warning.size() + own.size())));
     } else {
-      FUZZ_CHECK(faulty.diagnostics == own + after);
+      FUZZ_CHECK(faulty.diagnostics == expected);
     }
   }
   return 0;

@@ -269,8 +269,9 @@ TEST(HostFaults, MemoryRunningOutEndsTheRunWithError8) {
       }
       run_began = true;
       EXPECT_EQ(run.status, 2) << run.output;
-      // The report on standard output, then its diagnostic on standard error.
-      const std::string report = "\r\n\a ** Fatal error 8: compile: error: out of memory\n";
+      // The report on standard output, then its diagnostic on standard error,
+      // which is the same pipe here: the diagnostic begins a line of its own.
+      const std::string report = "\r\n\a ** Fatal error 8: \ncompile: error: out of memory\n";
       EXPECT_TRUE(run.output.size() >= report.size() &&
                   run.output.compare(run.output.size() - report.size(), report.size(), report) == 0)
           << run.output;

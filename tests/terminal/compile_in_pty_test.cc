@@ -617,6 +617,41 @@ TEST_F(PosixPtyTest, NoColorKeepsTheDiagnosticPlain) {
                               "such file or directory\n"));
 }
 
+// A terminal that says it takes no escape sequences gets no colour either,
+// as gcc has it; any other terminal does.
+TEST_F(PosixPtyTest, TermDumbKeepsTheDiagnosticPlain) {
+  ::unsetenv("NO_COLOR");
+  const char* const saved = std::getenv("TERM");
+  const std::string saved_term = saved == nullptr ? "" : saved;
+  struct Row {
+    const char* term;
+    std::string diagnostic;
+  };
+  const std::string message =
+      "cannot create object file 'missing/out.exs': No such file or directory\n";
+  const Row rows[] = {
+      {"dumb", "compile: error: " + message},
+      {"xterm",
+       "\x1b[01m\x1b[Kcompile:\x1b[m\x1b[K \x1b[01;31m\x1b[Kerror:\x1b[m\x1b[K " + message},
+  };
+  WriteFile(directory_ / "src.exc", kThreeRules);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.term);
+    ::setenv("TERM", row.term, 1);
+    PtyRun run(directory_, {"src.exc", "missing/out.exs"}, Output::kFile);
+    ASSERT_TRUE(run.started());
+    const int status = run.Finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(PtyRun::Printable(run.terminal()), PtyRun::Printable(row.diagnostic));
+  }
+  if (saved == nullptr) {
+    ::unsetenv("TERM");
+  } else {
+    ::setenv("TERM", saved_term.c_str(), 1);
+  }
+}
+
 // Names and rules come from files: on the terminal their control characters
 // are shown in caret or \x notation, never sent as they are; the program's
 // own bell and line ends stay what they are.
@@ -837,6 +872,40 @@ TEST_F(PosixPtyTest, CtrlZShowsTheCursorAndFgHidesItAgain) {
   ExpectCursorWorkAroundProgress(terminal, 2001);
   EXPECT_TRUE(fs::exists(directory_ / "out.exs"));
   EXPECT_TRUE(TemporaryObjectFiles(directory_).empty());
+}
+
+// Ctrl-Z at a prompt: the shell writes over the prompt and the terminal
+// drops what was typed, so after "fg" the prompt is shown again, as
+// readline does, where the answer is typed, and the answer typed then is
+// taken. With the output redirected, the log gets the prompt once.
+TEST_F(PosixPtyTest, FgAtAPromptShowsThePromptAgain) {
+  WriteFile(directory_ / "src.exc", kThreeRules);
+  const std::string prompt = "Object file [src.EXS]: ";
+  for (const Output output : {Output::kTerminal, Output::kFile}) {
+    SCOPED_TRACE(output == Output::kTerminal ? "on the terminal" : "redirected");
+    PtyRun run(directory_, {"src.exc"}, output, Session::kJob);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.ReadUntil(prompt)) << PtyRun::Printable(run.terminal());
+    // Ctrl-Z comes while the run waits for the answer, as a user types it.
+    ASSERT_TRUE(run.AwaitState('S')) << PtyRun::Printable(run.terminal());
+    run.Signal(SIGTSTP);
+    ASSERT_TRUE(run.AwaitState('T')) << PtyRun::Printable(run.terminal());
+    const std::string at_stop = run.terminal();
+    run.Signal(SIGCONT);
+    ASSERT_TRUE(run.ReadUntil(at_stop + prompt)) << PtyRun::Printable(run.terminal());
+    EXPECT_EQ(run.terminal().size(), at_stop.size() + prompt.size());
+    run.Type("out.exs\n");
+    const int status = run.Finish();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFile(directory_ / "OUT.EXS"), ThreeRulesObject());
+    if (output == Output::kFile) {
+      EXPECT_EQ(PtyRun::Printable(run.terminal()), PtyRun::Printable(prompt + prompt));
+      EXPECT_EQ(ReadFile(directory_ / "out.log"),
+                std::string(kBanner) + prompt + std::string(kThreeRulesReport));
+    }
+    fs::remove(directory_ / "OUT.EXS");
+  }
 }
 
 // Ctrl-Z with the output redirected: the run stops and goes on as asked,
