@@ -1,5 +1,6 @@
 #include "compiler/rule_syntax_error.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "base/upper_case.h"
@@ -144,6 +145,61 @@ std::string SyntaxErrorDiagnostic(const RuleSyntaxError& error, DiagnosticStyle 
   const std::string note = Notes(error);
   if (!note.empty()) text += DiagnosticLine(place, Severity::kNote, note, style);
   return text;
+}
+
+std::string SyntaxErrorNote(const RuleSyntaxError& error) { return Notes(error); }
+
+std::string_view SyntaxErrorCode(SyntaxReason reason) {
+  switch (reason) {
+    case SyntaxReason::kSecondOpening:
+      return "second-opening-bracket";
+    case SyntaxReason::kClosingBeforeOpening:
+      return "closing-before-opening";
+    case SyntaxReason::kSecondClosing:
+      return "second-closing-bracket";
+    case SyntaxReason::kUnclosedBracket:
+      return "unclosed-bracket";
+    case SyntaxReason::kNoBracket:
+      return "no-bracket";
+    case SyntaxReason::kNoSeparator:
+      return "no-separator";
+    case SyntaxReason::kUnknownPair:
+      return "unknown-phoneme";
+    case SyntaxReason::kLoneLetter:
+      return "lone-letter";
+  }
+  return "syntax";
+}
+
+ByteRange SyntaxErrorRange(const RuleSyntaxError& error) {
+  const std::string& rule = error.rule();
+  const std::size_t at = error.column() == 0 ? 0 : error.column() - 1;
+  switch (error.reason()) {
+    case SyntaxReason::kUnknownPair:
+      return {at, std::min(at + 2, rule.size())};
+    case SyntaxReason::kNoSeparator: {
+      const std::size_t closing = rule.find(')');
+      return {closing == std::string::npos ? 0 : closing, rule.size()};
+    }
+    case SyntaxReason::kNoBracket:
+      return {0, rule.size()};
+    case SyntaxReason::kUnclosedBracket:
+      return {at, rule.size()};
+    default:
+      return {at, std::min(at + 1, rule.size())};
+  }
+}
+
+std::optional<SyntaxFix> SyntaxErrorFix(const RuleSyntaxError& error) {
+  if (error.reason() != SyntaxReason::kUnknownPair || !LineNote(error).empty()) return std::nullopt;
+  const std::size_t column = error.column();
+  if (!MayStandAlone(UpperAt(error.rule(), column)) ||
+      !MayStandAlone(UpperAt(error.rule(), column + 1))) {
+    return std::nullopt;
+  }
+  const std::string& rule = error.rule();
+  return SyntaxFix{{column - 1, column + 1},
+                   std::string(1, rule[column - 1]) + " " + std::string(1, rule[column])};
 }
 
 }  // namespace syllabra

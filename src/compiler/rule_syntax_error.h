@@ -2,6 +2,7 @@
 #define COMPILE_COMPILER_RULE_SYNTAX_ERROR_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -63,6 +64,27 @@ std::string SyntaxErrorMessage(const RuleSyntaxError& error);
 // rule with a caret under the column, and the notes that say the fix where
 // it is certain.
 std::string SyntaxErrorDiagnostic(const RuleSyntaxError& error, DiagnosticStyle style);
+
+// The parts of that diagnostic, for the tools that take them apart.
+// The note, empty when there is none.
+std::string SyntaxErrorNote(const RuleSyntaxError& error);
+// The kind's stable name: "unknown-phoneme", "lone-letter", ...
+std::string_view SyntaxErrorCode(SyntaxReason reason);
+// The bytes of the rule the error is about, 0-based, the end excluded: the
+// two of a pair, the lone letter, the bracket, or from the ")" to the end
+// where the "=" is missing.
+struct ByteRange {
+  std::size_t start = 0;
+  std::size_t end = 0;
+};
+ByteRange SyntaxErrorRange(const RuleSyntaxError& error);
+// The edit that fixes the rule where the note is certain of it: two letters
+// that each stand alone, written apart.
+struct SyntaxFix {
+  ByteRange range;
+  std::string text;
+};
+std::optional<SyntaxFix> SyntaxErrorFix(const RuleSyntaxError& error);
 
 }  // namespace syllabra
 

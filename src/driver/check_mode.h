@@ -1,6 +1,11 @@
 #ifndef COMPILE_DRIVER_CHECK_MODE_H_
 #define COMPILE_DRIVER_CHECK_MODE_H_
 
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output/check_source.h"
 #include "platform/platform.h"
 
 namespace syllabra {
@@ -10,6 +15,10 @@ namespace syllabra {
 // problem of every rule on standard error instead of stopping at the first.
 // Prints no banner, asks nothing, writes no file. Returns the exit status.
 int RunCheckMode(Platform& platform);
+
+// What the check finds in `text` as the source `name` (an editor's unsaved
+// document), every warning given.
+std::vector<Finding> CheckText(Platform& platform, const std::string& name, std::string_view text);
 
 }  // namespace syllabra
 

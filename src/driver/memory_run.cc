@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/run_program.h"
+#include "driver/text_input_file.h"
 #include "driver/unattended_console.h"
 #include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
@@ -21,24 +22,6 @@ constexpr FileIdentity kSourceFile{0, 1};
 constexpr FileIdentity kNewFile{0, 0};
 
 FileIdentity OtherFile(std::size_t index) { return {0, index + 2}; }
-
-class StringInputFile : public InputFile {
- public:
-  explicit StringInputFile(std::string_view content) : content_(content) {}
-
-  std::size_t Read(std::span<char> buffer) override {
-    const std::size_t count = std::min(buffer.size(), content_.size() - position_);
-    std::copy_n(content_.begin() + static_cast<std::ptrdiff_t>(position_), count, buffer.begin());
-    position_ += count;
-    return count;
-  }
-  void Close() override {}
-  std::optional<FileIdentity> identity() override { return kSourceFile; }
-
- private:
-  std::string_view content_;
-  std::size_t position_ = 0;
-};
 
 // A file of the rebuild's folder, kept in memory.
 class StringWritableFile : public WritableFile {
@@ -157,7 +140,7 @@ class MemoryPlatform : public Platform, private Files {
  private:
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
     if (name != source_) RaiseError(kFileNotFound);
-    return std::make_unique<StringInputFile>(text_);
+    return std::make_unique<TextInputFile>(text_, std::string(), kSourceFile);
   }
   std::unique_ptr<Folder> OpenStart(std::string_view path, std::string_view& rest) override {
     rest = path;

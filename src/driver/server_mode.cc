@@ -6,9 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/check_mode.h"
 #include "driver/exit_status.h"
 #include "driver/format_mode.h"
 #include "driver/run_program.h"
+#include "driver/text_input_file.h"
 #include "driver/unattended_console.h"
 #include "errors/fatal_diagnostic.h"
 #include "errors/fatal_error.h"
@@ -16,29 +18,6 @@
 
 namespace syllabra {
 namespace {
-
-// The editor's text of a source, read in place of the file of its name.
-class TextInputFile : public InputFile {
- public:
-  TextInputFile(std::string_view text, std::string name, std::optional<FileIdentity> identity)
-      : text_(text), name_(std::move(name)), identity_(identity) {}
-
-  std::size_t Read(std::span<char> buffer) override {
-    const std::size_t count = std::min(buffer.size(), text_.size() - position_);
-    std::copy_n(text_.begin() + static_cast<std::ptrdiff_t>(position_), count, buffer.begin());
-    position_ += count;
-    return count;
-  }
-  void Close() override {}
-  std::string name() const override { return name_; }
-  std::optional<FileIdentity> identity() override { return identity_; }
-
- private:
-  std::string_view text_;
-  std::string name_;
-  std::optional<FileIdentity> identity_;
-  std::size_t position_ = 0;
-};
 
 // The host's files, but for the source, whose text is the editor's.
 class EditedFiles : public Files {
@@ -103,6 +82,9 @@ class CompilePlatform : public Platform {
 int RunServerMode(Platform& platform) {
   Console& console = platform.console();
   lsp::ServerServices services;
+  services.check = [&platform](const std::string& name, std::string_view text) {
+    return CheckText(platform, name, text);
+  };
   services.compile = [&platform](const std::string& path, std::string_view text,
                                  lsp::Layout layout) {
     CompilePlatform run(platform, path, text, layout);

@@ -106,6 +106,7 @@ struct OpenDocument {
   TextDocument text;
   long long version = 0;
   std::vector<std::string> lines;
+  std::vector<Finding> findings;  // of the text as it stands
 };
 
 // The compile command's name, and its layouts by name.
@@ -214,6 +215,9 @@ class Server {
     if (method == "textDocument/definition") return Definition(id, document, params);
     if (method == "textDocument/references") return References(id, document, params);
     if (method == "workspace/executeCommand") return ExecuteCommand(id, params);
+    if (method == "textDocument/codeAction") {
+      return CodeActions(id, UriOf(params).value_or(""), document, params);
+    }
     if (method == "textDocument/formatting") return FormatLines(id, document, std::nullopt);
     if (method == "textDocument/rangeFormatting") {
       const Json* range = Field(params, "range");
@@ -261,6 +265,7 @@ class Server {
         {"referencesProvider", true},
         {"executeCommandProvider", {{"commands", {kCompileCommand}}}},
         {"documentFormattingProvider", true},
+        {"codeActionProvider", {{"codeActionKinds", {"quickfix", "source.fixAll"}}}},
         {"documentRangeFormattingProvider", true},
         {"semanticTokensProvider",
          {{"legend", {{"tokenTypes", kTokenTypes}, {"tokenModifiers", Json::array()}}},
@@ -369,8 +374,96 @@ class Server {
       }
       document.lines.push_back(std::move(bytes));
     }
+    const auto path = PathOfFileUri(uri, windows_paths_);
+    document.findings = services_.check(path.value_or(uri), DocumentBytes(document));
+    for (const Finding& finding : document.findings) {
+      diagnostics.push_back(DiagnosticJson(uri, document, finding));
+    }
     SendNotification("textDocument/publishDiagnostics",
                      {{"uri", uri}, {"version", document.version}, {"diagnostics", diagnostics}});
+  }
+
+  // A finding of the check as the protocol's diagnostic: its range, its
+  // kind's name as the code, its notes as related places and, for clients
+  // that show only the message, in the message too.
+  Json DiagnosticJson(const std::string& uri, const OpenDocument& document,
+                      const Finding& finding) const {
+    const std::size_t line = finding.line == 0 ? 0 : finding.line - 1;
+    const std::size_t length = line < document.lines.size() ? document.lines[line].size() : 0;
+    Json range = line < document.lines.size()
+                     ? LineRange(document, line, std::min(finding.range.start, length),
+                                 std::min(finding.range.end, length))
+                     : Json{{"start", {{"line", 0}, {"character", 0}}},
+                            {"end", {{"line", 0}, {"character", 0}}}};
+    std::string message = finding.message;
+    Json related = Json::array();
+    for (const FindingNote& note : finding.notes) {
+      message += "\nnote: " + note.message;
+      const std::size_t note_line = note.line == 0 ? line : note.line - 1;
+      if (note_line < document.lines.size()) {
+        related.push_back({{"location", LineLocation(document, uri, note_line)},
+                           {"message", TextOfBytes(note.message)}});
+      }
+    }
+    Json diagnostic = {{"range", std::move(range)},
+                       {"severity", finding.severity == Severity::kError ? 1 : 2},
+                       {"source", "compile"},
+                       {"code", finding.code},
+                       {"message", TextOfBytes(message)}};
+    if (!related.empty()) diagnostic["relatedInformation"] = std::move(related);
+    if (finding.exact_duplicate) diagnostic["tags"] = {1};  // Unnecessary
+    return diagnostic;
+  }
+
+  // Quick fixes for the findings in the range asked about: each certain fix,
+  // the deletion of a rule that changes nothing; and all certain fixes at
+  // once as the source's fixAll.
+  void CodeActions(const Json& id, const std::string& uri, const OpenDocument* document,
+                   const Json& params) {
+    Json actions = Json::array();
+    if (document == nullptr) return SendResult(id, actions);
+    const Json* range = Field(params, "range");
+    const auto start = range != nullptr ? PositionField(*range, "start") : std::nullopt;
+    const auto end = range != nullptr ? PositionField(*range, "end") : std::nullopt;
+    const std::size_t first = start ? start->line : 0;
+    const std::size_t last = end ? end->line : document->lines.size();
+    Json all_fixes = Json::array();
+    for (const Finding& finding : document->findings) {
+      if (finding.line == 0 || finding.line - 1 >= document->lines.size()) continue;
+      const std::size_t line = finding.line - 1;
+      const bool asked = line >= first && line <= last;
+      Json diagnostics = Json::array({DiagnosticJson(uri, *document, finding)});
+      if (finding.fix) {
+        const Json edit = {
+            {"range", LineRange(*document, line, finding.fix->range.start, finding.fix->range.end)},
+            {"newText", TextOfBytes(finding.fix->text)}};
+        all_fixes.push_back(edit);
+        if (asked) {
+          actions.push_back({{"title", TextOfBytes("Write \"" + finding.fix->text + "\"")},
+                             {"kind", "quickfix"},
+                             {"isPreferred", true},
+                             {"diagnostics", diagnostics},
+                             {"edit", {{"changes", {{uri, Json::array({edit})}}}}}});
+        }
+      }
+      if (finding.exact_duplicate && asked) {
+        const std::size_t next = line + 1 < document->text.line_count()
+                                     ? document->text.LineStart(line + 1)
+                                     : document->text.text().size();
+        const Json edit = {{"range", RangeOf(document->text, document->text.LineStart(line), next)},
+                           {"newText", ""}};
+        actions.push_back({{"title", "Delete the rule given again"},
+                           {"kind", "quickfix"},
+                           {"diagnostics", diagnostics},
+                           {"edit", {{"changes", {{uri, Json::array({edit})}}}}}});
+      }
+    }
+    if (!all_fixes.empty()) {
+      actions.push_back({{"title", "Fix every rule where the fix is certain"},
+                         {"kind", "source.fixAll"},
+                         {"edit", {{"changes", {{uri, all_fixes}}}}}});
+    }
+    SendResult(id, actions);
   }
 
   // --- Positions: the client's and the byte columns of the lines.

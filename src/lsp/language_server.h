@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "output/check_source.h"
 #include "platform/console.h"
 
 namespace syllabra::lsp {
@@ -23,8 +25,14 @@ using CompileRunner =
 // nothing when the proof fails.
 using FormatRunner = std::function<std::optional<std::string>(std::string_view text)>;
 
+// What the check finds in `text`, the synthesizer's bytes of the source
+// named `name`.
+using CheckRunner =
+    std::function<std::vector<Finding>(const std::string& name, std::string_view text)>;
+
 // What the server asks of the rest of the program.
 struct ServerServices {
+  CheckRunner check;
   CompileRunner compile;
   FormatRunner format;
 };

@@ -26,7 +26,8 @@ const std::string kShutdown = Framed(R"({"jsonrpc":"2.0","id":3,"method":"shutdo
 const std::string kExit = Framed(R"({"jsonrpc":"2.0","method":"exit"})");
 
 const std::string kInitialized =
-    Framed(R"({"id":1,"jsonrpc":"2.0","result":{"capabilities":{"completionProvider":{},)"
+    Framed(R"({"id":1,"jsonrpc":"2.0","result":{"capabilities":{"codeActionProvider":)"
+           R"({"codeActionKinds":["quickfix","source.fixAll"]},"completionProvider":{},)"
            R"("definitionProvider":true,"documentFormattingProvider":true,)"
            R"("documentRangeFormattingProvider":true,"documentSymbolProvider":true,)"
            R"("executeCommandProvider":{"commands":["compile.compile"]},"hoverProvider":true,)"

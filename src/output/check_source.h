@@ -1,0 +1,120 @@
+#ifndef COMPILE_OUTPUT_CHECK_SOURCE_H_
+#define COMPILE_OUTPUT_CHECK_SOURCE_H_
+
+#include <array>
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/text_store.h"
+#include "compiler/compile_exception.h"
+#include "compiler/rule_syntax_error.h"
+#include "errors/diagnostic.h"
+#include "output/exception_table.h"
+#include "platform/files.h"
+
+namespace syllabra {
+
+// The kinds of warning, each named as gcc names its own.
+enum class WarningKind { kDuplicateRule, kConflictingRule, kByteOrderMark, kAmbiguousCase };
+inline constexpr std::array<std::string_view, 4> kWarningNames = {
+    "duplicate-rule", "conflicting-rule", "byte-order-mark", "ambiguous-case"};
+inline std::string_view NameOf(WarningKind kind) {
+  return kWarningNames.at(static_cast<std::size_t>(kind));
+}
+
+// Which kinds of warning are given.
+struct WarningSwitches {
+  std::array<bool, kWarningNames.size()> on = {true, true, true, true};
+  bool Given(WarningKind kind) const { return on.at(static_cast<std::size_t>(kind)); }
+};
+
+// A note of a finding: another place that explains it.
+struct FindingNote {
+  std::size_t line = 0;    // 1-based; 0 for the finding's own place
+  std::size_t column = 0;  // 1-based byte; 0 for none
+  std::string message;
+  std::string source_line;  // the line as written, for an excerpt; empty for none
+};
+
+// One problem of a source, as the check finds it.
+struct Finding {
+  Severity severity = Severity::kError;
+  std::string code;         // the kind's stable name: "unknown-phoneme", "duplicate-rule", ...
+  std::size_t line = 0;     // 1-based; 0 for the whole file
+  std::size_t column = 0;   // 1-based byte of the line; 0 for the whole line
+  ByteRange range;          // the bytes of the line it is about, 0-based
+  std::string message;      // for a warning without its kind's name
+  std::string source_line;  // the line as written, for the excerpt; empty for none
+  std::vector<FindingNote> notes;
+  std::optional<SyntaxFix> fix;  // an edit of the line, where it is certain
+  bool exact_duplicate = false;  // a rule that changes nothing
+  // For a syntax error, the error itself, which its diagnostic is made of.
+  std::optional<RuleSyntaxError> syntax;
+  std::optional<int> limit;  // for a limit: its error number
+};
+
+// The check engine: a source loaded as a compile run loads it, every rule
+// compiled on its own, every problem found rather than the first. It stops
+// at nothing but a failure to read the source, which it raises.
+class SourceChecker {
+ public:
+  // `store` is charged as the run that the check stands for charges it
+  // (the caller places the arguments and names there first); `file` names
+  // the source in the findings.
+  SourceChecker(TextStore& store, std::string file, const WarningSwitches& switches);
+
+  // Loads and checks the source `input`; the findings so far stand when it
+  // raises.
+  void Check(InputFile& input);
+
+  // A warning of the caller's own, of the whole file.
+  void Warn(WarningKind kind, std::string message);
+
+  // What was found, in line order; the order of finding stands among the
+  // findings of one line.
+  std::vector<Finding> TakeFindings();
+
+  int errors() const { return errors_; }
+  int warnings() const { return warnings_; }
+
+ private:
+  struct SourceRule {
+    std::size_t line;
+    std::string text;
+  };
+
+  void Load(InputFile& input, ExceptionTable& table);
+  void CompileRules(ExceptionTable& table);
+  bool CompileInTable(StoredText& slot, CompileContext& context, std::string& compiled);
+  void CompileAlone(const std::string& rule, CompileContext& context, std::string& compiled);
+  void Compare(std::size_t index, const std::string& compiled);
+  void SyntaxError(const RuleSyntaxError& error);
+  void Limit(int error, std::size_t at_line, const std::string& line);
+  void Warning(WarningKind kind, Finding finding);
+
+  TextStore& store_;
+  std::string file_;
+  const WarningSwitches& switches_;
+  std::vector<Finding> findings_;
+  std::vector<SourceRule> rules_;
+  // The compiled pattern part: the rule it first stands in and its
+  // compiled pronunciation there.
+  std::map<std::string, std::pair<std::size_t, std::string>> patterns_;
+  int errors_ = 0;
+  int warnings_ = 0;
+  bool load_limit_ = false;
+  bool failed_on_store_ = false;
+  bool syntax_reported_ = false;
+};
+
+// The GNU diagnostic text of `finding` in the file `file`.
+std::string FindingDiagnostic(const Finding& finding, std::string_view file, DiagnosticStyle style);
+
+}  // namespace syllabra
+
+#endif  // COMPILE_OUTPUT_CHECK_SOURCE_H_
