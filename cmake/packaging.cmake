@@ -1,9 +1,8 @@
 # What is installed besides the program, and the packages made of it:
 #   Linux:   cmake --workflow --preset pkg    -> build/pkg/syllabra-compile_<version>_<arch>.deb
 #   Windows: cmake --workflow --preset mingw  -> build/mingw/syllabra-compile-<version>-windows-x86_64.zip
-# The program itself is installed to bin by src/CMakeLists.txt.
-
-set(COMPILE_PACKAGE_NAME syllabra-compile)
+# The program itself is installed to bin by src/CMakeLists.txt, the editor
+# packages by editors/CMakeLists.txt.
 
 if(WIN32)
   # A zip to unpack anywhere: the program in bin, the README at the top.
@@ -38,6 +37,12 @@ else()
   # The program is linked statically where the toolchain can, and then
   # needs no other package; where only the C++ runtime is linked in, the C
   # library is found by dpkg-shlibdeps where it is installed (dpkg-dev).
+  # The Emacs start file in /etc is the administrator's to change: a
+  # configuration file that an upgrade does not overwrite unasked.
+  if(COMPILE_EMACS_START_FILE MATCHES "^/etc/")
+    file(WRITE ${PROJECT_BINARY_DIR}/debian/conffiles "${COMPILE_EMACS_START_FILE}\n")
+    set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/conffiles)
+  endif()
   find_program(COMPILE_DPKG_SHLIBDEPS dpkg-shlibdeps)
   if(COMPILE_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -3,7 +3,9 @@
 # trees and checks what they hold: the .deb is unpacked into a scratch root
 # and its installed `compile` must write the same object files and report as
 # the build tree's own binary; the zip must hold compile.exe and README.md,
-# and compile.exe must need no DLL beyond those of Windows itself. With Wine
+# and compile.exe must need no DLL beyond those of Windows itself. Both hold
+# the editor packages of editors/, and the VS Code extension when the build
+# trees name one (COMPILE_VSIX). With Wine
 # at hand, the unpacked compile.exe must write the same object files too.
 #
 #   packaging/check_packages.sh [LINUX_BUILD_DIR [MINGW_BUILD_DIR]]
@@ -103,6 +105,40 @@ if command -v man >/dev/null; then
   warnings=$(man --warnings -l "$scratch/root/usr/share/man/man1/compile.1" 2>&1 >/dev/null)
   [[ -z $warnings ]] || fail "man page: $warnings"
 fi
+# The editor packages, each file as in the tree, in the folders the
+# editors read: TREE_FILE DEB_PATH ZIP_PATH (relative to the zip's folder).
+editor_files=()
+for file in ftdetect/exc.vim syntax/exc.vim ftplugin/exc.vim compiler/compile.vim; do
+  editor_files+=("editors/vim/$file" "usr/share/vim/vimfiles/$file" "editors/vim/$file"
+    "editors/vim/$file" "usr/share/nvim/site/$file" "editors/vim/$file")
+done
+editor_files+=(editors/nvim/lua/syllabra_compile/lsp.lua usr/share/nvim/site/lua/syllabra_compile/lsp.lua
+  editors/nvim/lua/syllabra_compile/lsp.lua
+  editors/emacs/exc-mode.el usr/share/emacs/site-lisp/syllabra-compile/exc-mode.el editors/emacs/exc-mode.el)
+vsix=$(sed -n 's/^COMPILE_VSIX:FILEPATH=//p' "$linux_dir/CMakeCache.txt")
+if [[ -n $vsix ]]; then
+  editor_files+=("$vsix" "usr/share/syllabra-compile/$(basename "$vsix")" "editors/vscode/$(basename "$vsix")")
+else
+  echo "no COMPILE_VSIX in $linux_dir: the packages hold no VS Code extension"
+fi
+# Checks the editor files of an unpacked package: $1 the unpacked root,
+# $2 the index of the path in each row (1 deb, 2 zip).
+check_editor_files() {
+  local unpacked=$1 column=$2 i
+  for ((i = 0; i < ${#editor_files[@]}; i += 3)); do
+    local tree=${editor_files[i]} packed=$unpacked/${editor_files[i + column]}
+    [[ $tree == /* ]] || tree=$root/$tree
+    [[ -f $packed ]] || fail "no ${editor_files[i + column]} in the package"
+    cmp -s "$tree" "$packed" || fail "${editor_files[i + column]} differs from $tree"
+  done
+}
+check_editor_files "$scratch/root" 1
+start_file=etc/emacs/site-start.d/50syllabra-compile.el
+grep -qF '"/usr/share/emacs/site-lisp/syllabra-compile"' "$scratch/root/$start_file" ||
+  fail "$start_file does not name the folder of exc-mode.el"
+[[ $(dpkg-deb -I "$deb" conffiles) == "/$start_file" ]] || fail "/$start_file is not a conffile"
+echo "editor packages in the Debian package"
+
 first_wrapper=()
 compare_runs "$installed" "$linux_dir/src/compile" deb
 [[ $("$installed" --version) == *"$version"* ]] || fail "installed compile is not version $version"
@@ -116,10 +152,13 @@ grep -qx "[^/]*/bin/compile.exe" <<<"$listing" || fail "no bin/compile.exe in th
 grep -qx "[^/]*/README.md" <<<"$listing" || fail "no README.md in the zip"
 unzip -q "$zip" -d "$scratch/zip"
 exe=$(echo "$scratch"/zip/*/bin/compile.exe)
+check_editor_files "$(dirname "$(dirname "$exe")")" 2
+echo "editor packages in the zip"
 objdump=$(command -v x86_64-w64-mingw32-objdump || true)
 if [[ -n $objdump ]]; then
-  # Static linking: only the DLLs that every Windows has.
-  extra=$("$objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p' | grep -vix -e kernel32.dll -e msvcrt.dll || true)
+  # Static linking: only the DLLs that every Windows has (advapi32 for the
+  # access lists of replaced files).
+  extra=$("$objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p' | grep -vix -e kernel32.dll -e msvcrt.dll -e advapi32.dll || true)
   [[ -z $extra ]] || fail "compile.exe needs further DLLs: $extra"
 fi
 if command -v wine >/dev/null; then

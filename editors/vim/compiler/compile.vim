@@ -1,0 +1,17 @@
+" Vim compiler file
+" Compiler: compile --check, the checker of K7300/SYLLABRA exception sources
+" Its diagnostics are in the GNU format: file:line:col: error|warning|note:
+" message, each followed by the source line and a caret line.
+if exists('current_compiler')
+  finish
+endif
+let current_compiler = 'compile'
+
+if exists(':CompilerSet') != 2
+  command -nargs=* CompilerSet setlocal <args>
+endif
+
+CompilerSet makeprg=compile\ --check\ %:S
+CompilerSet errorformat=%f:%l:%c:\ %trror:\ %m,%f:%l:%c:\ %tarning:\ %m,%f:%l:%c:\ %tote:\ %m,
+      \%f:%l:\ %trror:\ %m,%f:%l:\ %tarning:\ %m,%f:%l:\ %tote:\ %m,
+      \compile:\ %trror:\ %m,%-G%.%#
