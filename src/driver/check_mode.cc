@@ -36,12 +36,16 @@ namespace {
 // "-w", "-Wno-KIND" and "-WKIND"; "--" ends them. Gives the index of the
 // first source, or nothing after reporting a flag it does not know.
 std::optional<std::size_t> ReadFlags(const std::vector<std::string>& arguments,
-                                     WarningSwitches& switches, Console& console,
-                                     DiagnosticStyle style) {
+                                     WarningSwitches& switches, std::string& stdin_name,
+                                     Console& console, DiagnosticStyle style) {
   std::size_t k = 1;
   for (; k < arguments.size(); ++k) {
     const std::string& flag = arguments[k];
     if (flag == "--") return k + 1;
+    if (flag == "--stdin-filename" && k + 1 < arguments.size()) {
+      stdin_name = arguments[++k];
+      continue;
+    }
     if (flag.size() < 2 || flag[0] != '-') break;
     if (flag == "-w") {
       switches.on.fill(false);
@@ -58,7 +62,9 @@ std::optional<std::size_t> ReadFlags(const std::vector<std::string>& arguments,
     for (const std::string_view kind : kWarningNames) {
       message += "-Wno-" + std::string(kind) + ", ";
     }
-    message += "and -- before a source whose name begins with \"-\"";
+    message +=
+        "--stdin-filename NAME for \"-\", and -- before a source whose name begins with "
+        "\"-\"";
     console.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kError, message, style));
     return std::nullopt;
   }
@@ -70,6 +76,13 @@ struct Tally {
   int warnings = 0;
   bool unreadable = false;
 };
+
+std::string ReadStandardInput(Console& console) {
+  std::string text;
+  char buffer[1 << 14];
+  for (std::size_t got = 0; (got = console.ReadInput(buffer)) != 0;) text.append(buffer, got);
+  return text;
+}
 
 std::string Counted(int count, std::string_view word) {
   std::string text = std::to_string(count) + " " + std::string(word);
@@ -173,7 +186,10 @@ int RunCheckMode(Platform& platform) {
   const DiagnosticStyle style = console.StyleOfDiagnostics();
   const std::vector<std::string> arguments = platform.Arguments();
   WarningSwitches switches;
-  const std::optional<std::size_t> first_source = ReadFlags(arguments, switches, console, style);
+  // "-" is standard input, named so in the diagnostics.
+  std::string stdin_name = "<stdin>";
+  const std::optional<std::size_t> first_source =
+      ReadFlags(arguments, switches, stdin_name, console, style);
   if (!first_source) return kCheckUnreadable;
   if (*first_source >= arguments.size()) {
     console.WriteDiagnostic(DiagnosticLine(
@@ -193,7 +209,13 @@ int RunCheckMode(Platform& platform) {
     // A source that cannot be read is reported after what was found in it
     // so far, and the others are still checked.
     try {
-      check.Check(arguments[i]);
+      if (arguments[i] == "-") {
+        const std::string text = ReadStandardInput(console);
+        TextInputFile input(text, stdin_name);
+        check.Check(stdin_name, &input);
+      } else {
+        check.Check(arguments[i]);
+      }
       check.WriteFindings();
     } catch (const FatalError& error) {
       ++tally.errors;

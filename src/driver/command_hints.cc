@@ -23,7 +23,9 @@ std::string Quoted(std::string_view text) {
 
 std::string ModeMeant(std::string_view argument) {
   if (argument.size() < 2 || argument[0] != '-' || argument[1] == '-') return {};
-  const std::string word = "-" + UpperCased(std::string(argument));
+  // Built in steps: g++ 12 at -O3 misreads "-" + text as an overlapping copy.
+  std::string word(1, '-');
+  word += UpperCased(std::string(argument));
   for (const ModeRow& mode : ModeTable()) {
     if (word == UpperCased(std::string(mode.name))) return std::string(mode.name);
   }

@@ -73,8 +73,8 @@ std::vector<Case> CheckRows() {
   const auto unknown_flag = [](const std::string& flag) {
     return "compile: error: unknown flag '" + flag +
            "' for --check; the flags are -w, -Wno-duplicate-rule, -Wno-conflicting-rule, "
-           "-Wno-byte-order-mark, -Wno-ambiguous-case, and -- before a source whose name begins "
-           "with \"-\"\n";
+           "-Wno-byte-order-mark, -Wno-ambiguous-case, --stdin-filename NAME for \"-\", and -- "
+           "before a source whose name begins with \"-\"\n";
   };
   const std::string bom = "\xEF\xBB\xBF";
   const std::string bom_warning =
@@ -166,6 +166,13 @@ std::vector<Case> CheckRows() {
           .Files(sources)
           .Stderr(unknown_flag("-Wno-duplicates"))
           .Status(2),
+      Case("standard_input_named_for_its_diagnostics")
+          .Args({"--check", "--stdin-filename", "typed.exc", "-"})
+          .Stdin("(A)NODE=AE\r\n(A)B=TA\r\n")
+          .Stderr("typed.exc:2:6: error: \"TA\" is not a phoneme name\n(A)B=TA\n     ^\n"
+                  "typed.exc:2:6: note: two letters written together are read as one phoneme "
+                  "name; write \"T A\"\n1 error in 1 file\n")
+          .Status(1),
       Case("unknown_flag")
           .Args({"--check", "-x", "words.exc"})
           .Files(sources)
