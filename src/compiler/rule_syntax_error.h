@@ -25,7 +25,7 @@ enum class SyntaxReason {
 
 // A rule that breaks the exception syntax. It ends the run with a report of
 // its own, not the fatal error report; like FatalError it is derived from
-// nothing, so that only the program's catch point takes it.
+// nothing, so that no generic catch swallows it.
 class RuleSyntaxError {
  public:
   RuleSyntaxError(int exception_number, std::string rule, SourcePlace place = {},

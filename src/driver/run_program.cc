@@ -110,7 +110,8 @@ int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& argumen
 }
 
 int Run(Platform& platform, CompileContext& context, std::string& source_note) {
-  // The modes of their own come before the banner, under the same catch point.
+  // The modes of their own come before the banner; what they raise is
+  // reported below, as for the file and immediate modes.
   if (const ModeRow* mode = ModeOf(platform)) return mode->run(platform);
   TextStore store;
   ArgumentList arguments(store);

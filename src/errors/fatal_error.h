@@ -53,7 +53,8 @@ struct HostFailure {
 };
 
 // An error that ends the run. Deliberately not derived from std::exception,
-// so that only the program's one catch point can take it.
+// so that no generic catch swallows it: it is taken only where a mode ends
+// its run, or where one records it and goes on.
 class FatalError {
  public:
   // A limit, or an error known by its number alone.
@@ -81,7 +82,8 @@ class FatalError {
   HostFailure host_;
 };
 
-// Abandons the operation in progress and every caller up to the catch point.
+// Abandons the operation in progress and every caller up to where the
+// error is taken.
 [[noreturn]] void RaiseError(int number);
 
 // Raises a host failure under `number`.
