@@ -61,6 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& listing = lister.console_bytes();
   FUZZ_CHECK(status == 0 || status == 1);
   FUZZ_CHECK(lister.files_created().empty());
+  // A text that reads as a source is told to be one, and not listed.
+  if (lister.diagnostic_bytes() == "t.exs: error: this is a source file, not an object file\n") {
+    FUZZ_CHECK(status == 1 && listing.empty());
+    return 0;
+  }
   FUZZ_CHECK(listing.starts_with("; t.exs: object file listed by compile --list\r\n"));
   syllabra::CheckLines(listing);
   syllabra::CheckDiagnostics(lister.diagnostic_bytes());
