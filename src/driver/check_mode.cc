@@ -15,6 +15,7 @@
 #include "compiler/rule_syntax_error.h"
 #include "driver/command_hints.h"
 #include "driver/command_line.h"
+#include "driver/diagnostics_document.h"
 #include "driver/exit_status.h"
 #include "driver/file_names.h"
 #include "driver/text_input_file.h"
@@ -35,13 +36,24 @@ namespace {
 // Reads the flags that stand between "--check" and the first source:
 // "-w", "-Wno-KIND" and "-WKIND"; "--" ends them. Gives the index of the
 // first source, or nothing after reporting a flag it does not know.
+// How the check tells what it found.
+enum class DiagnosticsFormat { kText, kJson, kSarif };
+
 std::optional<std::size_t> ReadFlags(const std::vector<std::string>& arguments,
                                      WarningSwitches& switches, std::string& stdin_name,
-                                     Console& console, DiagnosticStyle style) {
+                                     DiagnosticsFormat& format, Console& console,
+                                     DiagnosticStyle style) {
   std::size_t k = 1;
   for (; k < arguments.size(); ++k) {
     const std::string& flag = arguments[k];
     if (flag == "--") return k + 1;
+    if (flag == "--diagnostics-format=json" || flag == "--diagnostics-format=sarif" ||
+        flag == "--diagnostics-format=text") {
+      format = flag.ends_with("json")    ? DiagnosticsFormat::kJson
+               : flag.ends_with("sarif") ? DiagnosticsFormat::kSarif
+                                         : DiagnosticsFormat::kText;
+      continue;
+    }
     if (flag == "--stdin-filename" && k + 1 < arguments.size()) {
       stdin_name = arguments[++k];
       continue;
@@ -63,8 +75,8 @@ std::optional<std::size_t> ReadFlags(const std::vector<std::string>& arguments,
       message += "-Wno-" + std::string(kind) + ", ";
     }
     message +=
-        "--stdin-filename NAME for \"-\", and -- before a source whose name begins with "
-        "\"-\"";
+        "--diagnostics-format=json|sarif|text, --stdin-filename NAME for \"-\", and -- before a "
+        "source whose name begins with \"-\"";
     console.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kError, message, style));
     return std::nullopt;
   }
@@ -76,6 +88,18 @@ struct Tally {
   int warnings = 0;
   bool unreadable = false;
 };
+
+// A source that could not be read, as a finding of the whole file.
+Finding UnreadableFinding(const FatalError& error) {
+  Finding finding;
+  finding.code = "unreadable";
+  std::string text = FatalErrorDiagnostic(error, {}, {});
+  const std::string prefix = std::string(kProgramName) + ": error: ";
+  if (text.starts_with(prefix)) text.erase(0, prefix.size());
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  finding.message = std::move(text);
+  return finding;
+}
 
 std::string ReadStandardInput(Console& console) {
   std::string text;
@@ -140,12 +164,17 @@ class SourceCheck {
     return result;
   }
 
-  // Writes what the check found so far, in line order.
-  void WriteFindings() {
+  // Writes what the check found so far, in line order, or keeps it in
+  // `collected` for a document of them all.
+  void WriteFindings(std::vector<FileFinding>* collected = nullptr) {
     if (!checker_) return;
     std::string text;
-    for (const Finding& finding : checker_->TakeFindings()) {
-      text += FindingDiagnostic(finding, file_, style_);
+    for (Finding& finding : checker_->TakeFindings()) {
+      if (collected != nullptr) {
+        collected->push_back({file_, std::move(finding)});
+      } else {
+        text += FindingDiagnostic(finding, file_, style_);
+      }
     }
     tally_.errors += checker_->errors() - counted_errors_;
     tally_.warnings += checker_->warnings() - counted_warnings_;
@@ -188,8 +217,11 @@ int RunCheckMode(Platform& platform) {
   WarningSwitches switches;
   // "-" is standard input, named so in the diagnostics.
   std::string stdin_name = "<stdin>";
+  DiagnosticsFormat format = DiagnosticsFormat::kText;
   const std::optional<std::size_t> first_source =
-      ReadFlags(arguments, switches, stdin_name, console, style);
+      ReadFlags(arguments, switches, stdin_name, format, console, style);
+  std::vector<FileFinding> collected;
+  std::vector<FileFinding>* document = format == DiagnosticsFormat::kText ? nullptr : &collected;
   if (!first_source) return kCheckUnreadable;
   if (*first_source >= arguments.size()) {
     console.WriteDiagnostic(DiagnosticLine(
@@ -216,15 +248,24 @@ int RunCheckMode(Platform& platform) {
       } else {
         check.Check(arguments[i]);
       }
-      check.WriteFindings();
+      check.WriteFindings(document);
     } catch (const FatalError& error) {
       ++tally.errors;
       if (error.kind() == ErrorKind::kHostFailure) tally.unreadable = true;
-      check.WriteFindings();
-      console.WriteDiagnostic(FatalErrorDiagnostic(error, {}, style));
+      check.WriteFindings(document);
+      if (document == nullptr) {
+        console.WriteDiagnostic(FatalErrorDiagnostic(error, {}, style));
+      } else {
+        document->push_back({arguments[i], UnreadableFinding(error)});
+      }
     }
   }
-  if (tally.errors + tally.warnings > 0) {
+  if (document != nullptr) {
+    // One document for the run, on standard output.
+    console.Write(format == DiagnosticsFormat::kJson ? JsonDiagnostics(collected)
+                                                     : SarifLog(collected));
+    console.Flush();
+  } else if (tally.errors + tally.warnings > 0) {
     std::string summary;
     if (tally.errors > 0) summary += Counted(tally.errors, "error");
     if (tally.errors > 0 && tally.warnings > 0) summary += " and ";

@@ -73,8 +73,9 @@ std::vector<Case> CheckRows() {
   const auto unknown_flag = [](const std::string& flag) {
     return "compile: error: unknown flag '" + flag +
            "' for --check; the flags are -w, -Wno-duplicate-rule, -Wno-conflicting-rule, "
-           "-Wno-byte-order-mark, -Wno-ambiguous-case, --stdin-filename NAME for \"-\", and -- "
-           "before a source whose name begins with \"-\"\n";
+           "-Wno-byte-order-mark, -Wno-ambiguous-case, --diagnostics-format=json|sarif|text, "
+           "--stdin-filename NAME for \"-\", and -- before a source whose name begins with "
+           "\"-\"\n";
   };
   const std::string bom = "\xEF\xBB\xBF";
   const std::string bom_warning =
@@ -172,6 +173,44 @@ std::vector<Case> CheckRows() {
           .Stderr("typed.exc:2:6: error: \"TA\" is not a phoneme name\n(A)B=TA\n     ^\n"
                   "typed.exc:2:6: note: two letters written together are read as one phoneme "
                   "name; write \"T A\"\n1 error in 1 file\n")
+          .Status(1),
+      // One document on standard output for the run, nothing on standard
+      // error: gcc's JSON shape, and SARIF 2.1.0.
+      Case("json_diagnostics")
+          .Args({"--check", "--diagnostics-format=json", "w.exc"})
+          .Files({{"w.exc", File("(A)B=TA\r\n")}})
+          .Stdout(
+              R"([{"children":[{"kind":"note","locations":[{"caret":{"byte-column":6,"column":6,)"
+              R"("display-column":6,"file":"w.exc","line":1}}],"message":"two letters written )"
+              R"(together are read as one phoneme name; write \"T A\""}],"code":"unknown-phoneme",)"
+              R"("fixits":[{"next":{"byte-column":8,"column":8,"display-column":8,"file":"w.exc",)"
+              R"("line":1},"start":{"byte-column":6,"column":6,"display-column":6,"file":"w.exc",)"
+              R"("line":1},"string":"T A"}],"kind":"error","locations":[{"caret":{"byte-column":6,)"
+              R"("column":6,"display-column":6,"file":"w.exc","line":1},"finish":{"byte-column":7,)"
+              R"("column":7,"display-column":7,"file":"w.exc","line":1},"start":{"byte-column":6,)"
+              R"("column":6,"display-column":6,"file":"w.exc","line":1}}],"message":"\"TA\" is not )"
+              R"(a phoneme name"}])"
+              "\n")
+          .Stderr("")
+          .Status(1),
+      Case("sarif_log")
+          .Args({"--check", "--diagnostics-format=sarif", "w.exc"})
+          .Files({{"w.exc", File("(A)B=TA\r\n")}})
+          .Stdout(
+              R"({"$schema":"https://json.schemastore.org/sarif-2.1.0.json","runs":[{"results":)"
+              R"([{"fixes":[{"artifactChanges":[{"artifactLocation":{"uri":"w.exc"},"replacements":)"
+              R"([{"deletedRegion":{"endColumn":8,"endLine":1,"startColumn":6,"startLine":1},)"
+              R"("insertedContent":{"text":"T A"}}]}],"description":{"text":"write \"T A\""}}],)"
+              R"("level":"error","locations":[{"physicalLocation":{"artifactLocation":{"uri":)"
+              R"("w.exc"},"region":{"endColumn":8,"endLine":1,"startColumn":6,"startLine":1}}}],)"
+              R"("message":{"text":"\"TA\" is not a phoneme name"},"relatedLocations":[{"message":)"
+              R"({"text":"two letters written together are read as one phoneme name; write \"T )"
+              R"(A\""},"physicalLocation":{"artifactLocation":{"uri":"w.exc"},"region":)"
+              R"({"startLine":1}}}],"ruleId":"unknown-phoneme","ruleIndex":0}],"tool":{"driver":)"
+              R"({"name":"compile","rules":[{"defaultConfiguration":{"level":"error"},"id":)"
+              R"("unknown-phoneme"}],"version":"1.3"}}}],"version":"2.1.0"})"
+              "\n")
+          .Stderr("")
           .Status(1),
       Case("unknown_flag")
           .Args({"--check", "-x", "words.exc"})

@@ -326,8 +326,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       syllabra::ReadInput(std::string_view(reinterpret_cast<const char*>(data), size));
   const Outcome clean = syllabra::Run(input, Faults::kNone);
   if (syllabra::IsCheckMode(input.tail)) {
-    // A check writes nothing but standard error, whatever it finds.
-    FUZZ_CHECK(clean.console.empty() && clean.created.empty());
+    // A check writes nothing but standard error, whatever it finds, unless
+    // it was asked for one document of its findings on standard output.
+    FUZZ_CHECK(clean.created.empty());
+    FUZZ_CHECK(clean.console.empty() ||
+               input.tail.find("--diagnostics-format=") != std::string::npos);
     return 0;
   }
   if (syllabra::IsModeOfItsOwn(input.tail)) {

@@ -1,0 +1,161 @@
+#include "driver/diagnostics_document.h"
+
+#include <algorithm>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace syllabra {
+namespace {
+
+using Json = nlohmann::json;
+
+// The synthesizer's bytes as text: byte b is U+00b, so that every byte has
+// its character and nothing is lost.
+std::string Text(std::string_view bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      text += c;
+    } else {
+      text += static_cast<char>(0xC0 | (b >> 6));
+      text += static_cast<char>(0x80 | (b & 0x3F));
+    }
+  }
+  return text;
+}
+
+std::string_view KindOf(Severity severity) {
+  switch (severity) {
+    case Severity::kError:
+      return "error";
+    case Severity::kWarning:
+      return "warning";
+    case Severity::kNote:
+      return "note";
+  }
+  return "error";
+}
+
+// A place as gcc writes it; columns are 1-based bytes.
+Json GccPlace(const std::string& file, std::size_t line, std::size_t column) {
+  return {{"file", Text(file)},
+          {"line", line},
+          {"column", column},
+          {"display-column", column},
+          {"byte-column", column}};
+}
+
+Json GccLocation(const std::string& file, const Finding& finding) {
+  const std::size_t caret = std::max<std::size_t>(finding.column, finding.range.start + 1);
+  Json location = {{"caret", GccPlace(file, finding.line, caret)}};
+  if (finding.range.end > finding.range.start) {
+    location["start"] = GccPlace(file, finding.line, finding.range.start + 1);
+    location["finish"] = GccPlace(file, finding.line, finding.range.end);  // the last byte
+  }
+  return location;
+}
+
+std::string MessageOf(const Finding& finding) { return Text(finding.message); }
+
+Json SarifRegion(std::size_t line, std::size_t start, std::size_t end) {
+  Json region = {{"startLine", std::max<std::size_t>(line, 1)}};
+  if (line != 0 && end > start) {
+    region["startColumn"] = start + 1;
+    region["endLine"] = line;
+    region["endColumn"] = end + 1;  // the column after the last byte
+  }
+  return region;
+}
+
+Json SarifLocation(const std::string& file, std::size_t line, std::size_t start, std::size_t end) {
+  return {
+      {"physicalLocation",
+       {{"artifactLocation", {{"uri", Text(file)}}}, {"region", SarifRegion(line, start, end)}}}};
+}
+
+}  // namespace
+
+std::string JsonDiagnostics(const std::vector<FileFinding>& findings) {
+  Json document = Json::array();
+  for (const auto& [file, finding] : findings) {
+    Json diagnostic = {{"kind", KindOf(finding.severity)}, {"message", MessageOf(finding)}};
+    if (finding.severity == Severity::kWarning) diagnostic["option"] = "-W" + finding.code;
+    diagnostic["code"] = finding.code;
+    diagnostic["locations"] =
+        finding.line == 0 ? Json::array() : Json::array({GccLocation(file, finding)});
+    Json children = Json::array();
+    for (const FindingNote& note : finding.notes) {
+      const std::size_t line = note.line == 0 ? finding.line : note.line;
+      children.push_back(
+          {{"kind", "note"},
+           {"message", Text(note.message)},
+           {"locations",
+            Json::array(
+                {{{"caret", GccPlace(file, line, std::max<std::size_t>(note.column, 1))}}})}});
+    }
+    diagnostic["children"] = std::move(children);
+    if (finding.fix) {
+      diagnostic["fixits"] =
+          Json::array({{{"start", GccPlace(file, finding.line, finding.fix->range.start + 1)},
+                        {"next", GccPlace(file, finding.line, finding.fix->range.end + 1)},
+                        {"string", Text(finding.fix->text)}}});
+    }
+    document.push_back(std::move(diagnostic));
+  }
+  return document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::string SarifLog(const std::vector<FileFinding>& findings) {
+  std::map<std::string, std::size_t> rule_index;
+  Json rules = Json::array();
+  Json results = Json::array();
+  for (const auto& [file, finding] : findings) {
+    const auto [entry, is_new] = rule_index.try_emplace(finding.code, rules.size());
+    if (is_new) {
+      rules.push_back({{"id", finding.code},
+                       {"defaultConfiguration",
+                        {{"level", finding.severity == Severity::kError ? "error" : "warning"}}}});
+    }
+    Json result = {
+        {"ruleId", finding.code},
+        {"ruleIndex", entry->second},
+        {"level", finding.severity == Severity::kError ? "error" : "warning"},
+        {"message", {{"text", MessageOf(finding)}}},
+        {"locations",
+         Json::array({SarifLocation(file, finding.line, finding.range.start, finding.range.end)})}};
+    Json related = Json::array();
+    for (const FindingNote& note : finding.notes) {
+      const std::size_t line = note.line == 0 ? finding.line : note.line;
+      Json location = SarifLocation(file, line, 0, 0);
+      location["message"] = {{"text", Text(note.message)}};
+      related.push_back(std::move(location));
+    }
+    if (!related.empty()) result["relatedLocations"] = std::move(related);
+    if (finding.fix) {
+      result["fixes"] = Json::array(
+          {{{"description", {{"text", Text("write \"" + finding.fix->text + "\"")}}},
+            {"artifactChanges",
+             Json::array(
+                 {{{"artifactLocation", {{"uri", Text(file)}}},
+                   {"replacements",
+                    Json::array(
+                        {{{"deletedRegion", SarifRegion(finding.line, finding.fix->range.start,
+                                                        finding.fix->range.end)},
+                          {"insertedContent", {{"text", Text(finding.fix->text)}}}}})}}})}}});
+    }
+    results.push_back(std::move(result));
+  }
+  const Json log = {
+      {"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
+      {"version", "2.1.0"},
+      {"runs",
+       Json::array(
+           {{{"tool", {{"driver", {{"name", "compile"}, {"version", "1.3"}, {"rules", rules}}}}},
+             {"results", results}}})}};
+  return log.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace syllabra

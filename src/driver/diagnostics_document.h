@@ -1,0 +1,28 @@
+#ifndef COMPILE_DRIVER_DIAGNOSTICS_DOCUMENT_H_
+#define COMPILE_DRIVER_DIAGNOSTICS_DOCUMENT_H_
+
+#include <string>
+#include <vector>
+
+#include "output/check_source.h"
+
+namespace syllabra {
+
+// A finding and the file it was found in.
+struct FileFinding {
+  std::string file;
+  Finding finding;
+};
+
+// Every finding of a check as one JSON document in the shape gcc writes
+// with -fdiagnostics-format=json: kind, message, option, locations with
+// caret, start and finish, fixits with start, next and string, children.
+std::string JsonDiagnostics(const std::vector<FileFinding>& findings);
+
+// The same as one SARIF 2.1.0 log: the tool with its rules, and a result
+// for each finding with its region, related locations and fixes.
+std::string SarifLog(const std::vector<FileFinding>& findings);
+
+}  // namespace syllabra
+
+#endif  // COMPILE_DRIVER_DIAGNOSTICS_DOCUMENT_H_
