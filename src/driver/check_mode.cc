@@ -28,6 +28,7 @@
 #include "output/check_source.h"
 #include "output/exception_table.h"
 #include "output/file_kinds.h"
+#include "output/replace_file.h"
 #include "output/source_line_reader.h"
 
 namespace syllabra {
@@ -41,12 +42,16 @@ enum class DiagnosticsFormat { kText, kJson, kSarif };
 
 std::optional<std::size_t> ReadFlags(const std::vector<std::string>& arguments,
                                      WarningSwitches& switches, std::string& stdin_name,
-                                     DiagnosticsFormat& format, Console& console,
+                                     DiagnosticsFormat& format, bool& fix, Console& console,
                                      DiagnosticStyle style) {
   std::size_t k = 1;
   for (; k < arguments.size(); ++k) {
     const std::string& flag = arguments[k];
     if (flag == "--") return k + 1;
+    if (flag == "--fix") {
+      fix = true;
+      continue;
+    }
     if (flag == "--diagnostics-format=json" || flag == "--diagnostics-format=sarif" ||
         flag == "--diagnostics-format=text") {
       format = flag.ends_with("json")    ? DiagnosticsFormat::kJson
@@ -75,8 +80,8 @@ std::optional<std::size_t> ReadFlags(const std::vector<std::string>& arguments,
       message += "-Wno-" + std::string(kind) + ", ";
     }
     message +=
-        "--diagnostics-format=json|sarif|text, --stdin-filename NAME for \"-\", and -- before a "
-        "source whose name begins with \"-\"";
+        "--fix, --diagnostics-format=json|sarif|text, --stdin-filename NAME for \"-\", and -- "
+        "before a source whose name begins with \"-\"";
     console.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kError, message, style));
     return std::nullopt;
   }
@@ -112,6 +117,24 @@ std::string Counted(int count, std::string_view word) {
   std::string text = std::to_string(count) + " " + std::string(word);
   if (count != 1) text += 's';
   return text;
+}
+
+// `bytes` of a source with the certain fixes of `findings` made: each an
+// edit of its line, the lines cut as the loader cuts them.
+std::string WithFixes(const std::string& bytes, const std::vector<Finding>& findings) {
+  std::vector<std::size_t> line_starts = {0};
+  for (std::size_t i = 0; i < bytes.size() && bytes[i] != kEndOfFileMark; ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    if (bytes[i] == '\r' || bytes[i] == '\n') line_starts.push_back(i + 1);
+  }
+  std::string fixed = bytes;
+  // From the end, so that no edit moves the place of another.
+  for (auto finding = findings.rbegin(); finding != findings.rend(); ++finding) {
+    if (!finding->fix || finding->line == 0 || finding->line > line_starts.size()) continue;
+    const std::size_t start = line_starts[finding->line - 1] + finding->fix->range.start;
+    fixed.replace(start, finding->fix->range.end - finding->fix->range.start, finding->fix->text);
+  }
+  return fixed;
 }
 
 // Checks one source, as the run "compile NAME" with Enter at the object
@@ -152,8 +175,38 @@ class SourceCheck {
     const std::string ambiguity = CaseAmbiguityMessage(
         "source file", source, platform_.name_lookup().Matches(source), "read");
     if (!ambiguity.empty()) checker_->Warn(WarningKind::kAmbiguousCase, ambiguity);
-    checker_->Check(*file);
+    if (!fix_) {
+      checker_->Check(*file);
+      return;
+    }
+    // To fix the source, its bytes are held: checked, fixed, written back
+    // and checked again, so that what is reported is what remains.
+    const std::optional<FileIdentity> identity = file->identity();
+    std::string bytes;
+    char buffer[1 << 14];
+    for (std::size_t got = 0; (got = file->Read(buffer)) != 0;) bytes.append(buffer, got);
+    file->Close();
+    TextInputFile input(bytes, file_);
+    checker_->Check(input);
+    const std::string fixed = WithFixes(bytes, checker_->TakeFindings());
+    if (fixed != bytes) {
+      ReplaceFile(platform_.files(), file_, fixed, [&](const ReplacementTarget& target) {
+        if (identity && target.entry.identity != *identity) {
+          RefuseReplacement(target, "it is another file than the one read");
+        }
+        if (ReadWhole(file_) != bytes) RefuseReplacement(target, "it changed since it was read");
+      });
+    }
+    checker_.emplace(store_, file_, switches_);
+    counted_errors_ = 0;
+    counted_warnings_ = 0;
+    TextInputFile again(fixed, file_);
+    checker_->Check(again);
   }
+
+  // Checks, fixes the certain faults of the source in place, and reports
+  // what remains.
+  void SetFix(bool fix) { fix_ = fix; }
 
   CheckedSource TakeResult() {
     CheckedSource result;
@@ -194,6 +247,15 @@ class SourceCheck {
   std::string file_;
   int counted_errors_ = 0;
   int counted_warnings_ = 0;
+  bool fix_ = false;
+
+  std::string ReadWhole(const std::string& name) {
+    const auto file = platform_.files().OpenForReading(name);
+    std::string bytes;
+    char buffer[1 << 14];
+    for (std::size_t got = 0; (got = file->Read(buffer)) != 0;) bytes.append(buffer, got);
+    return bytes;
+  }
 };
 
 }  // namespace
@@ -218,8 +280,9 @@ int RunCheckMode(Platform& platform) {
   // "-" is standard input, named so in the diagnostics.
   std::string stdin_name = "<stdin>";
   DiagnosticsFormat format = DiagnosticsFormat::kText;
+  bool fix = false;
   const std::optional<std::size_t> first_source =
-      ReadFlags(arguments, switches, stdin_name, format, console, style);
+      ReadFlags(arguments, switches, stdin_name, format, fix, console, style);
   std::vector<FileFinding> collected;
   std::vector<FileFinding>* document = format == DiagnosticsFormat::kText ? nullptr : &collected;
   if (!first_source) return kCheckUnreadable;
@@ -238,6 +301,7 @@ int RunCheckMode(Platform& platform) {
       continue;
     }
     SourceCheck check(platform, tally, switches, style);
+    check.SetFix(fix);
     // A source that cannot be read is reported after what was found in it
     // so far, and the others are still checked.
     try {

@@ -73,7 +73,8 @@ std::vector<Case> CheckRows() {
   const auto unknown_flag = [](const std::string& flag) {
     return "compile: error: unknown flag '" + flag +
            "' for --check; the flags are -w, -Wno-duplicate-rule, -Wno-conflicting-rule, "
-           "-Wno-byte-order-mark, -Wno-ambiguous-case, --diagnostics-format=json|sarif|text, "
+           "-Wno-byte-order-mark, -Wno-ambiguous-case, --fix, "
+           "--diagnostics-format=json|sarif|text, "
            "--stdin-filename NAME for \"-\", and -- before a source whose name begins with "
            "\"-\"\n";
   };
@@ -212,6 +213,14 @@ std::vector<Case> CheckRows() {
               "\n")
           .Stderr("")
           .Status(1),
+      // The certain fixes written in place; what remains is reported.
+      Case("fix_writes_the_certain_fixes_and_reports_the_rest")
+          .Args({"--check", "--fix", "w.exc"})
+          .Files({{"w.exc", File("(A)NODE=TA\r\n(C)D=OWTA\r\n(E)=XY\r\n")}})
+          .Stderr(
+              "w.exc:3:5: error: \"XY\" is not a phoneme name\n(E)=XY\n    ^\n1 error in 1 file\n")
+          .Status(1)
+          .FilesAfter({{"w.exc", File("(A)NODE=T A\r\n(C)D=OWT A\r\n(E)=XY\r\n")}}),
       Case("unknown_flag")
           .Args({"--check", "-x", "words.exc"})
           .Files(sources)
