@@ -129,10 +129,11 @@ std::string WithFixes(const std::string& bytes, const std::vector<Finding>& find
   }
   std::string fixed = bytes;
   // From the end, so that no edit moves the place of another.
-  for (auto finding = findings.rbegin(); finding != findings.rend(); ++finding) {
-    if (!finding->fix || finding->line == 0 || finding->line > line_starts.size()) continue;
-    const std::size_t start = line_starts[finding->line - 1] + finding->fix->range.start;
-    fixed.replace(start, finding->fix->range.end - finding->fix->range.start, finding->fix->text);
+  for (std::size_t k = findings.size(); k-- > 0;) {
+    const Finding& finding = findings[k];
+    if (!finding.fix || finding.line == 0 || finding.line > line_starts.size()) continue;
+    const std::size_t start = line_starts[finding.line - 1] + finding.fix->range.start;
+    fixed.replace(start, finding.fix->range.end - finding.fix->range.start, finding.fix->text);
   }
   return fixed;
 }
