@@ -160,7 +160,9 @@ class Server {
       // else without a method is no message.
       const bool response = id != nullptr && (Field(message, "result") != nullptr ||
                                               Field(message, "error") != nullptr);
-      if (!response) SendError(id != nullptr ? *id : Json(nullptr), kInvalidRequest, "no method");
+      // An id of no valid kind is answered as none.
+      const bool valid_id = id != nullptr && (id->is_number_integer() || id->is_string());
+      if (!response) SendError(valid_id ? *id : Json(nullptr), kInvalidRequest, "no method");
       return std::nullopt;
     }
     if (id != nullptr && !id->is_number_integer() && !id->is_string()) {
