@@ -18,6 +18,7 @@
 #include "driver/diagnostics_document.h"
 #include "driver/exit_status.h"
 #include "driver/file_names.h"
+#include "driver/source_rewrite.h"
 #include "driver/text_input_file.h"
 #include "driver/unattended_console.h"
 #include "errors/diagnostic.h"
@@ -28,7 +29,6 @@
 #include "output/check_source.h"
 #include "output/exception_table.h"
 #include "output/file_kinds.h"
-#include "output/replace_file.h"
 #include "output/source_line_reader.h"
 
 namespace syllabra {
@@ -106,13 +106,6 @@ Finding UnreadableFinding(const FatalError& error) {
   return finding;
 }
 
-std::string ReadStandardInput(Console& console) {
-  std::string text;
-  char buffer[1 << 14];
-  for (std::size_t got = 0; (got = console.ReadInput(buffer)) != 0;) text.append(buffer, got);
-  return text;
-}
-
 std::string Counted(int count, std::string_view word) {
   std::string text = std::to_string(count) + " " + std::string(word);
   if (count != 1) text += 's';
@@ -183,24 +176,14 @@ class SourceCheck {
     // To fix the source, its bytes are held: checked, fixed, written back
     // and checked again, so that what is reported is what remains.
     const std::optional<FileIdentity> identity = file->identity();
-    std::string bytes;
-    char buffer[1 << 14];
-    for (std::size_t got = 0; (got = file->Read(buffer)) != 0;) bytes.append(buffer, got);
+    const std::string bytes = ReadWhole(*file);
     file->Close();
     TextInputFile input(bytes, file_);
     checker_->Check(input);
     const std::string fixed = WithFixes(bytes, checker_->TakeFindings());
-    if (fixed != bytes) {
-      ReplaceFile(platform_.files(), file_, fixed, [&](const ReplacementTarget& target) {
-        if (identity && target.entry.identity != *identity) {
-          RefuseReplacement(target, "it is another file than the one read");
-        }
-        if (ReadWhole(file_) != bytes) RefuseReplacement(target, "it changed since it was read");
-      });
-    }
+    if (fixed != bytes) RewriteSource(platform_.files(), file_, identity, bytes, fixed);
+    // What was fixed is counted no more: the check of the fixed text is.
     checker_.emplace(store_, file_, switches_);
-    counted_errors_ = 0;
-    counted_warnings_ = 0;
     TextInputFile again(fixed, file_);
     checker_->Check(again);
   }
@@ -218,8 +201,8 @@ class SourceCheck {
     return result;
   }
 
-  // Writes what the check found so far, in line order, or keeps it in
-  // `collected` for a document of them all.
+  // Writes what the check found, in line order, or keeps it in `collected`
+  // for a document of them all; once, when the check ended or failed.
   void WriteFindings(std::vector<FileFinding>* collected = nullptr) {
     if (!checker_) return;
     std::string text;
@@ -230,10 +213,8 @@ class SourceCheck {
         text += FindingDiagnostic(finding, file_, style_);
       }
     }
-    tally_.errors += checker_->errors() - counted_errors_;
-    tally_.warnings += checker_->warnings() - counted_warnings_;
-    counted_errors_ = checker_->errors();
-    counted_warnings_ = checker_->warnings();
+    tally_.errors += checker_->errors();
+    tally_.warnings += checker_->warnings();
     if (!text.empty()) console_.WriteDiagnostic(text);
   }
 
@@ -246,17 +227,7 @@ class SourceCheck {
   TextStore store_;
   std::optional<SourceChecker> checker_;
   std::string file_;
-  int counted_errors_ = 0;
-  int counted_warnings_ = 0;
   bool fix_ = false;
-
-  std::string ReadWhole(const std::string& name) {
-    const auto file = platform_.files().OpenForReading(name);
-    std::string bytes;
-    char buffer[1 << 14];
-    for (std::size_t got = 0; (got = file->Read(buffer)) != 0;) bytes.append(buffer, got);
-    return bytes;
-  }
 };
 
 }  // namespace
@@ -307,7 +278,7 @@ int RunCheckMode(Platform& platform) {
     // so far, and the others are still checked.
     try {
       if (arguments[i] == "-") {
-        const std::string text = ReadStandardInput(console);
+        const std::string text = ReadWholeInput(console);
         TextInputFile input(text, stdin_name);
         check.Check(stdin_name, &input);
       } else {

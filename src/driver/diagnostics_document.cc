@@ -6,42 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "base/latin1.h"
+
 namespace syllabra {
 namespace {
 
 using Json = nlohmann::json;
 
-// The synthesizer's bytes as text: byte b is U+00b, so that every byte has
-// its character and nothing is lost.
-std::string Text(std::string_view bytes) {
-  std::string text;
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x80) {
-      text += c;
-    } else {
-      text += static_cast<char>(0xC0 | (b >> 6));
-      text += static_cast<char>(0x80 | (b & 0x3F));
-    }
-  }
-  return text;
-}
-
-std::string_view KindOf(Severity severity) {
-  switch (severity) {
-    case Severity::kError:
-      return "error";
-    case Severity::kWarning:
-      return "warning";
-    case Severity::kNote:
-      return "note";
-  }
-  return "error";
-}
-
 // A place as gcc writes it; columns are 1-based bytes.
 Json GccPlace(const std::string& file, std::size_t line, std::size_t column) {
-  return {{"file", Text(file)},
+  return {{"file", Latin1AsUtf8(file)},
           {"line", line},
           {"column", column},
           {"display-column", column},
@@ -58,7 +32,7 @@ Json GccLocation(const std::string& file, const Finding& finding) {
   return location;
 }
 
-std::string MessageOf(const Finding& finding) { return Text(finding.message); }
+std::string MessageOf(const Finding& finding) { return Latin1AsUtf8(finding.message); }
 
 Json SarifRegion(std::size_t line, std::size_t start, std::size_t end) {
   Json region = {{"startLine", std::max<std::size_t>(line, 1)}};
@@ -71,9 +45,9 @@ Json SarifRegion(std::size_t line, std::size_t start, std::size_t end) {
 }
 
 Json SarifLocation(const std::string& file, std::size_t line, std::size_t start, std::size_t end) {
-  return {
-      {"physicalLocation",
-       {{"artifactLocation", {{"uri", Text(file)}}}, {"region", SarifRegion(line, start, end)}}}};
+  return {{"physicalLocation",
+           {{"artifactLocation", {{"uri", Latin1AsUtf8(file)}}},
+            {"region", SarifRegion(line, start, end)}}}};
 }
 
 }  // namespace
@@ -81,7 +55,7 @@ Json SarifLocation(const std::string& file, std::size_t line, std::size_t start,
 std::string JsonDiagnostics(const std::vector<FileFinding>& findings) {
   Json document = Json::array();
   for (const auto& [file, finding] : findings) {
-    Json diagnostic = {{"kind", KindOf(finding.severity)}, {"message", MessageOf(finding)}};
+    Json diagnostic = {{"kind", SeverityWord(finding.severity)}, {"message", MessageOf(finding)}};
     if (finding.severity == Severity::kWarning) diagnostic["option"] = "-W" + finding.code;
     diagnostic["code"] = finding.code;
     diagnostic["locations"] =
@@ -91,7 +65,7 @@ std::string JsonDiagnostics(const std::vector<FileFinding>& findings) {
       const std::size_t line = note.line == 0 ? finding.line : note.line;
       children.push_back(
           {{"kind", "note"},
-           {"message", Text(note.message)},
+           {"message", Latin1AsUtf8(note.message)},
            {"locations",
             Json::array(
                 {{{"caret", GccPlace(file, line, std::max<std::size_t>(note.column, 1))}}})}});
@@ -101,7 +75,7 @@ std::string JsonDiagnostics(const std::vector<FileFinding>& findings) {
       diagnostic["fixits"] =
           Json::array({{{"start", GccPlace(file, finding.line, finding.fix->range.start + 1)},
                         {"next", GccPlace(file, finding.line, finding.fix->range.end + 1)},
-                        {"string", Text(finding.fix->text)}}});
+                        {"string", Latin1AsUtf8(finding.fix->text)}}});
     }
     document.push_back(std::move(diagnostic));
   }
@@ -130,21 +104,21 @@ std::string SarifLog(const std::vector<FileFinding>& findings) {
     for (const FindingNote& note : finding.notes) {
       const std::size_t line = note.line == 0 ? finding.line : note.line;
       Json location = SarifLocation(file, line, 0, 0);
-      location["message"] = {{"text", Text(note.message)}};
+      location["message"] = {{"text", Latin1AsUtf8(note.message)}};
       related.push_back(std::move(location));
     }
     if (!related.empty()) result["relatedLocations"] = std::move(related);
     if (finding.fix) {
       result["fixes"] = Json::array(
-          {{{"description", {{"text", Text("write \"" + finding.fix->text + "\"")}}},
+          {{{"description", {{"text", Latin1AsUtf8("write \"" + finding.fix->text + "\"")}}},
             {"artifactChanges",
-             Json::array(
-                 {{{"artifactLocation", {{"uri", Text(file)}}},
-                   {"replacements",
-                    Json::array(
-                        {{{"deletedRegion", SarifRegion(finding.line, finding.fix->range.start,
-                                                        finding.fix->range.end)},
-                          {"insertedContent", {{"text", Text(finding.fix->text)}}}}})}}})}}});
+             Json::array({{{"artifactLocation", {{"uri", Latin1AsUtf8(file)}}},
+                           {"replacements",
+                            Json::array({{{"deletedRegion",
+                                           SarifRegion(finding.line, finding.fix->range.start,
+                                                       finding.fix->range.end)},
+                                          {"insertedContent",
+                                           {{"text", Latin1AsUtf8(finding.fix->text)}}}}})}}})}}});
     }
     results.push_back(std::move(result));
   }

@@ -9,11 +9,11 @@
 #include "compiler/rule_syntax_error.h"
 #include "driver/exit_status.h"
 #include "driver/memory_run.h"
+#include "driver/source_rewrite.h"
 #include "errors/diagnostic.h"
 #include "errors/fatal_diagnostic.h"
 #include "errors/fatal_error.h"
 #include "output/format_source.h"
-#include "output/replace_file.h"
 
 namespace syllabra {
 namespace {
@@ -27,20 +27,6 @@ struct Flags {
   std::string stdin_name = "<stdin>";
   std::vector<std::string> files;
 };
-
-std::string ReadAll(InputFile& file) {
-  std::string bytes;
-  char buffer[1 << 14];
-  for (std::size_t got = 0; (got = file.Read(buffer)) != 0;) bytes.append(buffer, got);
-  return bytes;
-}
-
-std::string ReadInput(Console& console) {
-  std::string bytes;
-  char buffer[1 << 14];
-  for (std::size_t got = 0; (got = console.ReadInput(buffer)) != 0;) bytes.append(buffer, got);
-  return bytes;
-}
 
 // The lines of `text` with their line ends, for the diff.
 std::vector<std::string_view> Lines(std::string_view text) {
@@ -73,11 +59,11 @@ class Formatter {
     std::optional<FileIdentity> identity;
     try {
       if (from_input) {
-        original = ReadInput(console_);
+        original = ReadWholeInput(console_);
       } else {
         const auto file = platform_.files().OpenForReading(name);
         identity = file->identity();
-        original = ReadAll(*file);
+        original = ReadWhole(*file);
         file->Close();
       }
     } catch (const FatalError& error) {
@@ -113,25 +99,12 @@ class Formatter {
     }
     if (formatted == original) return errors;
     try {
-      ReplaceFile(platform_.files(), name, formatted, [&](const ReplacementTarget& target) {
-        RefuseIfChanged(name, identity, original, target);
-      });
+      RewriteSource(platform_.files(), name, identity, original, formatted);
     } catch (const FatalError& error) {
       Diagnose(FatalErrorDiagnostic(error, {}, console_.StyleOfDiagnostics()));
       return kFormatUnreadable;
     }
     return errors;
-  }
-
-  // A file that changed since it was read, another save of an editor
-  // perhaps, is not written over.
-  void RefuseIfChanged(const std::string& name, const std::optional<FileIdentity>& identity,
-                       const std::string& original, const ReplacementTarget& target) {
-    if (identity && target.entry.identity != *identity) {
-      RefuseReplacement(target, "it is another file than the one read");
-    }
-    const auto again = platform_.files().OpenForReading(name);
-    if (ReadAll(*again) != original) RefuseReplacement(target, "it changed since it was read");
   }
 
   void Diagnose(std::string_view text) { console_.WriteDiagnostic(text); }
@@ -182,16 +155,65 @@ int RunFormatMode(Platform& platform) {
   return Formatter(platform, flags).Run();
 }
 
+namespace {
+
+// What the original text compiles to, rule by rule and as whole runs in
+// every layout, found once for every text held against it.
+class OriginalEvidence {
+ public:
+  explicit OriginalEvidence(std::string_view original) : rules_(CompileEachRule(original)) {
+    for (const std::vector<std::string>& options : kLayoutOptions) {
+      runs_.push_back(RunInMemory(ArgumentsWith(options), "SOURCE.EXC", original));
+    }
+  }
+
+  std::optional<std::string> FailureOf(std::string_view formatted) const {
+    const std::vector<CompiledRule> after = CompileEachRule(formatted);
+    if (rules_.size() != after.size()) return "the number of rules changed";
+    for (std::size_t i = 0; i < rules_.size(); ++i) {
+      if (rules_[i] != after[i]) return "rule " + std::to_string(i + 1) + " compiles otherwise";
+    }
+    for (std::size_t k = 0; k < kLayoutOptions.size(); ++k) {
+      const MemoryRun& old_run = runs_[k];
+      if (old_run.status != 0) continue;  // only a source that compiles is run whole
+      const std::vector<std::string>& options = kLayoutOptions[k];
+      const MemoryRun new_run = RunInMemory(ArgumentsWith(options), "SOURCE.EXC", formatted);
+      if (new_run.status != 0 || new_run.report != old_run.report ||
+          new_run.object != old_run.object) {
+        return "a whole run " +
+               (options.empty() ? std::string("in the plain layout") : "with " + options.front()) +
+               " ends otherwise";
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  static std::vector<std::string> ArgumentsWith(const std::vector<std::string>& options) {
+    std::vector<std::string> arguments = {"SOURCE.EXC", "SOURCE.EXS"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return arguments;
+  }
+
+  std::vector<CompiledRule> rules_;
+  std::vector<MemoryRun> runs_;
+};
+
+}  // namespace
+
 FormatOutcome FormatWithProof(std::string_view original, std::string_view name,
                               const std::function<void(const RuleSyntaxError&)>& on_error) {
   FormatOutcome outcome;
   outcome.text = FormatSource(original, name, ListingStyle::kReadable, on_error);
-  outcome.proof_failure = FormatProofFailure(original, outcome.text);
+  // A text that changes nothing needs no proof.
+  if (outcome.text == original) return outcome;
+  const OriginalEvidence evidence(original);
+  outcome.proof_failure = evidence.FailureOf(outcome.text);
   if (!outcome.proof_failure) return outcome;
   // A readable form that the text store no longer holds is written in the
   // shortest form instead.
   std::string shortest = FormatSource(original, name, ListingStyle::kShortest);
-  if (!FormatProofFailure(original, shortest)) {
+  if (shortest == original || !evidence.FailureOf(shortest)) {
     outcome.text = std::move(shortest);
     outcome.proof_failure.reset();
   }
@@ -200,26 +222,8 @@ FormatOutcome FormatWithProof(std::string_view original, std::string_view name,
 
 std::optional<std::string> FormatProofFailure(std::string_view original,
                                               std::string_view formatted) {
-  const std::vector<CompiledRule> before = CompileEachRule(original);
-  const std::vector<CompiledRule> after = CompileEachRule(formatted);
-  if (before.size() != after.size()) return "the number of rules changed";
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    if (before[i] != after[i]) return "rule " + std::to_string(i + 1) + " compiles otherwise";
-  }
-  for (const std::vector<std::string>& options : kLayoutOptions) {
-    std::vector<std::string> arguments = {"SOURCE.EXC", "SOURCE.EXS"};
-    arguments.insert(arguments.end(), options.begin(), options.end());
-    const MemoryRun old_run = RunInMemory(arguments, "SOURCE.EXC", original);
-    if (old_run.status != 0) continue;  // only a source that compiles is run whole
-    const MemoryRun new_run = RunInMemory(arguments, "SOURCE.EXC", formatted);
-    if (new_run.status != 0 || new_run.report != old_run.report ||
-        new_run.object != old_run.object) {
-      return "a whole run " +
-             (options.empty() ? std::string("in the plain layout") : "with " + options.front()) +
-             " ends otherwise";
-    }
-  }
-  return std::nullopt;
+  if (formatted == original) return std::nullopt;
+  return OriginalEvidence(original).FailureOf(formatted);
 }
 
 std::string UnifiedDiff(std::string_view name, std::string_view before, std::string_view after) {

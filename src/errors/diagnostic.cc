@@ -12,18 +12,6 @@ constexpr std::string_view kCyan = "\x1b[01;36m\x1b[K";
 constexpr std::string_view kGreen = "\x1b[01;32m\x1b[K";
 constexpr std::string_view kReset = "\x1b[m\x1b[K";
 
-std::string_view SeverityWord(Severity severity) {
-  switch (severity) {
-    case Severity::kError:
-      return "error";
-    case Severity::kWarning:
-      return "warning";
-    case Severity::kNote:
-      return "note";
-  }
-  return "error";
-}
-
 std::string_view SeverityColour(Severity severity) {
   switch (severity) {
     case Severity::kError:
@@ -37,6 +25,18 @@ std::string_view SeverityColour(Severity severity) {
 }
 
 }  // namespace
+
+std::string_view SeverityWord(Severity severity) {
+  switch (severity) {
+    case Severity::kError:
+      return "error";
+    case Severity::kWarning:
+      return "warning";
+    case Severity::kNote:
+      return "note";
+  }
+  return "error";
+}
 
 std::string Shown(std::string_view text, DiagnosticStyle style) {
   return style.escape_controls ? ShownOnTerminal(text, style.characters) : std::string(text);

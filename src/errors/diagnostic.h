@@ -35,6 +35,9 @@ inline constexpr std::string_view kProgramName = "compile";
 // "file:line:column", "file:line" or "file": column and line 0 leave them out.
 std::string DiagnosticPlace(std::string_view file, std::size_t line = 0, std::size_t column = 0);
 
+// "error", "warning" or "note", as a diagnostic names the severity.
+std::string_view SeverityWord(Severity severity);
+
 // One diagnostic line, with its line end: "place: error: message\n". With
 // `escape_controls`, the place and the message are shown escaped.
 std::string DiagnosticLine(std::string_view place, Severity severity, std::string_view message,

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/latin1.h"
 #include "errors/diagnostic.h"
 #include "lsp/language_features.h"
 #include "lsp/message_reader.h"
@@ -63,13 +64,6 @@ int TokenType(TokenKind kind) {
       return -1;  // the diagnostic marks it
   }
   return -1;
-}
-
-// Bytes of the synthesizer as text for the client: byte b is U+00b.
-std::string TextOfBytes(std::string_view bytes) {
-  std::u32string code_points;
-  for (const char c : bytes) code_points.push_back(static_cast<unsigned char>(c));
-  return EncodeUtf8(code_points);
 }
 
 // A field of an object, if it is there and of the kind asked for.
@@ -406,14 +400,14 @@ class Server {
       const std::size_t note_line = note.line == 0 ? line : note.line - 1;
       if (note_line < document.lines.size()) {
         related.push_back({{"location", LineLocation(document, uri, note_line)},
-                           {"message", TextOfBytes(note.message)}});
+                           {"message", Latin1AsUtf8(note.message)}});
       }
     }
     Json diagnostic = {{"range", std::move(range)},
                        {"severity", finding.severity == Severity::kError ? 1 : 2},
                        {"source", "compile"},
                        {"code", finding.code},
-                       {"message", TextOfBytes(message)}};
+                       {"message", Latin1AsUtf8(message)}};
     if (!related.empty()) diagnostic["relatedInformation"] = std::move(related);
     if (finding.exact_duplicate) diagnostic["tags"] = {1};  // Unnecessary
     return diagnostic;
@@ -465,10 +459,10 @@ class Server {
       if (finding.fix) {
         const Json edit = {
             {"range", LineRange(*document, line, finding.fix->range.start, finding.fix->range.end)},
-            {"newText", TextOfBytes(finding.fix->text)}};
+            {"newText", Latin1AsUtf8(finding.fix->text)}};
         all_fixes.push_back(edit);
         if (asked) {
-          actions.push_back({{"title", TextOfBytes("Write \"" + finding.fix->text + "\"")},
+          actions.push_back({{"title", Latin1AsUtf8("Write \"" + finding.fix->text + "\"")},
                              {"kind", "quickfix"},
                              {"isPreferred", true},
                              {"diagnostics", diagnostics},
@@ -528,7 +522,7 @@ class Server {
     const auto text =
         place ? HoverText(document->lines, place->first, place->second) : std::nullopt;
     if (!text) return SendResult(id, nullptr);
-    SendResult(id, {{"contents", {{"kind", "markdown"}, {"value", TextOfBytes(*text)}}}});
+    SendResult(id, {{"contents", {{"kind", "markdown"}, {"value", Latin1AsUtf8(*text)}}}});
   }
 
   void Complete(const Json& id, const OpenDocument* document, const Json& params) {
@@ -538,7 +532,7 @@ class Server {
       const std::size_t start = CompletionStart(line, place->second);
       for (const Completion& item : CompletionsAt(line, place->second)) {
         items.push_back({{"label", item.label},
-                         {"detail", TextOfBytes(item.detail)},
+                         {"detail", Latin1AsUtf8(item.detail)},
                          {"textEdit",
                           {{"range", LineRange(*document, place->first, start, place->second)},
                            {"newText", item.label}}}});
@@ -577,7 +571,7 @@ class Server {
       for (const Symbol& symbol : SymbolsOf(document->lines)) {
         const Json range =
             LineRange(*document, symbol.line, 0, document->lines[symbol.line].size());
-        symbols.push_back({{"name", TextOfBytes(symbol.name)},
+        symbols.push_back({{"name", Latin1AsUtf8(symbol.name)},
                            {"kind", 14},  // Constant
                            {"range", range},
                            {"selectionRange", range}});
@@ -631,7 +625,7 @@ class Server {
     for (std::size_t line = first; line <= last && line < document->lines.size(); ++line) {
       if (line >= new_lines.size() || new_lines[line] == document->lines[line]) continue;
       edits.push_back({{"range", LineRange(*document, line, 0, document->lines[line].size())},
-                       {"newText", TextOfBytes(new_lines[line])}});
+                       {"newText", Latin1AsUtf8(new_lines[line])}});
     }
     SendResult(id, edits);
   }
@@ -676,7 +670,7 @@ class Server {
       return SendError(id, kInvalidParams,
                        "a path with blanks, tabs or commas cannot be named to a compile run");
     }
-    SendResult(id, TextOfBytes(services_.compile(*path, DocumentBytes(found->second), layout)));
+    SendResult(id, Latin1AsUtf8(services_.compile(*path, DocumentBytes(found->second), layout)));
   }
 
   // --- Sending.
@@ -696,7 +690,7 @@ class Server {
   void SendError(const Json& id, int code, const std::string& message) {
     Send({{"jsonrpc", "2.0"},
           {"id", id},
-          {"error", {{"code", code}, {"message", TextOfBytes(message)}}}});
+          {"error", {{"code", code}, {"message", Latin1AsUtf8(message)}}}});
   }
 
   void SendNotification(const std::string& method, Json params) {

@@ -47,11 +47,8 @@ void SourceChecker::Load(InputFile& input, ExceptionTable& table) {
   std::size_t line_number = 0;
   while (!reader.AtEnd()) {
     ++line_number;
-    if (!load_limit_ && table.full()) {
-      // The line is read below; the limit stands at it whatever it holds.
-      load_limit_ = true;
-      Limit(kExceptionLimitExceeded, line_number, {});
-    }
+    // A line after 2001 rules is the limit, whatever it holds.
+    const bool past_the_table = !load_limit_ && table.full();
     // A line longer than the whole store fits in no run: the rest of it
     // changes no finding, so it is passed over, not held.
     bool cut = false;
@@ -66,9 +63,9 @@ void SourceChecker::Load(InputFile& input, ExceptionTable& table) {
       finding.source_line = line;
       Warning(WarningKind::kByteOrderMark, std::move(finding));
     }
-    if (load_limit_ && !findings_.empty() && findings_.back().limit &&
-        findings_.back().line == line_number) {
-      findings_.back().range = {0, line.size()};
+    if (past_the_table) {
+      load_limit_ = true;
+      Limit(kExceptionLimitExceeded, line_number, line);
     }
     const bool is_rule = IsRuleLine(line);
     if (!load_limit_) {
