@@ -209,13 +209,22 @@ FormatOutcome FormatWithProof(std::string_view original, std::string_view name,
   if (outcome.text == original) return outcome;
   const OriginalEvidence evidence(original);
   outcome.proof_failure = evidence.FailureOf(outcome.text);
-  if (!outcome.proof_failure) return outcome;
+  if (!outcome.proof_failure) {
+    // A second formatting must change nothing, or the form is no canonical one.
+    if (FormatSource(outcome.text, name, ListingStyle::kReadable) != outcome.text) {
+      outcome.proof_failure = "a second formatting changes it again";
+    }
+    return outcome;
+  }
   // A readable form that the text store no longer holds is written in the
   // shortest form instead.
   std::string shortest = FormatSource(original, name, ListingStyle::kShortest);
-  if (shortest == original || !evidence.FailureOf(shortest)) {
-    outcome.text = std::move(shortest);
-    outcome.proof_failure.reset();
+  if (shortest != original && evidence.FailureOf(shortest)) return outcome;
+  outcome.text = std::move(shortest);
+  outcome.proof_failure.reset();
+  // A second formatting must change nothing, or the form is no canonical one.
+  if (FormatSource(outcome.text, name, ListingStyle::kShortest) != outcome.text) {
+    outcome.proof_failure = "a second formatting changes it again";
   }
   return outcome;
 }
