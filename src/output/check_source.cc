@@ -9,7 +9,7 @@
 #include "errors/error_numbers.h"
 #include "errors/fatal_diagnostic.h"
 #include "errors/fatal_error.h"
-#include "output/source_line_reader.h"
+#include "output/compile_all.h"
 
 namespace syllabra {
 namespace {
@@ -23,7 +23,9 @@ SourceChecker::SourceChecker(TextStore& store, std::string file, const WarningSw
 
 void SourceChecker::Check(InputFile& input) {
   ExceptionTable table(store_);
-  Load(input, table);
+  SourcePlace where{file_, 0};
+  LoadLines(input, table, store_, *this, where);
+  input.Close();
   CompileRules(table);
   store_used_ = store_.used();
 }
@@ -41,47 +43,24 @@ std::vector<Finding> SourceChecker::TakeFindings() {
   return std::exchange(findings_, {});
 }
 
-void SourceChecker::Load(InputFile& input, ExceptionTable& table) {
-  SourceLineReader reader(input);
-  std::string line;
-  std::size_t line_number = 0;
-  while (!reader.AtEnd()) {
-    ++line_number;
-    // A line after 2001 rules is the limit, whatever it holds.
-    const bool past_the_table = !load_limit_ && table.full();
-    // A line longer than the whole store fits in no run: the rest of it
-    // changes no finding, so it is passed over, not held.
-    bool cut = false;
-    reader.ReadLineCut(line, TextStore::kCapacity + 1, cut);
-    if (line_number == 1 && line.starts_with(kByteOrderMark)) {
-      Finding finding;
-      finding.line = 1;
-      finding.column = 1;
-      finding.range = {0, kByteOrderMark.size()};
-      finding.message =
-          "the file begins with a UTF-8 byte order mark, which is read as part of the first line";
-      finding.source_line = line;
-      Warning(WarningKind::kByteOrderMark, std::move(finding));
-    }
-    if (past_the_table) {
-      load_limit_ = true;
-      Limit(kExceptionLimitExceeded, line_number, line);
-    }
-    const bool is_rule = IsRuleLine(line);
-    if (!load_limit_) {
-      StoredText& slot = table.slot(table.count());
-      slot.Assign({});
-      if (line.size() > store_.LongestFittingText()) {
-        load_limit_ = true;
-        Limit(kOutOfTextStore, line_number, line);
-      } else {
-        slot.Assign(line);
-        if (is_rule) table.KeepNextSlot(line_number);
-      }
-    }
-    if (is_rule) rules_.push_back({line_number, line});
+void SourceChecker::LimitReached(int error, std::size_t /*number*/) {
+  load_limit_ = true;
+  limit_on_line_ = error;
+}
+
+void SourceChecker::LineRead(std::size_t number, const std::string& line, bool is_rule) {
+  if (number == 1 && line.starts_with(kByteOrderMark)) {
+    Finding finding;
+    finding.line = 1;
+    finding.column = 1;
+    finding.range = {0, kByteOrderMark.size()};
+    finding.message =
+        "the file begins with a UTF-8 byte order mark, which is read as part of the first line";
+    finding.source_line = line;
+    Warning(WarningKind::kByteOrderMark, std::move(finding));
   }
-  input.Close();
+  if (limit_on_line_) Limit(*std::exchange(limit_on_line_, std::nullopt), number, line);
+  if (is_rule) rules_.push_back({number, line});
 }
 
 // Each rule on its own. Up to the first limit the rules are compiled in the
@@ -98,7 +77,7 @@ void SourceChecker::CompileRules(ExceptionTable& table) {
     bool compiled_in_table = false;
     syntax_reported_ = false;
     if (!store_limit) {
-      compiled_in_table = CompileInTable(table.slot(k), context, compiled);
+      compiled_in_table = CompileInTable(table, context, compiled);
       if (!compiled_in_table && failed_on_store_) store_limit = true;
     }
     if (!compiled_in_table && !syntax_reported_) CompileAlone(rule.text, context, compiled);
@@ -107,24 +86,22 @@ void SourceChecker::CompileRules(ExceptionTable& table) {
 }
 
 // A compile as the run's; false when it fails, after reporting why.
-bool SourceChecker::CompileInTable(StoredText& slot, CompileContext& context,
+bool SourceChecker::CompileInTable(ExceptionTable& table, CompileContext& context,
                                    std::string& compiled) {
   failed_on_store_ = false;
   syntax_reported_ = false;
+  const auto index = static_cast<std::size_t>(context.current_exception_index);
   // The check goes on past a failed rule, so it takes the failure here
   // where the compile run would end.
   try {
-    const StoredText working_copy(store_, slot.value());
-    std::string text = working_copy.value();
-    CompileException(text, context, store_);
-    slot.Assign(text);
-    compiled = std::move(text);
+    CompileRule(table, index, buffer_, context, store_);
+    compiled = table.slot(index).value();
     return true;
   } catch (const RuleSyntaxError& error) {
     SyntaxError(error);
     syntax_reported_ = true;
   } catch (const FatalError& error) {
-    Limit(error.number(), context.place.line, rules_[context.current_exception_index].text);
+    Limit(error.number(), context.place.line, rules_[index].text);
     failed_on_store_ = true;
   }
   return false;

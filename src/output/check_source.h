@@ -15,6 +15,7 @@
 #include "compiler/rule_syntax_error.h"
 #include "errors/diagnostic.h"
 #include "output/exception_table.h"
+#include "output/load_source.h"
 #include "platform/files.h"
 
 namespace syllabra {
@@ -61,7 +62,7 @@ struct Finding {
 // The check engine: a source loaded as a compile run loads it, every rule
 // compiled on its own, every problem found rather than the first. It stops
 // at nothing but a failure to read the source, which it raises.
-class SourceChecker {
+class SourceChecker final : private LoadSink {
  public:
   // `store` is charged as the run that the check stands for charges it
   // (the caller places the arguments and names there first); `file` names
@@ -92,9 +93,12 @@ class SourceChecker {
     std::string text;
   };
 
-  void Load(InputFile& input, ExceptionTable& table);
+  // The load goes on past a limit, which is reported at its line.
+  void LimitReached(int error, std::size_t number) override;
+  void LineRead(std::size_t number, const std::string& line, bool is_rule) override;
+
   void CompileRules(ExceptionTable& table);
-  bool CompileInTable(StoredText& slot, CompileContext& context, std::string& compiled);
+  bool CompileInTable(ExceptionTable& table, CompileContext& context, std::string& compiled);
   void CompileAlone(const std::string& rule, CompileContext& context, std::string& compiled);
   void Compare(std::size_t index, const std::string& compiled);
   void SyntaxError(const RuleSyntaxError& error);
@@ -106,6 +110,7 @@ class SourceChecker {
   const WarningSwitches& switches_;
   std::vector<Finding> findings_;
   std::vector<SourceRule> rules_;
+  std::string buffer_;  // the compile's, as a run's
   // The compiled pattern part: the rule it first stands in and its
   // compiled pronunciation there.
   std::map<std::string, std::pair<std::size_t, std::string>> patterns_;
@@ -113,6 +118,7 @@ class SourceChecker {
   int warnings_ = 0;
   std::size_t store_used_ = 0;
   bool load_limit_ = false;
+  std::optional<int> limit_on_line_;  // reached, to report once its line is read
   bool failed_on_store_ = false;
   bool syntax_reported_ = false;
 };

@@ -28,6 +28,13 @@ void SetProgressLine(int percent, std::string& line) {
 
 }  // namespace
 
+void CompileRule(ExceptionTable& table, std::size_t index, std::string& buffer,
+                 CompileContext& context, TextStore& store) {
+  StoredText& slot = table.slot(index);
+  const TextCharge working_copy(store, TextStore::CostOfText(slot.value().size()));
+  slot.AssignCopy(CompileExceptionInto(slot.value(), buffer, context, store));
+}
+
 std::string ProgressLine(int percent) {
   std::string line;
   SetProgressLine(percent, line);
@@ -58,11 +65,8 @@ void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileC
   for (std::size_t i = 0; i < rule_count; ++i) {
     context.current_exception_index = static_cast<int>(i);
     context.place.line = table.line(i);
-    StoredText& slot = table.slot(i);
-    // The working copy is charged while the rule is compiled in it.
-    const TextCharge working_copy(store, TextStore::CostOfText(slot.value().size()));
-    slot.AssignCopy(CompileExceptionInto(slot.value(), buffer, context, store));
-    ram_total += RamCost(slot.value().size());
+    CompileRule(table, i, buffer, context, store);
+    ram_total += RamCost(table.slot(i).value().size());
 
     remainder += 100;
     const int before = percent;

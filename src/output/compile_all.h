@@ -1,6 +1,7 @@
 #ifndef COMPILE_OUTPUT_COMPILE_ALL_H_
 #define COMPILE_OUTPUT_COMPILE_ALL_H_
 
+#include <cstddef>
 #include <string>
 
 #include "base/text_store.h"
@@ -20,6 +21,13 @@ struct CompileReportNames {
 // The progress figure: the percentage right-aligned in 7 characters and
 // "% complete.", 18 characters in all.
 std::string ProgressLine(int percent);
+
+// Compiles rule `index` of `table` in place, as a run compiles each rule:
+// through `buffer`, its working copy charged to `store` meanwhile. Raises
+// RuleSyntaxError for a malformed rule and error 14 when the store runs
+// out; the rule stays as it was then.
+void CompileRule(ExceptionTable& table, std::size_t index, std::string& buffer,
+                 CompileContext& context, TextStore& store);
 
 // Compiles every rule of `table` in place, in table order, rewriting the
 // progress line after each, then reports the memory the compiled rules take

@@ -47,6 +47,25 @@ const char* FindLineStop(const char* begin, const char* end) {
   return begin;
 }
 
+// A line may not grow beyond the store.
+class RaiseOnOverflow final : public LineOverflow {
+ public:
+  std::size_t Overflowed(std::size_t /*kept*/) override { RaiseError(kOutOfTextStore); }
+};
+
+// A line is cut where it outgrows its room.
+class CutOnOverflow final : public LineOverflow {
+ public:
+  explicit CutOnOverflow(bool& cut) : cut_(cut) {}
+  std::size_t Overflowed(std::size_t kept) override {
+    cut_ = true;
+    return kept;
+  }
+
+ private:
+  bool& cut_;
+};
+
 }  // namespace
 
 std::string_view LineEndBytes(LineEnd end) {
@@ -81,16 +100,23 @@ bool SourceLineReader::AtEnd() {
 }
 
 LineEnd SourceLineReader::ReadLine(std::string& line, std::size_t max_length) {
-  return Read(line, max_length, nullptr);
+  RaiseOnOverflow raise;
+  return Read(line, max_length, raise);
+}
+
+LineEnd SourceLineReader::ReadLine(std::string& line, std::size_t keep, LineOverflow& overflow) {
+  return Read(line, keep, overflow);
 }
 
 LineEnd SourceLineReader::ReadLineCut(std::string& line, std::size_t keep, bool& cut) {
   cut = false;
-  return Read(line, keep, &cut);
+  CutOnOverflow cut_there(cut);
+  return Read(line, keep, cut_there);
 }
 
-LineEnd SourceLineReader::Read(std::string& line, std::size_t limit, bool* cut) {
+LineEnd SourceLineReader::Read(std::string& line, std::size_t limit, LineOverflow& overflow) {
   line.clear();
+  bool overflowed = false;
   if (stopped_) return LineEnd::kCtrlZ;
   for (;;) {
     if (Peek() == -1) return LineEnd::kEndOfFile;
@@ -98,9 +124,11 @@ LineEnd SourceLineReader::Read(std::string& line, std::size_t limit, bool* cut) 
     const char* end = buffer_.data() + filled_;
     const char* stop = FindLineStop(begin, end);
     const auto length = static_cast<std::size_t>(stop - begin);
+    if (length > limit - line.size() && !overflowed) {
+      overflowed = true;
+      limit = std::max(overflow.Overflowed(limit), limit);
+    }
     const std::size_t room = limit - line.size();
-    if (length > room && cut == nullptr) RaiseError(kOutOfTextStore);
-    if (length > room) *cut = true;
     line.append(begin, std::min(length, room));
     position_ += length;
     if (stop == end) continue;

@@ -22,6 +22,18 @@ enum class LineEnd {
 // of what the file holds for the source).
 std::string_view LineEndBytes(LineEnd end);
 
+// Told when a line grows beyond the bytes that a read may keep of it.
+class LineOverflow {
+ public:
+  // The line is longer than the `kept` bytes that the read may keep of
+  // it. Raising ends the read there; otherwise the read keeps as many bytes
+  // of the line as this returns (at least `kept`) and passes over the rest.
+  virtual std::size_t Overflowed(std::size_t kept) = 0;
+
+ protected:
+  ~LineOverflow() = default;
+};
+
 // Cuts a source file into lines. A line ends at CR LF, at a CR alone or at
 // an LF alone, and no byte is ever skipped; a Ctrl-Z ends the file wherever
 // it stands. Reads the file in large blocks.
@@ -38,15 +50,17 @@ class SourceLineReader {
   // without reading the rest of it.
   LineEnd ReadLine(std::string& line, std::size_t max_length);
 
+  // Reads the next line as ReadLine does, telling `overflow` as soon as it
+  // grows beyond `keep` bytes.
+  LineEnd ReadLine(std::string& line, std::size_t keep, LineOverflow& overflow);
+
   // Reads the next line as ReadLine does, but keeps only its first `keep`
   // bytes and passes over the rest, so that a line of any length costs no
   // more memory than that. Tells in `cut` whether bytes were passed over.
   LineEnd ReadLineCut(std::string& line, std::size_t keep, bool& cut);
 
  private:
-  // Both of the above: past `limit` a line raises error 14, or with `cut`
-  // set is cut there.
-  LineEnd Read(std::string& line, std::size_t limit, bool* cut);
+  LineEnd Read(std::string& line, std::size_t limit, LineOverflow& overflow);
 
   // The next byte without taking it, or -1 at the end of the file.
   int Peek();
