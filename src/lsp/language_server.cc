@@ -99,6 +99,9 @@ std::optional<Position> PositionField(const Json& object, std::string_view name)
 struct OpenDocument {
   TextDocument text;
   long long version = 0;
+  // The text as the synthesizer's bytes, a code point that is none as "?",
+  // whole and by line, as last checked.
+  std::string bytes;
   std::vector<std::string> lines;
   CheckedSource checked;  // the text as it stands, checked
 };
@@ -349,28 +352,27 @@ class Server {
     if (document.text.text().size() > kMostCharacters) {
       return LetGo(uri, "it is larger than the server holds (1,048,576 characters)");
     }
-    document.lines.clear();
     Json diagnostics = Json::array();
     const TextDocument& text = document.text;
+    const std::u32string& code_points = text.text();
+    // Built in place: the strings keep their room from one change to the
+    // next, so that a change of one letter allocates next to nothing.
+    std::string& bytes = document.bytes;
+    bytes.resize(code_points.size());
+    for (std::size_t i = 0; i < code_points.size(); ++i) {
+      const char32_t c = code_points[i];
+      bytes[i] = c <= 0xFF ? static_cast<char>(c) : '?';
+      if (c <= 0xFF) continue;
+      diagnostics.push_back(
+          {{"range", RangeOf(text, i, i + 1)},
+           {"severity", 1},
+           {"source", "compile"},
+           {"code", "not-a-byte"},
+           {"message", "this character is no byte of the synthesizer's character set"}});
+    }
+    document.lines.resize(text.line_count());
     for (std::size_t line = 0; line < text.line_count(); ++line) {
-      std::string bytes;
-      const std::u32string_view code_points = text.Line(line);
-      for (std::size_t i = 0; i < code_points.size(); ++i) {
-        const char32_t c = code_points[i];
-        if (c <= 0xFF) {
-          bytes += static_cast<char>(c);
-          continue;
-        }
-        bytes += '?';
-        const std::size_t offset = text.LineStart(line) + i;
-        diagnostics.push_back(
-            {{"range", RangeOf(text, offset, offset + 1)},
-             {"severity", 1},
-             {"source", "compile"},
-             {"code", "not-a-byte"},
-             {"message", "this character is no byte of the synthesizer's character set"}});
-      }
-      document.lines.push_back(std::move(bytes));
+      document.lines[line].assign(bytes, text.LineStart(line), text.Line(line).size());
     }
     const auto path = PathOfFileUri(uri, windows_paths_);
     document.checked = services_.check(path.value_or(uri), DocumentBytes(document));
@@ -632,11 +634,7 @@ class Server {
 
   // The synthesizer's bytes of a document's whole text, line ends as they
   // stand; a character that is no byte stands as "?".
-  static std::string DocumentBytes(const OpenDocument& document) {
-    std::string text;
-    for (const char32_t c : document.text.text()) text += c <= 0xFF ? static_cast<char>(c) : '?';
-    return text;
-  }
+  static const std::string& DocumentBytes(const OpenDocument& document) { return document.bytes; }
 
   // The compile command: arguments [uri] or [uri, "plain" | "chained" |
   // "autoload"]; the document's text as it stands in the editor is compiled.

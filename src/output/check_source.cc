@@ -60,7 +60,9 @@ void SourceChecker::LineRead(std::size_t number, const std::string& line, bool i
     Warning(WarningKind::kByteOrderMark, std::move(finding));
   }
   if (limit_on_line_) Limit(*std::exchange(limit_on_line_, std::nullopt), number, line);
-  if (is_rule) rules_.push_back({number, line});
+  if (!is_rule) return;
+  rules_.push_back({number, source_.size(), line.size()});
+  source_ += line;
 }
 
 // Each rule on its own. Up to the first limit the rules are compiled in the
@@ -68,26 +70,29 @@ void SourceChecker::LineRead(std::size_t number, const std::string& line, bool i
 // rules that never reached the table, in a store of their own.
 void SourceChecker::CompileRules(ExceptionTable& table) {
   bool store_limit = load_limit_;
+  patterns_.reserve(rules_.size());
+  compiled_.reserve(source_.size() + rules_.size());
+  CompileContext context;
+  context.place.file = file_;
   for (std::size_t k = 0; k < rules_.size(); ++k) {
     const SourceRule& rule = rules_[k];
-    CompileContext context;
     context.current_exception_index = static_cast<int>(k);
-    context.place = {file_, rule.line};
-    std::string compiled;
+    context.place.line = rule.line;
+    std::string_view compiled;
     bool compiled_in_table = false;
     syntax_reported_ = false;
     if (!store_limit) {
       compiled_in_table = CompileInTable(table, context, compiled);
       if (!compiled_in_table && failed_on_store_) store_limit = true;
     }
-    if (!compiled_in_table && !syntax_reported_) CompileAlone(rule.text, context, compiled);
+    if (!compiled_in_table && !syntax_reported_) CompileAlone(TextOf(rule), context, compiled);
     if (!compiled.empty()) Compare(k, compiled);
   }
 }
 
 // A compile as the run's; false when it fails, after reporting why.
 bool SourceChecker::CompileInTable(ExceptionTable& table, CompileContext& context,
-                                   std::string& compiled) {
+                                   std::string_view& compiled) {
   failed_on_store_ = false;
   syntax_reported_ = false;
   const auto index = static_cast<std::size_t>(context.current_exception_index);
@@ -95,25 +100,23 @@ bool SourceChecker::CompileInTable(ExceptionTable& table, CompileContext& contex
   // where the compile run would end.
   try {
     CompileRule(table, index, buffer_, context, store_);
-    compiled = table.slot(index).value();
+    compiled = table.slot(index).value();  // stands there until the table goes
     return true;
   } catch (const RuleSyntaxError& error) {
     SyntaxError(error);
     syntax_reported_ = true;
   } catch (const FatalError& error) {
-    Limit(error.number(), context.place.line, rules_[index].text);
+    Limit(error.number(), context.place.line, TextOf(rules_[index]));
     failed_on_store_ = true;
   }
   return false;
 }
 
-void SourceChecker::CompileAlone(const std::string& rule, CompileContext& context,
-                                 std::string& compiled) {
+void SourceChecker::CompileAlone(std::string_view rule, CompileContext& context,
+                                 std::string_view& compiled) {
   TextStore own_store;
-  std::string text = rule;
   try {
-    CompileException(text, context, own_store);
-    compiled = std::move(text);
+    compiled = CompileExceptionInto(rule, buffer_, context, own_store);
   } catch (const RuleSyntaxError& error) {
     SyntaxError(error);
   } catch (const FatalError&) {  // NOLINT(bugprone-empty-catch): its limit is reported already
@@ -122,31 +125,35 @@ void SourceChecker::CompileAlone(const std::string& rule, CompileContext& contex
 
 // Warns of a rule given before, or of a pattern given before with another
 // pronunciation.
-void SourceChecker::Compare(std::size_t index, const std::string& compiled) {
-  const SourceRule& rule = rules_[index];
+void SourceChecker::Compare(std::size_t index, std::string_view compiled) {
+  const std::size_t at = compiled_.size();
+  compiled_ += compiled;
+  compiled = std::string_view(compiled_).substr(at);
   // The mark is the one small "e" of a compiled rule; "C;" has none and
   // stands whole for its pattern.
   const std::size_t mark = compiled.find(kSeparatorMark);
-  const std::string pattern = compiled.substr(0, mark);
-  const std::string pronunciation = mark == std::string::npos ? "" : compiled.substr(mark + 1);
-  const auto [first, is_new] = patterns_.try_emplace(pattern, index, pronunciation);
+  const std::string_view pattern = compiled.substr(0, mark);
+  const std::string_view pronunciation =
+      mark == std::string_view::npos ? std::string_view() : compiled.substr(mark + 1);
+  const auto [first, is_new] = patterns_.try_emplace(pattern, FirstRule{index, pronunciation});
   if (is_new) return;
-  const auto& [first_index, first_pronunciation] = first->second;
-  const SourceRule& first_rule = rules_[first_index];
-  const bool same = first_pronunciation == pronunciation;
+  const SourceRule& rule = rules_[index];
+  const SourceRule& first_rule = rules_[first->second.index];
+  const bool same = first->second.pronunciation == pronunciation;
   Finding finding;
   finding.severity = Severity::kWarning;
   finding.line = rule.line;
   finding.column = 1;
-  finding.range = {0, rule.text.size()};
-  finding.source_line = rule.text;
+  finding.range = {0, rule.size};
+  finding.source_line = TextOf(rule);
   finding.exact_duplicate = same;
   finding.message = same ? "the same rule as on line " + std::to_string(first_rule.line)
-                         : "\"" + pattern + "\" is given another pronunciation than on line " +
+                         : "\"" + std::string(pattern) +
+                               "\" is given another pronunciation than on line " +
                                std::to_string(first_rule.line);
   finding.notes.push_back({first_rule.line, 1,
                            same ? "first written here" : "the first pronunciation is here",
-                           first_rule.text});
+                           std::string(TextOf(first_rule))});
   Warning(same ? WarningKind::kDuplicateRule : WarningKind::kConflictingRule, std::move(finding));
 }
 
@@ -167,7 +174,7 @@ void SourceChecker::SyntaxError(const RuleSyntaxError& error) {
   findings_.push_back(std::move(finding));
 }
 
-void SourceChecker::Limit(int error, std::size_t at_line, const std::string& line) {
+void SourceChecker::Limit(int error, std::size_t at_line, std::string_view line) {
   ++errors_;
   Finding finding;
   finding.code = error == kExceptionLimitExceeded ? "rule-limit" : "text-store";

@@ -3,10 +3,10 @@
 
 #include <array>
 #include <cstddef>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -88,9 +88,20 @@ class SourceChecker final : private LoadSink {
   int warnings() const { return warnings_; }
 
  private:
+  // A rule as written: its line, and where its text stands in `source_`.
   struct SourceRule {
     std::size_t line;
-    std::string text;
+    std::size_t start;
+    std::size_t size;
+  };
+  std::string_view TextOf(const SourceRule& rule) const {
+    return std::string_view(source_).substr(rule.start, rule.size);
+  }
+  // The first rule of a compiled pattern part, and its compiled
+  // pronunciation there.
+  struct FirstRule {
+    std::size_t index;
+    std::string_view pronunciation;
   };
 
   // The load goes on past a limit, which is reported at its line.
@@ -98,11 +109,12 @@ class SourceChecker final : private LoadSink {
   void LineRead(std::size_t number, const std::string& line, bool is_rule) override;
 
   void CompileRules(ExceptionTable& table);
-  bool CompileInTable(ExceptionTable& table, CompileContext& context, std::string& compiled);
-  void CompileAlone(const std::string& rule, CompileContext& context, std::string& compiled);
-  void Compare(std::size_t index, const std::string& compiled);
+  // The compiled text given stands until the next compile.
+  bool CompileInTable(ExceptionTable& table, CompileContext& context, std::string_view& compiled);
+  void CompileAlone(std::string_view rule, CompileContext& context, std::string_view& compiled);
+  void Compare(std::size_t index, std::string_view compiled);
   void SyntaxError(const RuleSyntaxError& error);
-  void Limit(int error, std::size_t at_line, const std::string& line);
+  void Limit(int error, std::size_t at_line, std::string_view line);
   void Warning(WarningKind kind, Finding finding);
 
   TextStore& store_;
@@ -110,10 +122,15 @@ class SourceChecker final : private LoadSink {
   const WarningSwitches& switches_;
   std::vector<Finding> findings_;
   std::vector<SourceRule> rules_;
+  std::string source_;  // the rules' texts, one after another
   std::string buffer_;  // the compile's, as a run's
+  // Every compiled rule, one after another, reserved whole before the first
+  // so that the views of `patterns_` never move: a compiled rule is at most
+  // one byte longer than the rule.
+  std::string compiled_;
   // The compiled pattern part: the rule it first stands in and its
   // compiled pronunciation there.
-  std::map<std::string, std::pair<std::size_t, std::string>> patterns_;
+  std::unordered_map<std::string_view, FirstRule> patterns_;
   int errors_ = 0;
   int warnings_ = 0;
   std::size_t store_used_ = 0;
