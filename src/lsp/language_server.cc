@@ -1,5 +1,6 @@
 #include "lsp/language_server.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -359,10 +360,12 @@ class Server {
     // next, so that a change of one letter allocates next to nothing.
     std::string& bytes = document.bytes;
     bytes.resize(code_points.size());
-    for (std::size_t i = 0; i < code_points.size(); ++i) {
-      const char32_t c = code_points[i];
-      bytes[i] = c <= 0xFF ? static_cast<char>(c) : '?';
-      if (c <= 0xFF) continue;
+    std::transform(code_points.begin(), code_points.end(), bytes.begin(),
+                   [](char32_t c) { return c <= 0xFF ? static_cast<char>(c) : '?'; });
+    const auto is_no_byte = [](char32_t c) { return c > 0xFF; };
+    for (auto at = std::find_if(code_points.begin(), code_points.end(), is_no_byte);
+         at != code_points.end(); at = std::find_if(at + 1, code_points.end(), is_no_byte)) {
+      const auto i = static_cast<std::size_t>(at - code_points.begin());
       diagnostics.push_back(
           {{"range", RangeOf(text, i, i + 1)},
            {"severity", 1},
