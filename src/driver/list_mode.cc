@@ -25,9 +25,9 @@ struct FileStart {
 };
 
 // Reads as much of the file as the lister takes. A file that cannot be
-// read is reported here, and the other files are still listed: the one
-// place outside the run's catch point that takes a failure, and it takes
-// only those of opening and reading this file.
+// read is reported here, and the other files are still listed; only the
+// failures of opening and reading this file are taken here, any other
+// ends the run where the listing mode ends it.
 std::optional<FileStart> ReadFileStart(Files& files, const std::string& name, Console& console) {
   try {
     const auto file = files.OpenForReading(name);

@@ -35,8 +35,8 @@ enum class HostOperation {
 // output", ...
 std::string_view OperationWords(HostOperation operation);
 
-// What the host said about a failed operation (Lua's luaL_fileresult keeps
-// the same three together: the file, the host's words and its code).
+// What the host said about a failed operation: with the file, all that a
+// report needs to give the failure in the host's own words and code.
 struct HostFailure {
   int code = 0;  // the host's own code: errno, GetLastError, or a DOS code
   // Whether the code has a DOS counterpart. A code without one is reported

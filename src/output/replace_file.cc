@@ -55,7 +55,7 @@ std::vector<Component> Components(const PathSyntax& syntax, std::string_view pat
 
 // The entry of `folder` that `name` stands for: itself when it exists as
 // spelled, else the first in byte order that differs only in the case of a
-// to z, as the system's own file system finds names.
+// to z, as DOS finds names.
 std::string MatchCase(Folder& folder, std::string name, Entry& entry) {
   entry = folder.LookAt(name);
   if (entry.kind != EntryKind::kMissing || name == "." || name == "..") return name;

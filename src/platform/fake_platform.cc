@@ -535,7 +535,7 @@ std::uint64_t FakePlatform::LinkCount(const NodeRef& node) const {
 }
 
 // A name matches as spelled, or else an entry that differs only in the case
-// of a to z, as on the system's own file system.
+// of a to z, as DOS finds names.
 std::optional<std::string> FakePlatform::FindFile(const std::string& name) const {
   if (auto stored = StoredName(name)) return stored;
   for (const auto& [stored, node] : files_) {

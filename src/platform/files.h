@@ -181,9 +181,10 @@ class HeldInterrupts {
   virtual ~HeldInterrupts() = default;
 };
 
-// Files by name. Names are resolved as the system's own file system does:
-// a part of a path that does not exist as spelled stands for an existing
-// entry that differs from it only in the case of the letters a to z.
+// Files by name. Names are resolved as DOS resolves them, whatever the
+// host's own rule: a part of a path that does not exist as spelled stands
+// for an existing entry that differs from it only in the case of the
+// letters a to z.
 class Files {
  public:
   virtual ~Files() = default;

@@ -17,9 +17,6 @@
 namespace syllabra {
 namespace {
 
-// ---------------------------------------------------------------------------
-// The process.
-
 class PosixPlatform : public Platform {
  public:
   PosixPlatform(int argc, char** argv)

@@ -23,9 +23,6 @@ using windows_host::WindowsConsoleDevice;
 using windows_host::WindowsFiles;
 using windows_host::WindowsNameLookup;
 
-// ---------------------------------------------------------------------------
-// The process.
-
 class WindowsPlatform : public Platform {
  public:
   // The system hands over one command line; the tail is the rest of it after

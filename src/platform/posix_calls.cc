@@ -13,7 +13,6 @@
 
 namespace syllabra::posix {
 
-// ---------------------------------------------------------------------------
 // Failure codes. This is the one place where errno becomes an error number.
 
 std::string_view ParentOf(std::string_view path) {

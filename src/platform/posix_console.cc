@@ -22,9 +22,6 @@
 
 namespace syllabra::posix {
 
-// ---------------------------------------------------------------------------
-// Console.
-
 std::size_t StandardInput::ReadSome(std::span<char> buffer) {
   for (;;) {
     const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());

@@ -14,8 +14,8 @@ namespace syllabra {
 DosNumber DosNumberForErrno(int error, bool directory_missing);
 
 // The whole failure of `operation` on `path` (empty for standard output and
-// the keyboard): its number, errno and strerror's words, as LevelDB's
-// PosixError keeps them together.
+// the keyboard): its number, errno and strerror's words, kept together so
+// that a report can give the host's own words beside the program's.
 FatalError PosixError(int error, bool directory_missing, HostOperation operation, std::string path);
 
 }  // namespace syllabra

@@ -16,9 +16,6 @@
 
 namespace syllabra::posix {
 
-// ---------------------------------------------------------------------------
-// File names.
-
 namespace {
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {

@@ -15,7 +15,6 @@
 
 namespace syllabra::windows_host {
 
-// ---------------------------------------------------------------------------
 // Failure codes. windows_error.cc turns a code into its error number; here
 // the system's own words for it are added.
 
@@ -26,7 +25,6 @@ std::string WindowsWords(DWORD code);
 
 [[noreturn]] void RaiseLastError(HostOperation operation, const std::string& path);
 
-// ---------------------------------------------------------------------------
 // Text. The command tail and file names are bytes of the OEM code page, the
 // one the console shows them in; the system takes names as UTF-16.
 
