@@ -23,6 +23,41 @@ inline constexpr bool IsRuleLine(std::string_view line) {
   return !line.empty() && line.front() != kCommentMark;
 }
 
+// A line of a source held whole in memory: its text, its 1-based number,
+// where it starts, and what follows it: its line end, or a Ctrl-Z with all
+// after it, or nothing at the very end.
+struct SourceTextLine {
+  std::string_view text;
+  std::size_t number = 0;
+  std::size_t start = 0;
+  std::string_view end;
+};
+
+// Calls `each` with every line of `source` up to a Ctrl-Z, cut as the
+// source loader cuts a file; a line end at the very end begins no further
+// line.
+template <typename Each>
+constexpr void ForEachSourceLine(std::string_view source, Each each) {
+  SourceTextLine line;
+  while (line.start < source.size()) {
+    const std::string_view rest = source.substr(line.start);
+    std::size_t length = 0;
+    while (length < rest.size() && !EndsALine(rest[length])) ++length;
+    const std::string_view after = rest.substr(length);
+    std::size_t end_length = 0;
+    if (!after.empty()) {
+      end_length = after.front() == kEndOfFileMark ? after.size()
+                   : after.starts_with("\r\n")     ? 2
+                                                   : 1;
+    }
+    line.text = rest.substr(0, length);
+    line.end = after.substr(0, end_length);
+    ++line.number;
+    each(line);
+    line.start += length + end_length;
+  }
+}
+
 // The rule: the pattern, "=", the pronunciation. The compiler writes the
 // "=" that ends the pattern as a small "e", which no phoneme code is, and
 // ends the compiled rule with ";".

@@ -115,11 +115,8 @@ std::string Counted(int count, std::string_view word) {
 // `bytes` of a source with the certain fixes of `findings` made: each an
 // edit of its line, the lines cut as the loader cuts them.
 std::string WithFixes(const std::string& bytes, const std::vector<Finding>& findings) {
-  std::vector<std::size_t> line_starts = {0};
-  for (std::size_t i = 0; i < bytes.size() && bytes[i] != kEndOfFileMark; ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    if (bytes[i] == '\r' || bytes[i] == '\n') line_starts.push_back(i + 1);
-  }
+  std::vector<std::size_t> line_starts;
+  ForEachSourceLine(bytes, [&](const SourceTextLine& line) { line_starts.push_back(line.start); });
   std::string fixed = bytes;
   // From the end, so that no edit moves the place of another.
   for (std::size_t k = findings.size(); k-- > 0;) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/latin1.h"
+#include "compiler/rule_grammar.h"
 #include "errors/diagnostic.h"
 #include "lsp/language_features.h"
 #include "lsp/message_reader.h"
@@ -615,21 +616,21 @@ class Server {
     if (!formatted) return SendError(id, kRequestFailed, "the formatter could not prove its work");
     // The formatter keeps every line, so line n stays line n.
     std::vector<std::string_view> new_lines;
-    std::string_view rest = *formatted;
-    while (true) {
-      std::size_t end = 0;
-      while (end < rest.size() && rest[end] != '\r' && rest[end] != '\n' && rest[end] != '\x1a')
-        ++end;
-      new_lines.push_back(rest.substr(0, end));
-      if (end == rest.size() || rest[end] == '\x1a') break;
-      rest.remove_prefix(end + (rest.substr(end).starts_with("\r\n") ? 2 : 1));
-    }
+    ForEachSourceLine(*formatted,
+                      [&](const SourceTextLine& line) { new_lines.push_back(line.text); });
     Json edits = Json::array();
     const std::size_t first = lines ? lines->first : 0;
     const std::size_t last = lines ? lines->second : document->lines.size();
-    for (std::size_t line = first; line <= last && line < document->lines.size(); ++line) {
-      if (line >= new_lines.size() || new_lines[line] == document->lines[line]) continue;
-      edits.push_back({{"range", LineRange(*document, line, 0, document->lines[line].size())},
+    for (std::size_t line = first; line <= last && line < new_lines.size(); ++line) {
+      // A Ctrl-Z and all after it stay as they are, and so does a line
+      // that holds a character that is no byte: it stands there as "?".
+      const std::string_view old_line = std::string_view(document->lines[line])
+                                            .substr(0, document->lines[line].find(kEndOfFileMark));
+      const std::u32string_view code_points = document->text.Line(line);
+      const bool all_bytes =
+          std::none_of(code_points.begin(), code_points.end(), [](char32_t c) { return c > 0xFF; });
+      if (!all_bytes || new_lines[line] == old_line) continue;
+      edits.push_back({{"range", LineRange(*document, line, 0, old_line.size())},
                        {"newText", Latin1AsUtf8(new_lines[line])}});
     }
     SendResult(id, edits);

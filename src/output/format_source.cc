@@ -12,27 +12,6 @@
 namespace syllabra {
 namespace {
 
-// Calls `each` with every line of `source` and its 1-based number, up to a
-// Ctrl-Z; gives what follows the last line: its line end, or the Ctrl-Z
-// and all after it.
-template <typename Each>
-void ForEachLine(std::string_view source, Each each) {
-  std::size_t line_number = 0;
-  while (!source.empty()) {
-    std::size_t end = 0;
-    while (end < source.size() && !EndsALine(source[end])) ++end;
-    std::string_view rest = source.substr(end);
-    std::string_view line_end;
-    if (!rest.empty() && rest.front() == kEndOfFileMark) {
-      line_end = rest;
-    } else if (!rest.empty()) {
-      line_end = rest.substr(0, rest.starts_with("\r\n") ? 2 : 1);
-    }
-    each(source.substr(0, end), ++line_number, line_end);
-    source.remove_prefix(end + line_end.size());
-  }
-}
-
 // Compiles one rule alone; raises its syntax error or error 14.
 std::string CompileAlone(std::string_view rule, CompileContext& context) {
   TextStore store;
@@ -61,15 +40,16 @@ std::string FormatSource(std::string_view source, std::string_view file, Listing
                          const std::function<void(const RuleSyntaxError&)>& on_error) {
   std::string text;
   std::string first_line_end;
-  ForEachLine(source, [&](std::string_view line, std::size_t number, std::string_view end) {
-    const auto formatted =
-        IsRuleLine(line) ? Formatted(line, file, number, style, on_error) : std::nullopt;
-    text += formatted ? std::string_view(*formatted) : line;
-    if (end.empty() || end.front() == kEndOfFileMark) {
-      text += end;  // the end mark and all that follows it, as they stand
+  ForEachSourceLine(source, [&](const SourceTextLine& line) {
+    const auto formatted = IsRuleLine(line.text)
+                               ? Formatted(line.text, file, line.number, style, on_error)
+                               : std::nullopt;
+    text += formatted ? std::string_view(*formatted) : line.text;
+    if (line.end.empty() || line.end.front() == kEndOfFileMark) {
+      text += line.end;  // the end mark and all that follows it, as they stand
       return;
     }
-    if (first_line_end.empty()) first_line_end = end;
+    if (first_line_end.empty()) first_line_end = line.end;
     text += first_line_end;
   });
   return text;
@@ -77,7 +57,8 @@ std::string FormatSource(std::string_view source, std::string_view file, Listing
 
 std::vector<CompiledRule> CompileEachRule(std::string_view source) {
   std::vector<CompiledRule> rules;
-  ForEachLine(source, [&](std::string_view line, std::size_t /*number*/, std::string_view) {
+  ForEachSourceLine(source, [&](const SourceTextLine& source_line) {
+    const std::string_view line = source_line.text;
     if (!IsRuleLine(line)) return;
     CompileContext context;
     CompiledRule rule;
