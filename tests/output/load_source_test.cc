@@ -86,5 +86,51 @@ TEST(LoadSource, ClosesTheSourceAndRaisesItsFailures) {
   EXPECT_EQ(fake.operation_count(Operation::kClose), 1u);
 }
 
+// A sink that goes on, as the check's does.
+struct NotingSink final : LoadSink {
+  void LimitReached(int error, std::size_t number) override { limits.push_back({error, number}); }
+  void LineRead(std::size_t number, const std::string& line, bool is_rule) override {
+    lines.push_back({number, line.size()});
+    rules += is_rule ? 1 : 0;
+  }
+  std::vector<std::pair<int, std::size_t>> limits;         // error, line
+  std::vector<std::pair<std::size_t, std::size_t>> lines;  // number, bytes kept
+  int rules = 0;
+};
+
+TEST(LoadLines, ASinkThatGoesOnHearsTheLimitOnceAtItsLineAndReadsEveryLineAfter) {
+  const std::string hundred(98, 'x');  // 100 bytes a rule in the store
+  std::string near_full;
+  for (int i = 0; i < 247; ++i) near_full += hundred + "\n";
+  struct Case {
+    std::string content;
+    std::pair<int, std::size_t> limit;
+    std::size_t kept_in_table;
+    std::size_t lines;
+    std::pair<std::size_t, std::size_t> last_line;  // number, bytes kept
+  };
+  const Case cases[] = {
+      {Rules(2001) + "(C)D=EH\r\n;x\r\n(E)F=AE", {9, 2002}, 2001, 2004, {2004, 7}},
+      {near_full + hundred + "\n(A)B=AE\n", {14, 248}, 247, 249, {249, 7}},
+      {std::string(1 << 20, 'y') + "\n;x\n" + std::string(40000, 'z'), {14, 1}, 0, 3, {3, 32769}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit.second);
+    FakePlatform fake;
+    fake.AddFile("src.exc", c.content);
+    TextStore store;
+    ExceptionTable table(store);
+    NotingSink sink;
+    SourcePlace where;
+    const auto file = fake.files().OpenForReading("src.exc");
+    LoadLines(*file, table, store, sink, where);
+    EXPECT_EQ(sink.limits, (std::vector<std::pair<int, std::size_t>>{c.limit}));
+    EXPECT_EQ(table.count(), c.kept_in_table);
+    EXPECT_EQ(sink.lines.size(), c.lines);
+    EXPECT_EQ(sink.lines.back(), c.last_line);
+    EXPECT_EQ(where.line, 0u);
+  }
+}
+
 }  // namespace
 }  // namespace syllabra
