@@ -13,6 +13,7 @@
 
 #include "base/text_store.h"
 #include "compiler/compile_exception.h"
+#include "driver/check_mode.h"
 #include "driver/run_program.h"
 #include "output/exception_table.h"
 #include "output/source_line_reader.h"
@@ -175,6 +176,19 @@ void BM_RunProgramFullTable(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(source.size()));
 }
 BENCHMARK(BM_RunProgramFullTable);
+
+// The check of a full table's text, as the language server checks an
+// editor's document at each change.
+void BM_CheckFullTable(benchmark::State& state) {
+  const std::string source = FullTableSource();
+  FakePlatform fake;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(CheckText(fake, "src.exc", source).rules);
+  }
+  state.SetItemsProcessed(state.iterations() * kFullTable);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(source.size()));
+}
+BENCHMARK(BM_CheckFullTable);
 
 // The source line reader over a large file of rule lines ending in CR LF.
 void BM_SourceLineReader(benchmark::State& state) {

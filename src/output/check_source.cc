@@ -70,7 +70,7 @@ void SourceChecker::LineRead(std::size_t number, const std::string& line, bool i
 // rules that never reached the table, in a store of their own.
 void SourceChecker::CompileRules(ExceptionTable& table) {
   bool store_limit = load_limit_;
-  patterns_.reserve(rules_.size());
+  patterns_.Reset(rules_.size());
   compiled_.reserve(source_.size() + rules_.size());
   CompileContext context;
   context.place.file = file_;
@@ -135,11 +135,11 @@ void SourceChecker::Compare(std::size_t index, std::string_view compiled) {
   const std::string_view pattern = compiled.substr(0, mark);
   const std::string_view pronunciation =
       mark == std::string_view::npos ? std::string_view() : compiled.substr(mark + 1);
-  const auto [first, is_new] = patterns_.try_emplace(pattern, FirstRule{index, pronunciation});
-  if (is_new) return;
+  const FirstRules::Rule* const first = patterns_.FindOrAdd({index, pattern, pronunciation});
+  if (first == nullptr) return;
   const SourceRule& rule = rules_[index];
-  const SourceRule& first_rule = rules_[first->second.index];
-  const bool same = first->second.pronunciation == pronunciation;
+  const SourceRule& first_rule = rules_[first->index];
+  const bool same = first->pronunciation == pronunciation;
   Finding finding;
   finding.severity = Severity::kWarning;
   finding.line = rule.line;

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "compiler/rule_syntax_error.h"
 #include "errors/diagnostic.h"
 #include "output/exception_table.h"
+#include "output/first_rules.h"
 #include "output/load_source.h"
 #include "platform/files.h"
 
@@ -97,13 +97,6 @@ class SourceChecker final : private LoadSink {
   std::string_view TextOf(const SourceRule& rule) const {
     return std::string_view(source_).substr(rule.start, rule.size);
   }
-  // The first rule of a compiled pattern part, and its compiled
-  // pronunciation there.
-  struct FirstRule {
-    std::size_t index;
-    std::string_view pronunciation;
-  };
-
   // The load goes on past a limit, which is reported at its line.
   void LimitReached(int error, std::size_t number) override;
   void LineRead(std::size_t number, const std::string& line, bool is_rule) override;
@@ -130,7 +123,7 @@ class SourceChecker final : private LoadSink {
   std::string compiled_;
   // The compiled pattern part: the rule it first stands in and its
   // compiled pronunciation there.
-  std::unordered_map<std::string_view, FirstRule> patterns_;
+  FirstRules patterns_;
   int errors_ = 0;
   int warnings_ = 0;
   std::size_t store_used_ = 0;
