@@ -46,8 +46,7 @@ inline constexpr WorkedRule kWorkedRules[] = {
     {"(A)B =AE", "(A)B ey;", "(A)B =AE", "(A)B =AE"},
     {"(A)B=  ", "(A)Be ;", "(A)B=  ", "(A)B= "},
     {"(A)B=CH JH", "(A)Besk;", "(A)B=CH JH", "(A)B=CHJH"},
-    {"(A)B=AX DX IX KX NX PX TX", "(A)Beu<{>j`_;", "(A)B=AX DX IX KX NX PX TX",
-     "(A)B=AX<{>NX`_"},
+    {"(A)B=AX DX IX KX NX PX TX", "(A)Beu<{>j`_;", "(A)B=AX DX IX KX NX PX TX", "(A)B=AX<{>NX`_"},
     // Punctuation codes are names when readable, themselves when short.
     {"(A)B=()1,.!", "(A)Be()1,.!;", "(A)B=( ) 1 , . RR", "(A)B=()1,.!"},
     {"(A)B=RR WH LN", "(A)Be!#?;", "(A)B=RR WH LN", "(A)B=!#?"},
@@ -69,7 +68,10 @@ inline constexpr WorkedRule kWorkedRules[] = {
     {"(\xe9)=AE", "(\xe9)ey;", "(\xe9)=AE", "(\xe9)=AE"},
     {"\xe9(A)=AE", "\xe9(A)ey;", "\xe9(A)=AE", "\xe9(A)=AE"},
     {"(A)=1\xe9", "(A)e1\xe9;", "(A)=1 \xe9", "(A)=1\xe9"},
-    {"(A)=\xe9=AE", "(A)=\xe9" "ey;", "(A)=\xe9=AE", "(A)=\xe9=AE"},
+    {"(A)=\xe9=AE",
+     "(A)=\xe9"
+     "ey;",
+     "(A)=\xe9=AE", "(A)=\xe9=AE"},
     {"\t(\xe9;)x=\xe9", "\t(\xe9;)Xe\xe9;", "\t(\xe9;)X=\xe9", "\t(\xe9;)X=\xe9"},
     // A blank that begins the pattern; an "e" inside the pattern part
     // before the separator is upper-cased.

@@ -225,40 +225,36 @@ TEST(RunProgram, RunningOutOfMemoryEndsTheRunWithError8) {
   }
 }
 
-TEST(RunProgram, ShowsTheRuleOfASyntaxErrorEscapedOnlyOnATerminal) {
-  for (const bool on_terminal : {true, false}) {
-    SCOPED_TRACE(on_terminal);
-    FakePlatform fake("(a)b=ta\x1b]0;x\x07");
-    fake.SetOutputIsTerminal(on_terminal);
-    EXPECT_EQ(RunProgram(fake), 1);
-    const std::string rule = on_terminal ? "(a)b=ta^[]0;x^G" : "(a)b=ta\x1b]0;x\x07";
-    // The report's own bell stays a bell.
-    EXPECT_EQ(AfterBanner(fake),
-              kImmediate + "\r\nINVALID SYNTAX\r\n\aException #1:  " + rule + "\r\n");
-  }
-}
-
-// Each stream shows the rule escaped for its own terminal: the report that
-// standard output refuses goes to standard error escaped as standard error
-// shows names, whatever standard output is.
+// Each stream shows the rule of a syntax error escaped for its own
+// terminal, and redirected as it is: the report that standard output
+// refuses goes to standard error escaped as standard error shows names,
+// whatever standard output is. The report's own bell stays a bell.
 TEST(RunProgram, EscapesTheReportForTheStreamItReaches) {
   const std::string rule = "(Q\x1b]0;x\x07)X=TA";
   const std::string escaped = "(Q^[]0;x^G)X=TA";
+  const std::string lower = "(a)b=ta\x1b]0;x\x07";
+  const std::string lower_escaped = "(a)b=ta^[]0;x^G";
   const struct {
+    std::string rule;
     bool output_is_terminal;
     bool error_is_terminal;  // a terminal that shows colour, on the fake
     bool output_fails;
     std::string on_output;  // the rule in the report on each stream
     std::string on_error;
   } rows[] = {
-      {true, false, false, escaped, ""}, {false, true, false, rule, ""},
-      {false, true, true, "", escaped},  {true, true, true, "", escaped},
-      {true, false, true, "", rule},     {false, false, true, "", rule},
+      {rule, true, false, false, escaped, ""},
+      {rule, false, true, false, rule, ""},
+      {rule, false, true, true, "", escaped},
+      {rule, true, true, true, "", escaped},
+      {rule, true, false, true, "", rule},
+      {rule, false, false, true, "", rule},
+      {lower, true, false, false, lower_escaped, ""},
+      {lower, false, false, false, lower, ""},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(std::to_string(row.output_is_terminal) + std::to_string(row.error_is_terminal) +
-                 std::to_string(row.output_fails));
-    FakePlatform fake(rule);
+    SCOPED_TRACE(row.rule + " " + std::to_string(row.output_is_terminal) +
+                 std::to_string(row.error_is_terminal) + std::to_string(row.output_fails));
+    FakePlatform fake(row.rule);
     fake.SetOutputIsTerminal(row.output_is_terminal);
     fake.SetDiagnosticsInColour(row.error_is_terminal);
     if (row.output_fails) {
