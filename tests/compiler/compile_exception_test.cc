@@ -27,10 +27,14 @@ std::string Compiled(std::string rule) {
   return Compiled(std::move(rule), context);
 }
 
+// Each worked example compiles as written, and turns on foreign characters
+// only for a byte above 127 before the first "=" after the bracket.
 TEST(CompileException, CompilesTheWorkedExamples) {
   for (const WorkedRule& row : kWorkedRules) {
     SCOPED_TRACE(row.given);
-    EXPECT_EQ(Compiled(std::string(row.given)), row.compiled);
+    CompileContext context;
+    EXPECT_EQ(Compiled(std::string(row.given), context), row.compiled);
+    EXPECT_EQ(context.foreign_characters, row.foreign);
   }
 }
 
@@ -78,20 +82,6 @@ TEST(CompileException, ReportsMalformedRulesAsGivenWithTheirNumber) {
 TEST(CompileException, CharactersAfterTheScanEndAreNotChecked) {
   EXPECT_EQ(Compiled("(A)B=(=AE"), "(A)B=(ey;");
   EXPECT_EQ(Compiled("(A)B=)(=AE"), "(A)B=)(ey;");
-}
-
-TEST(CompileException, SetsForeignCharactersOnlyUpToTheFirstEqualsAfterTheBracket) {
-  const std::pair<std::string, bool> cases[] = {
-      {"(\xe9)B=AE", true},    {"\xe9(A)=AE", true},   {"(A)\xe9=AE", true}, {"(A)B=\xe9", false},
-      {"(A)B=\xe9=AE", false}, {"(A)B=AE", false},     {"", false},          {"C", false},
-      {"(A)=1\xe9", false},    {"(A)=\xe9=AE", false},
-  };
-  for (const auto& [rule, foreign] : cases) {
-    SCOPED_TRACE(rule);
-    CompileContext context;
-    Compiled(rule, context);
-    EXPECT_EQ(context.foreign_characters, foreign);
-  }
 }
 
 TEST(CompileException, NeverClearsForeignCharacters) {

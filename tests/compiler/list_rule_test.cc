@@ -18,7 +18,8 @@ std::string Compiled(std::string rule) {
 }
 
 // The worked examples of the rule syntax, from the compiled side: the
-// readable and the shortest line, each of which compiles back to the rule.
+// readable and the shortest line, each of which compiles back to the rule,
+// and whether the rule turns on foreign characters.
 TEST(ListRule, WritesTheWorkedExamplesBack) {
   for (const WorkedRule& row : kWorkedRules) {
     if (row.compiled.empty()) continue;  // no record
@@ -27,30 +28,12 @@ TEST(ListRule, WritesTheWorkedExamplesBack) {
     ASSERT_EQ(Compiled(std::string(row.given)), compiled);
     const ListedRule readable = ListRule(compiled, ListingStyle::kReadable);
     EXPECT_EQ(readable.source, row.readable) << readable.problem;
+    EXPECT_EQ(readable.foreign_characters, row.foreign);
     const ListedRule shortest = ListRule(compiled, ListingStyle::kShortest);
     EXPECT_EQ(shortest.source, row.shortest) << shortest.problem;
     EXPECT_EQ(Compiled(std::string(row.readable)), compiled);
     EXPECT_EQ(Compiled(std::string(row.shortest)), compiled);
     EXPECT_LE(row.shortest.size(), row.given.size());
-  }
-}
-
-TEST(ListRule, TellsWhereForeignCharactersAreTurnedOn) {
-  const std::pair<std::string, bool> cases[] = {
-      {"(\xe9)ey;", true},
-      {"\xe9(A)ey;", true},
-      {"(A)ey\xe9;", false},  // in the pronunciation
-      {"(A)=\xe9"
-       "ey;",
-       false},  // after the first "=" that follows ")"
-      {"(A)\xe9=Xey;", true},
-      {"C;", false},
-  };
-  for (const auto& [compiled, foreign] : cases) {
-    SCOPED_TRACE(compiled);
-    const ListedRule listed = ListRule(compiled, ListingStyle::kReadable);
-    ASSERT_TRUE(listed.source) << listed.problem;
-    EXPECT_EQ(listed.foreign_characters, foreign);
   }
 }
 

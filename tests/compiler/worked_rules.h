@@ -14,11 +14,15 @@ struct WorkedRule {
   // Empty where the compiled text is no record to list.
   std::string_view readable;
   std::string_view shortest;
+  // A byte above 127 stands before the first "=" after the ")", where it
+  // turns on foreign characters.
+  bool foreign = false;
 };
 
 // The table that the compiler's and the lister's tests both walk.
 inline constexpr WorkedRule kWorkedRules[] = {
     {"(A)NODE=AE", "(A)NODEey;", "(A)NODE=AE", "(A)NODE=AE"},
+    {"(A)B=AE", "(A)Bey;", "(A)B=AE", "(A)B=AE"},
     {"(a)node=ae", "(A)NODEey;", "(A)NODE=AE", "(A)NODE=AE"},
     {"(PH)ONE=F OW N", "(PH)ONEeFhN;", "(PH)ONE=F OW N", "(PH)ONE=F OWN"},
     {"(A)B=EH1 L OW", "(A)Beq1Lh;", "(A)B=EH 1 L OW", "(A)B=EH1L OW"},
@@ -64,15 +68,27 @@ inline constexpr WorkedRule kWorkedRules[] = {
     {"(A)B=1/2-3", "(A)Be1/2-3;", "(A)B=1 / 2 - 3", "(A)B=1/2-3"},
     {"(A)B=AE /H", "(A)Bey/H;", "(A)B=AE / H", "(A)B=AE/H"},
     {"(A)B=F OW N S T", "(A)BeFhNST;", "(A)B=F OW N S T", "(A)B=F OWN S T"},
-    // Bytes above 127, a ";" and a tab in the pattern, upper-cased.
-    {"(\xe9)=AE", "(\xe9)ey;", "(\xe9)=AE", "(\xe9)=AE"},
-    {"\xe9(A)=AE", "\xe9(A)ey;", "\xe9(A)=AE", "\xe9(A)=AE"},
+    // Bytes above 127, before and after the separator.
+    {"(\xe9)=AE", "(\xe9)ey;", "(\xe9)=AE", "(\xe9)=AE", true},
+    {"(\xe9)B=AE", "(\xe9)Bey;", "(\xe9)B=AE", "(\xe9)B=AE", true},
+    {"\xe9(A)=AE", "\xe9(A)ey;", "\xe9(A)=AE", "\xe9(A)=AE", true},
+    {"(A)\xe9=AE",
+     "(A)\xe9"
+     "ey;",
+     "(A)\xe9=AE", "(A)\xe9=AE", true},
+    {"(A)\xe9=X=AE", "(A)\xe9=Xey;", "(A)\xe9=X=AE", "(A)\xe9=X=AE", true},
+    {"(A)B=\xe9=AE",
+     "(A)B=\xe9"
+     "ey;",
+     "(A)B=\xe9=AE", "(A)B=\xe9=AE"},
+    {"(A)=AE\xe9", "(A)ey\xe9;", "(A)=AE \xe9", "(A)=AE\xe9"},
     {"(A)=1\xe9", "(A)e1\xe9;", "(A)=1 \xe9", "(A)=1\xe9"},
     {"(A)=\xe9=AE",
      "(A)=\xe9"
      "ey;",
      "(A)=\xe9=AE", "(A)=\xe9=AE"},
-    {"\t(\xe9;)x=\xe9", "\t(\xe9;)Xe\xe9;", "\t(\xe9;)X=\xe9", "\t(\xe9;)X=\xe9"},
+    // Bytes above 127, a ";" and a tab in the pattern, upper-cased.
+    {"\t(\xe9;)x=\xe9", "\t(\xe9;)Xe\xe9;", "\t(\xe9;)X=\xe9", "\t(\xe9;)X=\xe9", true},
     // A blank that begins the pattern; an "e" inside the pattern part
     // before the separator is upper-cased.
     {" (e)=ee=AX", " (E)=EEeu;", " (E)=EE=AX", " (E)=EE=AX"},
