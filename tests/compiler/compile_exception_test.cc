@@ -2,16 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/text_store.h"
 #include "compiler/rule_syntax_error.h"
+#include "compiler/worked_rules.h"
 #include "errors/fatal_error.h"
+#include "support/raised_error.h"
 
 namespace syllabra {
 namespace {
-
-struct CompileCase {
-  std::string rule;
-  std::string compiled;
-};
 
 std::string Compiled(std::string rule, CompileContext& context) {
   TextStore store;
@@ -25,54 +27,14 @@ std::string Compiled(std::string rule) {
   return Compiled(std::move(rule), context);
 }
 
+// Each worked example compiles as written, and turns on foreign characters
+// only for a byte above 127 before the first "=" after the bracket.
 TEST(CompileException, CompilesTheWorkedExamples) {
-  const CompileCase cases[] = {
-      {"(A)NODE=AE", "(A)NODEey;"},
-      {"(a)node=ae", "(A)NODEey;"},
-      {"(PH)ONE=F OW N", "(PH)ONEeFhN;"},
-      {"(A)B=EH1 L OW", "(A)Beq1Lh;"},
-      {"(A)B=SH", "(A)Bed;"},
-      {"(A)B=S H", "(A)BeSH;"},
-      {"(A)B=C=AE", "(A)B=Cey;"},
-      {"X=(A)=AE", "X=(A)ey;"},
-      {"(=A=)B==AE", "(=A=)B=ey;"},
-      {"(A)B=", "(A)Be;"},
-      {"()=", "()e;"},
-      {"C", "C;"},
-      {"c", "C;"},
-      {"", ""},
-      {"(A)B=AA  AE", "(A)Bez y;"},
-      {"(A)B=AA   AE", "(A)Bez y;"},
-      {"(A)B=AA    AE", "(A)Bez  y;"},
-      {"(A)B=AE ", "(A)Bey ;"},
-      {"(A)B=AE  ", "(A)Bey ;"},
-      {"(A)B=AE   ", "(A)Bey  ;"},
-      {"(A)B= AE", "(A)Bey;"},
-      {"(A)B=  AE", "(A)Be y;"},
-      {"(A)B =AE", "(A)B ey;"},
-      {"(A)B=CH JH", "(A)Besk;"},
-      {"(A)B=AX DX IX KX NX PX TX", "(A)Beu<{>j`_;"},
-      {"(A)B=()1,.!", "(A)Be()1,.!;"},
-      {"(A)B=A\tB", "(A)BeA\tB;"},
-      {"(A)B=a e", "(A)BeAE;"},
-      {"(A)B=\xe9", "(A)Be\xe9;"},
-      {"  (A)B=AE", "  (A)Bey;"},
-      {"(A)B=\tAE", "(A)Be\ty;"},
-      {"(A)B=(1)!", "(A)Be(1)!;"},
-      {"(A)B=AA,AE", "(A)Bez,y;"},
-      {"(A)B=1/2-3", "(A)Be1/2-3;"},
-      {"(A)B=AE /H", "(A)Bey/H;"},
-      {"(A)B=F OW N S T", "(A)BeFhNST;"},
-      {"(\xe9)=AE", "(\xe9)ey;"},
-      {"\xe9(A)=AE", "\xe9(A)ey;"},
-      {"(A)=1\xe9", "(A)e1\xe9;"},
-      {"(A)=\xe9=AE",
-       "(A)=\xe9"
-       "ey;"},
-  };
-  for (const CompileCase& c : cases) {
-    SCOPED_TRACE(c.rule);
-    EXPECT_EQ(Compiled(c.rule), c.compiled);
+  for (const WorkedRule& row : kWorkedRules) {
+    SCOPED_TRACE(row.given);
+    CompileContext context;
+    EXPECT_EQ(Compiled(std::string(row.given), context), row.compiled);
+    EXPECT_EQ(context.foreign_characters, row.foreign);
   }
 }
 
@@ -122,20 +84,6 @@ TEST(CompileException, CharactersAfterTheScanEndAreNotChecked) {
   EXPECT_EQ(Compiled("(A)B=)(=AE"), "(A)B=)(ey;");
 }
 
-TEST(CompileException, SetsForeignCharactersOnlyUpToTheFirstEqualsAfterTheBracket) {
-  const std::pair<std::string, bool> cases[] = {
-      {"(\xe9)B=AE", true},    {"\xe9(A)=AE", true},   {"(A)\xe9=AE", true}, {"(A)B=\xe9", false},
-      {"(A)B=\xe9=AE", false}, {"(A)B=AE", false},     {"", false},          {"C", false},
-      {"(A)=1\xe9", false},    {"(A)=\xe9=AE", false},
-  };
-  for (const auto& [rule, foreign] : cases) {
-    SCOPED_TRACE(rule);
-    CompileContext context;
-    Compiled(rule, context);
-    EXPECT_EQ(context.foreign_characters, foreign);
-  }
-}
-
 TEST(CompileException, NeverClearsForeignCharacters) {
   CompileContext context;
   context.foreign_characters = true;
@@ -156,11 +104,50 @@ TEST(CompileException, RaisesOutOfStoreWhenTheReportCopyDoesNotFit) {
   }
 }
 
-TEST(SyntaxErrorReport, ShowsTheRuleOnTheBellLine) {
-  EXPECT_EQ(SyntaxErrorReport(RuleSyntaxError(1, "(a)b=ta")),
-            "\r\nINVALID SYNTAX\r\n\aException #1:  (a)b=ta\r\n");
-  EXPECT_EQ(SyntaxErrorReport(RuleSyntaxError(2001, "")),
-            "\r\nINVALID SYNTAX\r\n\aException #2001:  \r\n");
+// A compile run passes every rule through one working buffer: whatever the
+// buffer held before, each rule comes out as it does on its own, the rule
+// itself is left alone, and the store is charged as for a copy of it.
+TEST(CompileExceptionInto, OneBufferForRulesLongAndShortGivesEachItsOwnResult) {
+  const std::vector<std::string> rules = {
+      "(A)B=AE",   "(PH)ONE=F OW N AX L AH JH IY", "c",   "",
+      "(A)B=C=AE", "(S)TRONG=T R AO1 NX",          "()=", "(a)b=aa    ae ",
+      "(A)=B",
+  };
+  std::string buffer = "left over from before, longer than any rule here";
+  TextStore store;
+  CompileContext context;
+  for (const std::string& rule : rules) {
+    SCOPED_TRACE(rule);
+    const std::string before = rule;
+    EXPECT_EQ(CompileExceptionInto(rule, buffer, context, store), Compiled(rule));
+    EXPECT_EQ(rule, before);
+    EXPECT_EQ(store.used(), 0u) << "the charge for the copy is given back";
+  }
+}
+
+TEST(CompileExceptionInto, ARejectedRuleIsReportedAsGivenAndNothingStaysCharged) {
+  std::string buffer;
+  TextStore store;
+  CompileContext context;
+  context.current_exception_index = 6;
+  try {
+    CompileExceptionInto("(a)b=ta", buffer, context, store);
+    FAIL() << "compiled";
+  } catch (const RuleSyntaxError& error) {
+    EXPECT_EQ(error.exception_number(), 7);
+    EXPECT_EQ(error.rule(), "(a)b=ta");
+  }
+  EXPECT_EQ(store.used(), 0u);
+}
+
+TEST(CompileExceptionInto, TheCopyOfTheRuleMustFitTheStore) {
+  std::string buffer;
+  TextStore store;
+  CompileContext context;
+  const StoredText taken(store, std::string(TextStore::kCapacity - 12, 'x'));       // leaves 10
+  EXPECT_EQ(CompileExceptionInto("(A)BC=AE", buffer, context, store), "(A)BCey;");  // 8 + 2
+  EXPECT_EQ(RaisedErrorNumber([&] { CompileExceptionInto("(A)BCD=AE", buffer, context, store); }),
+            14);  // 9 + 2
 }
 
 }  // namespace

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "base/text_store.h"
 #include "errors/fatal_error.h"
+#include "output/exception_table.h"
+#include "support/raised_error.h"
+#include "support/store_budget.h"
 
 namespace syllabra {
 namespace {
@@ -69,6 +74,30 @@ TEST(ArgumentList, ARootedPathIsNoOptionWhereTheHostHasThem) {
   SplitCommandLine("/home/me/x.exc /A", windows, kWindowsPathSyntax);
   EXPECT_TRUE(windows.IsOption(1));
   EXPECT_TRUE(windows.IsOption(2));
+}
+
+// The two slot lists that every run makes (2001 rule slots and 4 argument
+// slots) take their room in the text store before any text, and a text
+// that does not fit beside them raises 14.
+TEST(ArgumentList, TheArgumentSlotsLeave32748CharactersOfText) {
+  TextStore store;
+  const ArgumentList arguments(store);
+  ExpectLongestFittingText(store, 32748);
+}
+
+TEST(ArgumentList, BesideTheRuleSlotsTheyLeave24742CharactersAndGiveTheirRoomBack) {
+  TextStore store;
+  {
+    const ArgumentList arguments(store);
+    const ExceptionTable table(store);
+    ExpectLongestFittingText(store, 24742);
+    // Split in two, the same room holds two characters fewer: each text
+    // costs two bytes more than its length.
+    StoredText first(store, std::string(12369, 'x'));
+    StoredText second(store, std::string(12369, 'x'));
+    EXPECT_EQ(RaisedErrorNumber([&] { StoredText third(store, "x"); }), 14);
+  }
+  ExpectLongestFittingText(store, 32766);
 }
 
 }  // namespace

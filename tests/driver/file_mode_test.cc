@@ -21,6 +21,7 @@ struct NamesCase {
   std::string prompts;      // what is printed before the compile report
   std::string compiling;    // the name the report shows
   std::string created;      // the object file created
+  PathSyntax syntax = kPosixPathSyntax;
 };
 
 TEST(FileMode, SettlesTheNamesFromArgumentsAndPrompts) {
@@ -53,81 +54,45 @@ TEST(FileMode, SettlesTheNamesFromArgumentsAndPrompts) {
       {"/home/me/medical.exc", "\n", "/home/me/medical.exc",
        "Object file [/home/me/medical.EXS]: \r\n", "/HOME/ME/MEDICAL.EXC", "/home/me/medical.EXS"},
       {"medical /home/me/out", "", "medical.exc", "", "MEDICAL.EXC", "/home/me/out.EXS"},
+      // The dot search, the default extension and the end of the base name
+      // look at the last path component alone.
+      {"./medical.exc", "\n", "./medical.exc", "Object file [./medical.EXS]: \r\n", "./MEDICAL.EXC",
+       "./medical.EXS"},
+      {"../medical.exc", "\n", "../medical.exc", "Object file [../medical.EXS]: \r\n",
+       "../MEDICAL.EXC", "../medical.EXS"},
+      {"dict.v2/medical", "\n", "dict.v2/medical.EXC", "Object file [dict.v2/medical.EXS]: \r\n",
+       "DICT.V2/MEDICAL.EXC", "dict.v2/medical.EXS"},
+      {"", "dict.v2/medical\ndict.v2/out\n", "dict.v2/medical.exc",
+       "Source file [.EXC]: \r\nObject file [DICT.V2/MEDICAL.EXS]: \r\n", "DICT.V2/MEDICAL.EXC",
+       "dict.v2/OUT.EXS"},
+      {"medical dict.v2/out", "", "medical.exc", "", "MEDICAL.EXC", "dict.v2/out.EXS"},
+      {"dict.v2/.medical", "\n", "dict.v2/.medical", "Object file [dict.v2/.EXS]: \r\n",
+       "DICT.V2/.MEDICAL", "dict.v2/.EXS"},
+      // A backslash is a character of a POSIX name like any other.
+      {"..\\medical.exc out", "", "..\\medical.exc", "", "..\\MEDICAL.EXC", "out.EXS"},
+      {"..\\medical.exc", "\n", "..\\medical.exc", "Object file [.EXS]: \r\n", "..\\MEDICAL.EXC",
+       ".EXS"},
       {"c:\\sub.dir\\medical out", "", "c:\\sub.dir\\medical", "", "C:\\SUB.DIR\\MEDICAL",
        "out.EXS"},
       {"c:\\sub.dir\\medical", "\n", "c:\\sub.dir\\medical", "Object file [c:\\sub.EXS]: \r\n",
        "C:\\SUB.DIR\\MEDICAL", "c:\\sub.EXS"},
-      {"..\\medical.exc out", "", "..\\medical.exc", "", "..\\MEDICAL.EXC", "out.EXS"},
-      {"..\\medical.exc", "\n", "..\\medical.exc", "Object file [.EXS]: \r\n", "..\\MEDICAL.EXC",
-       ".EXS"},
+      // On Windows a backslash ends a folder's name as a slash does.
+      {"..\\medical.exc", "\n", "..\\medical.exc", "Object file [..\\medical.EXS]: \r\n",
+       "..\\MEDICAL.EXC", "..\\medical.EXS", kWindowsPathSyntax},
+      {"c:\\sub.dir\\medical", "\n", "c:\\sub.dir\\medical.EXC",
+       "Object file [c:\\sub.dir\\medical.EXS]: \r\n", "C:\\SUB.DIR\\MEDICAL.EXC",
+       "c:\\sub.dir\\medical.EXS", kWindowsPathSyntax},
+      {"c:medical out", "", "c:medical.EXC", "", "C:MEDICAL.EXC", "out.EXS", kWindowsPathSyntax},
+      {"sub.dir/medical", "\n", "sub.dir/medical.EXC", "Object file [sub.dir/medical.EXS]: \r\n",
+       "SUB.DIR/MEDICAL.EXC", "sub.dir/medical.EXS", kWindowsPathSyntax},
   };
   for (const NamesCase& c : cases) {
-    SCOPED_TRACE(c.tail + " / " + c.keyboard);
+    SCOPED_TRACE(testing::Message()
+                 << "row " << &c - cases << ": " << c.tail << " / " << c.keyboard);
     FakePlatform fake(c.tail);
+    fake.SetPathSyntax(c.syntax);
     fake.AddFile(c.source_file, kRules);
     fake.AddDirectory("/home/me");
-    fake.QueueKeyboardInput(c.keyboard);
-    EXPECT_EQ(RunProgram(fake), 0);
-    EXPECT_EQ(AfterBanner(fake), c.prompts + MedicalReport(c.compiling, UpperCased(c.created)));
-    EXPECT_EQ(fake.files_created(), std::vector<std::string>{c.created});
-  }
-}
-
-struct PathCase {
-  PathSyntax syntax;
-  NamesCase names;
-};
-
-// The dot search, the default extension and the end of the base name look
-// at the last path component alone.
-TEST(FileMode, TheDotThatCountsIsInTheLastPathComponent) {
-  const PathCase cases[] = {
-      {kPosixPathSyntax,
-       {"./medical.exc", "\n", "./medical.exc", "Object file [./medical.EXS]: \r\n",
-        "./MEDICAL.EXC", "./medical.EXS"}},
-      {kPosixPathSyntax,
-       {"../medical.exc", "\n", "../medical.exc", "Object file [../medical.EXS]: \r\n",
-        "../MEDICAL.EXC", "../medical.EXS"}},
-      {kPosixPathSyntax,
-       {"dict.v2/medical", "\n", "dict.v2/medical.EXC", "Object file [dict.v2/medical.EXS]: \r\n",
-        "DICT.V2/MEDICAL.EXC", "dict.v2/medical.EXS"}},
-      {kPosixPathSyntax,
-       {"", "dict.v2/medical\ndict.v2/out\n", "dict.v2/medical.exc",
-        "Source file [.EXC]: \r\nObject file [DICT.V2/MEDICAL.EXS]: \r\n", "DICT.V2/MEDICAL.EXC",
-        "dict.v2/OUT.EXS"}},
-      {kPosixPathSyntax,
-       {"medical dict.v2/out", "", "medical.exc", "", "MEDICAL.EXC", "dict.v2/out.EXS"}},
-      {kPosixPathSyntax,
-       {"dict.v2/.medical", "\n", "dict.v2/.medical", "Object file [dict.v2/.EXS]: \r\n",
-        "DICT.V2/.MEDICAL", "dict.v2/.EXS"}},
-      // A backslash is a character of a POSIX name like any other.
-      {kPosixPathSyntax,
-       {"..\\medical.exc", "\n", "..\\medical.exc", "Object file [.EXS]: \r\n", "..\\MEDICAL.EXC",
-        ".EXS"}},
-      {kPosixPathSyntax,
-       {"c:\\sub.dir\\medical out", "", "c:\\sub.dir\\medical", "", "C:\\SUB.DIR\\MEDICAL",
-        "out.EXS"}},
-      {kPosixPathSyntax,
-       {"c:\\sub.dir\\medical", "\n", "c:\\sub.dir\\medical", "Object file [c:\\sub.EXS]: \r\n",
-        "C:\\SUB.DIR\\MEDICAL", "c:\\sub.EXS"}},
-      {kWindowsPathSyntax,
-       {"..\\medical.exc", "\n", "..\\medical.exc", "Object file [..\\medical.EXS]: \r\n",
-        "..\\MEDICAL.EXC", "..\\medical.EXS"}},
-      {kWindowsPathSyntax,
-       {"c:\\sub.dir\\medical", "\n", "c:\\sub.dir\\medical.EXC",
-        "Object file [c:\\sub.dir\\medical.EXS]: \r\n", "C:\\SUB.DIR\\MEDICAL.EXC",
-        "c:\\sub.dir\\medical.EXS"}},
-      {kWindowsPathSyntax, {"c:medical out", "", "c:medical.EXC", "", "C:MEDICAL.EXC", "out.EXS"}},
-      {kWindowsPathSyntax,
-       {"sub.dir/medical", "\n", "sub.dir/medical.EXC", "Object file [sub.dir/medical.EXS]: \r\n",
-        "SUB.DIR/MEDICAL.EXC", "sub.dir/medical.EXS"}},
-  };
-  for (const PathCase& p : cases) {
-    const NamesCase& c = p.names;
-    SCOPED_TRACE(c.tail + " / " + c.keyboard);
-    FakePlatform fake(c.tail);
-    fake.SetPathSyntax(p.syntax);
-    fake.AddFile(c.source_file, kRules);
     fake.AddDirectory("dict.v2");
     fake.QueueKeyboardInput(c.keyboard);
     EXPECT_EQ(RunProgram(fake), 0);

@@ -12,6 +12,7 @@
 
 #include "driver/run_program.h"
 #include "errors/platform_codes.h"
+#include "output/object_examples.h"
 #include "platform/fake_platform.h"
 #include "support/expected_output.h"
 
@@ -47,108 +48,29 @@ std::optional<std::string> Compile(const std::string& source, const std::string&
   return fake.file(object);
 }
 
-// The listing header of a file of `rules` rules.
-std::string Header(const std::string& name, const std::string& layout, int rules, bool foreign,
-                   const std::string& rebuild) {
-  return ListingHeader(name, layout, std::to_string(rules), rebuild, foreign);
-}
-
-// The worked example of the object layouts, (A)NODE=AE, in each layout.
+// Each worked example is listed as the lister writes it, with an exact
+// round trip.
 TEST(ListMode, ListsTheWorkedObjectExamplesExactly) {
-  const std::string node = "(A)NODEey;";
-  const std::string foreign = "(\xe9)ey;";
-  struct Case {
-    std::string name;
-    std::string bytes;
-    std::string listing;
-  };
-  const Case cases[] = {
-      {"medical.exs", node + Bytes({13, 28, 0}),
-       Header("medical.exs", "plain", 1, false, "medical.exc medical.exs") + "(A)NODE=AE\r\n"},
-      {"medical.exh", node + Bytes({13}),
-       Header("medical.exh", "chained", 1, false, "medical.exc medical.exh /C") + "(A)NODE=AE\r\n"},
-      {"medical.exa", Bytes({13, 30, 1, 76, 0}) + node + Bytes({13, 28, 0, 1, 85, 0}),
-       Header("medical.exa", "autoload", 1, false, "medical.exc medical.exa /A") +
-           "(A)NODE=AE\r\n"},
-      {"MEDICAL.EXA",
-       Bytes({13, 30, 1, 49, 56, 71, 0, 1, 76, 0}) + node + "\r" + foreign +
-           Bytes({13, 28, 0, 1, 85, 0}),
-       Header("MEDICAL.EXA", "autoload", 2, true, "MEDICAL.exc MEDICAL.EXA /A") +
-           "(A)NODE=AE\r\n(\xe9)=AE\r\n"},
-      {"dir/medical.EXS", Bytes({13, 30, 1, 76, 0}) + node + Bytes({13, 1, 85, 0}),
-       Header("medical.EXS", "chained and autoload", 1, false, "medical.exc /C /A") +
-           "; then press Enter at the object file prompt, which offers medical.EXA\r\n"
-           "(A)NODE=AE\r\n"},
-      {"two.exs", node + "\r(PH)ONEeFhN;\r" + Bytes({28, 0}),
-       Header("two.exs", "plain", 2, false, "two.exc two.exs") +
-           "(A)NODE=AE\r\n(PH)ONE=F OW N\r\n"},
-      {"none.exs", Bytes({28, 0}), Header("none.exs", "plain", 0, false, "none.exc none.exs")},
-      {"none.exh", "", Header("none.exh", "chained", 0, false, "none.exc none.exh /C")},
-      {"none.exa", Bytes({13, 30, 1, 76, 0, 28, 0, 1, 85, 0}),
-       Header("none.exa", "autoload", 0, false, "none.exc none.exa /A")},
-      {"none.x", Bytes({13, 30, 1, 76, 0, 1, 85, 0}),
-       Header("none.x", "chained and autoload", 0, false, "none.exc /C /A") +
-           "; then press Enter at the object file prompt, which offers none.EXA\r\n"},
-      // Names the command line cannot pass give way to a plain one; the
-      // source never takes the object's own name.
-      {"my table.exs", node + Bytes({13, 28, 0}),
-       Header("my table.exs", "plain", 1, false, "table.exc table.exs") + "(A)NODE=AE\r\n"},
-      {"rules", node + Bytes({13, 28, 0}),
-       Header("rules", "plain", 1, false, "rules.exc rules") + "(A)NODE=AE\r\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Listed listed = List({{c.name, c.bytes}}, {c.name});
+  for (const WorkedObject& object : WorkedObjects()) {
+    SCOPED_TRACE(object.name);
+    const Listed listed = List({{object.name, object.bytes}}, {object.name});
     EXPECT_EQ(listed.status, 0) << listed.err;
-    EXPECT_EQ(listed.out, c.listing);
+    EXPECT_EQ(listed.out, object.listing);
     EXPECT_EQ(listed.err, "");
   }
 }
 
 TEST(ListMode, ReportsEveryDamageWithItsOffset) {
-  struct Case {
-    std::string name;
-    std::string bytes;
-    std::string listing;  // after the header
-    std::string errors;
-  };
-  const std::string note1 = "; not an exact round trip: 1 problem, shown on standard error\r\n";
-  const Case cases[] = {
-      {"bad code", "(A)NODEey;\r(A)Bef;\r" + Bytes({28, 0}),
-       note1 + "(A)NODE=AE\r\n; offset 11, 7 bytes not listed: byte 102 ('f') is no phoneme "
-               "code\r\n;   28 41 29 42 65 66 3B\r\n",
-       "t.exs: error: offset 16: byte 102 ('f') is no phoneme code\n"},
-      {"no terminator", "(A)Bey\r",
-       note1 + "; offset 0, 6 bytes not listed: record without the \";\" terminator\r\n"
-               ";   28 41 29 42 65 79\r\n",
-       "t.exs: error: offset 5: record without the \";\" terminator\n"},
-      {"cut off", "(A)NODEey;\r(A)NO",
-       note1 + "(A)NODE=AE\r\n; offset 11, 5 bytes not listed: record runs to the end of the "
-               "file without its CR\r\n;   28 41 29 4E 4F\r\n",
-       "t.exs: error: offset 16: record runs to the end of the file without its CR\n"},
-      {"after the end mark", "(A)NODEey;\r" + Bytes({28, 0}) + "xyz",
-       note1 + "(A)NODE=AE\r\n; offset 13, 3 bytes not listed: bytes after the end mark\r\n"
-               ";   78 79 7A\r\n",
-       "t.exs: error: offset 13: bytes after the end mark\n"},
-      {"an 18G record without foreign characters",
-       Bytes({13, 30, 1, 49, 56, 71, 0, 1, 76, 0}) + "(A)NODEey;\r" + Bytes({28, 0, 1, 85, 0}),
-       note1 + "(A)NODE=AE\r\n",
-       "t.exs: error: offset 2: the \"18G\" record stands, but no rule holds a byte above 127 "
-       "before its pronunciation\n"},
-      {"foreign characters without the 18G record",
-       Bytes({13, 30, 1, 76, 0}) + "(\xe9)ey;\r" + Bytes({28, 0, 1, 85, 0}),
-       note1 + "(\xe9)=AE\r\n",
-       "t.exs: error: offset 5: the rule holds a byte above 127 before its pronunciation, but "
-       "the file lacks the \"18G\" record\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Listed listed = List({{"t.exs", c.bytes}}, {"t.exs"});
+  const std::string note = "; not an exact round trip: 1 problem, shown on standard error\r\n";
+  for (const DamagedObject& object : DamagedObjects()) {
+    SCOPED_TRACE(object.what);
+    const Listed listed = List({{"t.exs", object.bytes}}, {"t.exs"});
     EXPECT_EQ(listed.status, 1);
     const std::size_t body = listed.out.find("\r\n; not an exact");
     ASSERT_NE(body, std::string::npos) << listed.out;
-    EXPECT_EQ(listed.out.substr(body + 2), c.listing);
-    EXPECT_EQ(listed.err, c.errors);
+    EXPECT_EQ(listed.out.substr(body + 2), note + object.body);
+    EXPECT_EQ(listed.err, "t.exs: error: offset " + std::to_string(object.problem.offset) + ": " +
+                              object.problem.text + "\n");
   }
 }
 
@@ -160,7 +82,7 @@ TEST(ListMode, AnObjectNamedLikeASourceIsNoExactRoundTrip) {
     const Listed listed = List({{name, "(A)NODEey;\r" + Bytes({28, 0})}}, {name});
     const std::string base = name.substr(name.find('/') + 1);
     EXPECT_EQ(listed.status, 1);
-    EXPECT_EQ(listed.out, Header(base, "plain", 1, false, base + ".exc " + base) +
+    EXPECT_EQ(listed.out, ListingHeaderOf(base, "plain", 1, false, base + ".exc " + base) +
                               "; not an exact round trip: 1 problem, shown on standard error\r\n"
                               "(A)NODE=AE\r\n");
     EXPECT_EQ(listed.err, name +
@@ -173,22 +95,12 @@ TEST(ListMode, AnObjectNamedLikeASourceIsNoExactRoundTrip) {
 // other files are listed still.
 TEST(ListMode, TellsASourceFileByItsContent) {
   const std::string plain = "(A)NODEey;\r" + Bytes({28, 0});
-  const std::string sources[] = {
-      "(A)NODE=AE\r\n(PH)ONE=F OW N\r\n",
-      "(A)NODE=AE\n; a comment\n",
-      "(A)NODE=AE\r(PH)ONE=F OW N\r",
-      "(A)NODE=AE",
-      "; only a comment\r\n\r\n",
-      "(A)NODE=AE\r\n\x1a\x1a",
-      "(A)NODE=AE\r\n\x1a\0\0 what follows a Ctrl-Z is never read",
-      "\t(A)N\xe9=AE\r\n",
-      "(A)NODE=AE\r\nnot a rule\r\n",
-  };
-  for (const std::string& source : sources) {
+  for (const std::string& source : SourceTexts()) {
     SCOPED_TRACE(source);
     const Listed listed = List({{"a.exs", source}, {"b.exs", plain}}, {"a.exs", "b.exs"});
     EXPECT_EQ(listed.status, 1);
-    EXPECT_EQ(listed.out, Header("b.exs", "plain", 1, false, "b.exc b.exs") + "(A)NODE=AE\r\n");
+    EXPECT_EQ(listed.out,
+              ListingHeaderOf("b.exs", "plain", 1, false, "b.exc b.exs") + "(A)NODE=AE\r\n");
     EXPECT_EQ(listed.err, "a.exs: error: this is a source file, not an object file\n");
   }
 }
@@ -196,16 +108,7 @@ TEST(ListMode, TellsASourceFileByItsContent) {
 // And an object file is listed as one, though it holds no framing or no
 // rule.
 TEST(ListMode, TakesTextRecordsThatAreRulesForAnObjectFile) {
-  const std::string objects[] = {
-      "(A)NODEey;\r",              // chained: rules and nothing else
-      "(A)NODE=AE\r(A)NODEey;\r",  // a damaged one
-      "",                          // an empty chained table
-      Bytes({28, 0}),              // an empty plain one
-      "(A)NODE=AE\r\n" + Bytes({28, 0}),
-      "(A)Bey\r",  // a record that lost its terminator
-      "notes, neither rules nor comments\r\n",
-  };
-  for (const std::string& object : objects) {
+  for (const std::string& object : ObjectTexts()) {
     SCOPED_TRACE(object);
     const Listed listed = List({{"t.exs", object}}, {"t.exs"});
     EXPECT_EQ(listed.out.rfind("; t.exs: object file listed by compile --list\r\n", 0), 0U);
@@ -232,8 +135,9 @@ TEST(ListMode, ListsTheOtherFilesWhenOneCannotBeRead) {
   const Listed listed = List({{"a.exs", plain}, {"b.exs", plain}, {"dir/x", ""}},
                              {"a.exs", "missing.exs", "dir", "b.exs"});
   EXPECT_EQ(listed.status, 2);
-  EXPECT_EQ(listed.out, Header("a.exs", "plain", 1, false, "a.exc a.exs") + "(A)NODE=AE\r\n\r\n" +
-                            Header("b.exs", "plain", 1, false, "b.exc b.exs") + "(A)NODE=AE\r\n");
+  EXPECT_EQ(listed.out,
+            ListingHeaderOf("a.exs", "plain", 1, false, "a.exc a.exs") + "(A)NODE=AE\r\n\r\n" +
+                ListingHeaderOf("b.exs", "plain", 1, false, "b.exc b.exs") + "(A)NODE=AE\r\n");
   // In the words of every mode: the operation, the file and the host's own words.
   EXPECT_EQ(listed.err,
             "compile: error: cannot open object file 'missing.exs': File not found\n"
@@ -249,7 +153,7 @@ TEST(ListMode, ReportsAFailedReadAndGoesOn) {
   fake.FailNext(Operation::kRead, kCodeInvalidHandle);
   EXPECT_EQ(RunProgram(fake), 2);
   EXPECT_EQ(fake.console_bytes(),
-            Header("b.exs", "plain", 1, false, "b.exc b.exs") + "(A)NODE=AE\r\n");
+            ListingHeaderOf("b.exs", "plain", 1, false, "b.exc b.exs") + "(A)NODE=AE\r\n");
   EXPECT_EQ(fake.diagnostic_bytes(),
             "compile: error: cannot read object file 'a.exs': Invalid handle\n");
 }
@@ -267,11 +171,11 @@ TEST(ListMode, EscapesTheListingOnlyOnATerminal) {
     fake.SetOutputIsTerminal(on_terminal);
     EXPECT_EQ(RunProgram(fake), 0);
     const std::string listing =
-        Header(name, "plain", 1, false, "e\x1b[5m.exc " + name) + "(Q\x1b[5M)X=AE\r\n";
-    EXPECT_EQ(fake.console_bytes(),
-              on_terminal ? Header("e^[[5m.exs", "plain", 1, false, "e^[[5m.exc e^[[5m.exs") +
-                                "(Q^[[5M)X=AE\r\n"
-                          : listing);
+        ListingHeaderOf(name, "plain", 1, false, "e\x1b[5m.exc " + name) + "(Q\x1b[5M)X=AE\r\n";
+    EXPECT_EQ(fake.console_bytes(), on_terminal ? ListingHeaderOf("e^[[5m.exs", "plain", 1, false,
+                                                                  "e^[[5m.exc e^[[5m.exs") +
+                                                      "(Q^[[5M)X=AE\r\n"
+                                                : listing);
   }
 }
 

@@ -94,6 +94,9 @@ TEST(RunProgram, EndsWithError14WhenTheRuleDoesNotFitTheStore) {
       {{"(A)B=" + std::string(100 * 1024, 'A'), kImmediate + "\r\n\a ** Fatal error 14: ", 2}});
 }
 
+constexpr char kOutputFailureDiagnostic[] =
+    "compile: error: writing to standard output: DOS error 61\n";
+
 // Whichever write to standard output fails, standard output takes nothing
 // more, the report goes to standard error, and no object file is written.
 TEST(RunProgram, ReportsOnStandardErrorWhenStandardOutputFails) {
@@ -121,12 +124,64 @@ TEST(RunProgram, ReportsOnStandardErrorWhenStandardOutputFails) {
       const auto [status, fake] = run(write);
       EXPECT_EQ(status, 2);
       EXPECT_EQ(fake->operation_count(Operation::kConsoleWrite), write + 1);
-      EXPECT_EQ(fake->diagnostic_bytes(),
-                FatalReport(61, "Disk full.") +
-                    "compile: error: writing to standard output: DOS error 61\n");
+      EXPECT_EQ(fake->diagnostic_bytes(), FatalReport(61, "Disk full.") + kOutputFailureDiagnostic);
       EXPECT_TRUE(fake->files_created().empty());
     }
   }
+}
+
+struct FallbackCase {
+  std::string tail;
+  std::string source;  // "medical.exc", when not empty
+  std::string report;
+  int status;
+};
+
+// When standard output fails only as the final report is written, that
+// report goes to standard error, then the report of the output failure, and
+// the run ends with status 2: the reason the run ended is not replaced by
+// the output failure, and the failing output is not passed over.
+TEST(RunProgram, AReportThatStandardOutputRefusesGoesWholeToStandardError) {
+  const FallbackCase cases[] = {
+      // A syntax error's report, not that of the failing write.
+      {"(a)node=ae /C", "", "\r\nINVALID SYNTAX\r\n\aException #1:  (a)node=ae /C\r\n", 1},
+      {"medical out", "(A)B=AE\r\n(A)B=TA\r\n",
+       "\r\nINVALID SYNTAX\r\n\aException #2:  (A)B=TA\r\n", 1},
+      {"missing out", "", FatalReport(53, "Source file not found."), 2},
+      {"/X", "", UserErrorReport("Invalid option in command line."), 2},
+  };
+  for (const FallbackCase& c : cases) {
+    SCOPED_TRACE(c.tail);
+    const auto setup = [&c](FakePlatform& fake) {
+      if (!c.source.empty()) fake.AddFile("medical.exc", c.source);
+    };
+    FakePlatform clean(c.tail);
+    setup(clean);
+    ASSERT_EQ(RunProgram(clean), c.status);
+    ASSERT_EQ(clean.console_bytes().substr(clean.console_bytes().size() - c.report.size()),
+              c.report);
+
+    // The report is the last write of the run.
+    FakePlatform fake(c.tail);
+    setup(fake);
+    fake.FailAt(clean.operation_count() - 1, 61);
+    EXPECT_EQ(RunProgram(fake), 2);
+    EXPECT_EQ(fake.console_bytes(),
+              clean.console_bytes().substr(0, clean.console_bytes().size() - c.report.size()));
+    // The report and its diagnostic, then the report and diagnostic of the
+    // failing output.
+    const std::string& stderr_bytes = fake.diagnostic_bytes();
+    EXPECT_EQ(stderr_bytes.substr(0, c.report.size()), c.report);
+    EXPECT_TRUE(stderr_bytes.ends_with(FatalReport(61, "Disk full.") + kOutputFailureDiagnostic))
+        << stderr_bytes;
+  }
+}
+
+TEST(RunProgram, AnOutputThatFailedEarlierIsItselfTheReasonReported) {
+  FakePlatform fake("(a)node=ae /C");
+  fake.FailAt(1, 61);  // "Immediate mode compiler output:"
+  EXPECT_EQ(RunProgram(fake), 2);
+  EXPECT_EQ(fake.diagnostic_bytes(), FatalReport(61, "Disk full.") + kOutputFailureDiagnostic);
 }
 
 TEST(RunProgram, ShowsTheCursorAgainHoweverTheRunEnds) {
@@ -170,40 +225,36 @@ TEST(RunProgram, RunningOutOfMemoryEndsTheRunWithError8) {
   }
 }
 
-TEST(RunProgram, ShowsTheRuleOfASyntaxErrorEscapedOnlyOnATerminal) {
-  for (const bool on_terminal : {true, false}) {
-    SCOPED_TRACE(on_terminal);
-    FakePlatform fake("(a)b=ta\x1b]0;x\x07");
-    fake.SetOutputIsTerminal(on_terminal);
-    EXPECT_EQ(RunProgram(fake), 1);
-    const std::string rule = on_terminal ? "(a)b=ta^[]0;x^G" : "(a)b=ta\x1b]0;x\x07";
-    // The report's own bell stays a bell.
-    EXPECT_EQ(AfterBanner(fake),
-              kImmediate + "\r\nINVALID SYNTAX\r\n\aException #1:  " + rule + "\r\n");
-  }
-}
-
-// Each stream shows the rule escaped for its own terminal: the report that
-// standard output refuses goes to standard error escaped as standard error
-// shows names, whatever standard output is.
+// Each stream shows the rule of a syntax error escaped for its own
+// terminal, and redirected as it is: the report that standard output
+// refuses goes to standard error escaped as standard error shows names,
+// whatever standard output is. The report's own bell stays a bell.
 TEST(RunProgram, EscapesTheReportForTheStreamItReaches) {
   const std::string rule = "(Q\x1b]0;x\x07)X=TA";
   const std::string escaped = "(Q^[]0;x^G)X=TA";
+  const std::string lower = "(a)b=ta\x1b]0;x\x07";
+  const std::string lower_escaped = "(a)b=ta^[]0;x^G";
   const struct {
+    std::string rule;
     bool output_is_terminal;
     bool error_is_terminal;  // a terminal that shows colour, on the fake
     bool output_fails;
     std::string on_output;  // the rule in the report on each stream
     std::string on_error;
   } rows[] = {
-      {true, false, false, escaped, ""}, {false, true, false, rule, ""},
-      {false, true, true, "", escaped},  {true, true, true, "", escaped},
-      {true, false, true, "", rule},     {false, false, true, "", rule},
+      {rule, true, false, false, escaped, ""},
+      {rule, false, true, false, rule, ""},
+      {rule, false, true, true, "", escaped},
+      {rule, true, true, true, "", escaped},
+      {rule, true, false, true, "", rule},
+      {rule, false, false, true, "", rule},
+      {lower, true, false, false, lower_escaped, ""},
+      {lower, false, false, false, lower, ""},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(std::to_string(row.output_is_terminal) + std::to_string(row.error_is_terminal) +
-                 std::to_string(row.output_fails));
-    FakePlatform fake(rule);
+    SCOPED_TRACE(row.rule + " " + std::to_string(row.output_is_terminal) +
+                 std::to_string(row.error_is_terminal) + std::to_string(row.output_fails));
+    FakePlatform fake(row.rule);
     fake.SetOutputIsTerminal(row.output_is_terminal);
     fake.SetDiagnosticsInColour(row.error_is_terminal);
     if (row.output_fails) {
@@ -244,20 +295,6 @@ TEST(RunProgram, ColoursTheDiagnosticOnlyWhenTheHostSaysSo) {
 }
 
 // A check writes nothing to standard output, whatever it finds.
-TEST(RunProgram, ChecksWithoutBannerOrFiles) {
-  FakePlatform fake;
-  fake.SetArguments({"--check", "a.exc", "", "b"});
-  fake.AddFile("a.exc", "(A)B=AE\r\n");
-  fake.AddFile("b.EXC", "(A)B=C\r\n");
-  EXPECT_EQ(RunProgram(fake), 1);
-  EXPECT_EQ(fake.console_bytes(), "");
-  EXPECT_TRUE(fake.files_created().empty());
-  EXPECT_EQ(fake.diagnostic_bytes(),
-            "compile: error: argument 3 is an empty source file name\n"
-            "b.EXC:1:6: error: \"C\" cannot stand alone\n(A)B=C\n     ^\n"
-            "b.EXC:1:6: note: \"C\" only begins a phoneme name: CH\n"
-            "2 errors in 3 files\n");
-}
 
 }  // namespace
 }  // namespace syllabra

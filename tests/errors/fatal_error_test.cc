@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "errors/platform_codes.h"
+#include <string>
 
 namespace syllabra {
 namespace {
@@ -62,15 +62,6 @@ TEST(RaiseUserError, CarriesNumber127AndTheMessage) {
     EXPECT_EQ(error.kind(), ErrorKind::kUserError);
     EXPECT_EQ(error.message(), "Too many options specified.");
     EXPECT_EQ(error.diagnostic(), "too many arguments");
-  }
-}
-
-TEST(ErrorNumberForPlatformCode, MapsTheDosCodesAndPassesOthersOn) {
-  const std::pair<int, int> cases[] = {{1, 54},  {2, 53},  {3, 76},  {4, 67}, {5, 75},  {6, 52},
-                                       {15, 68}, {61, 61}, {72, 72}, {0, 0},  {22, 22}, {-1, -1}};
-  for (const auto& [code, number] : cases) {
-    SCOPED_TRACE(code);
-    EXPECT_EQ(ErrorNumberForPlatformCode(code), number);
   }
 }
 

@@ -576,79 +576,44 @@ TEST_F(PosixPtyTest, FatalErrorAfterProgressShowsCursorAgain) {
   EXPECT_TRUE(TemporaryObjectFiles(directory_).empty());
 }
 
-// With the output in a file, the terminal receives the diagnostic alone, in
-// colour, and no cursor work.
-TEST_F(PosixPtyTest, DiagnosticComesInColourOnTheTerminal) {
-  ::unsetenv("NO_COLOR");
-  WriteFile(directory_ / "src.exc", kThreeRules);
-  PtyRun run(directory_, {"src.exc", "missing/out.exs"}, Output::kFile);
-  ASSERT_TRUE(run.started());
-  const int status = run.Finish();
-
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);
-  const std::string log = ReadFile(directory_ / "out.log");
-  EXPECT_TRUE(
-      log.ends_with("    100% complete.\r\n    Total RAM used: 23 bytes.\r\n"
-                    "    Writing object file to MISSING/OUT.EXS.\r\n"
-                    "\r\n\a ** Fatal error 76: Source file not found.\r\n"))
-      << PtyRun::Printable(log);
-  EXPECT_EQ(log.find('\x1b'), std::string::npos);
-  EXPECT_EQ(PtyRun::Printable(run.terminal()),
-            PtyRun::Printable(
-                "\x1b[01m\x1b[Kcompile:\x1b[m\x1b[K \x1b[01;31m\x1b[Kerror:\x1b[m\x1b[K "
-                "cannot create object file 'missing/out.exs': No such file or directory\n"));
-  EXPECT_TRUE(TemporaryObjectFiles(directory_).empty());
-}
-
-// NO_COLOR with a value turns the colours off, on a terminal too.
-TEST_F(PosixPtyTest, NoColorKeepsTheDiagnosticPlain) {
-  ::setenv("NO_COLOR", "1", 1);
-  WriteFile(directory_ / "src.exc", kThreeRules);
-  PtyRun run(directory_, {"src.exc", "missing/out.exs"}, Output::kFile);
-  ASSERT_TRUE(run.started());
-  const int status = run.Finish();
-  ::unsetenv("NO_COLOR");
-
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);
-  EXPECT_EQ(PtyRun::Printable(run.terminal()),
-            PtyRun::Printable("compile: error: cannot create object file 'missing/out.exs': No "
-                              "such file or directory\n"));
-}
-
-// A terminal that says it takes no escape sequences gets no colour either,
-// as gcc has it; any other terminal does.
-TEST_F(PosixPtyTest, TermDumbKeepsTheDiagnosticPlain) {
-  ::unsetenv("NO_COLOR");
-  const char* const saved = std::getenv("TERM");
-  const std::string saved_term = saved == nullptr ? "" : saved;
-  struct Row {
-    const char* term;
-    std::string diagnostic;
-  };
+// With the output in a file, the terminal receives the diagnostic alone and
+// no cursor work: in gcc's colours, unless NO_COLOR has a value or the
+// terminal says it takes no escape sequences, as gcc has it.
+TEST_F(PosixPtyTest, TheDiagnosticOnTheTerminalIsInColourUnlessTurnedOff) {
+  ::unsetenv("NO_COLOR");  // the child inherits the environment
   const std::string message =
       "cannot create object file 'missing/out.exs': No such file or directory\n";
-  const Row rows[] = {
-      {"dumb", "compile: error: " + message},
-      {"xterm",
-       "\x1b[01m\x1b[Kcompile:\x1b[m\x1b[K \x1b[01;31m\x1b[Kerror:\x1b[m\x1b[K " + message},
+  const std::string plain = "compile: error: " + message;
+  const std::string coloured =
+      "\x1b[01m\x1b[Kcompile:\x1b[m\x1b[K \x1b[01;31m\x1b[Kerror:\x1b[m\x1b[K " + message;
+  const struct {
+    Variables variables;
+    std::string diagnostic;
+  } rows[] = {
+      {kSingleByteLocale, coloured},  // the terminal of the tests' own environment
+      {{"LANG=C", kNoColour}, plain},
+      {{"LANG=C", "TERM=dumb"}, plain},
+      {{"LANG=C", "TERM=xterm"}, coloured},
   };
   WriteFile(directory_ / "src.exc", kThreeRules);
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.term);
-    ::setenv("TERM", row.term, 1);
-    PtyRun run(directory_, {"src.exc", "missing/out.exs"}, Output::kFile);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.variables.back());
+    PtyRun run(directory_, {"src.exc", "missing/out.exs"}, Output::kFile, Session::kLeader,
+               row.variables);
     ASSERT_TRUE(run.started());
     const int status = run.Finish();
+
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
+    const std::string log = ReadFile(directory_ / "out.log");
+    EXPECT_TRUE(
+        log.ends_with("    100% complete.\r\n    Total RAM used: 23 bytes.\r\n"
+                      "    Writing object file to MISSING/OUT.EXS.\r\n"
+                      "\r\n\a ** Fatal error 76: Source file not found.\r\n"))
+        << PtyRun::Printable(log);
+    EXPECT_EQ(log.find('\x1b'), std::string::npos);
     EXPECT_EQ(PtyRun::Printable(run.terminal()), PtyRun::Printable(row.diagnostic));
-  }
-  if (saved == nullptr) {
-    ::unsetenv("TERM");
-  } else {
-    ::setenv("TERM", saved_term.c_str(), 1);
+    EXPECT_TRUE(TemporaryObjectFiles(directory_).empty());
   }
 }
 

@@ -1,11 +1,13 @@
-// Where a malformed rule is faulty, and the diagnostic that says so.
+// Where a malformed rule is faulty, and the report and the diagnostic
+// that say so.
+#include "compiler/rule_syntax_error.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 
 #include "compiler/compile_exception.h"
-#include "compiler/rule_syntax_error.h"
 
 namespace syllabra {
 namespace {
@@ -142,6 +144,13 @@ TEST(SyntaxErrorDiagnostic, ColoursAsGccDoes) {
             "(A)B=C\n     \x1b[01;32m\x1b[K^\x1b[m\x1b[K\n"
             "\x1b[01m\x1b[Ksrc.exc:11:6:\x1b[m\x1b[K \x1b[01;36m\x1b[Knote:\x1b[m\x1b[K "
             "\"C\" only begins a phoneme name: CH\n");
+}
+
+TEST(SyntaxErrorReport, ShowsTheRuleOnTheBellLine) {
+  EXPECT_EQ(SyntaxErrorReport(RuleSyntaxError(1, "(a)b=ta")),
+            "\r\nINVALID SYNTAX\r\n\aException #1:  (a)b=ta\r\n");
+  EXPECT_EQ(SyntaxErrorReport(RuleSyntaxError(2001, "")),
+            "\r\nINVALID SYNTAX\r\n\aException #2001:  \r\n");
 }
 
 }  // namespace

@@ -1,0 +1,192 @@
+// Putting bytes in place under a name, whole or not at all, on the fake:
+// by a rename or in place, what a failure leaves, which links are
+// followed, and the temporaries that killed runs left.
+#include "output/replace_file.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/fake_platform.h"
+#include "support/raised_error.h"
+
+namespace syllabra {
+namespace {
+
+int ReplaceError(FakePlatform& fake, const std::string& name) {
+  return RaisedErrorNumber([&] { ReplaceFile(fake.files(), name, "new bytes"); });
+}
+
+TEST(ReplaceFile, KeepsTheOldFileWhenAnyStepFails) {
+  struct Case {
+    const char* name;
+    std::function<void(FakePlatform&)> fault;
+    int number;
+  };
+  const Case cases[] = {
+      {"disk full", [](FakePlatform& f) { f.SetFreeSpace(4); }, 61},
+      {"no room at all", [](FakePlatform& f) { f.SetFreeSpace(0); }, 61},
+      {"failed create", [](FakePlatform& f) { f.FailNext(Operation::kCreate, 5); }, 75},
+      {"failed write", [](FakePlatform& f) { f.FailNext(Operation::kWrite, 72); }, 72},
+      {"failed sync", [](FakePlatform& f) { f.FailNext(Operation::kSync, 72); }, 72},
+      {"failed rename", [](FakePlatform& f) { f.FailNext(Operation::kCommit, 6); }, 52},
+      {"read-only file", [](FakePlatform& f) { f.SetReadOnly("out.exs"); }, 75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fake;
+    fake.AddFile("out.exs", "old");
+    c.fault(fake);
+    EXPECT_EQ(ReplaceError(fake, "out.exs"), c.number);
+    EXPECT_EQ(fake.file("out.exs"), "old");
+    EXPECT_EQ(fake.file_names(), std::vector<std::string>{"out.exs"}) << "no temporary is left";
+  }
+}
+
+// How the file under the name takes the new content: by a rename,
+// or in place, where a rename would change what the user has.
+TEST(ReplaceFile, WritesInPlaceWhereARenameWouldChangeTheFile) {
+  struct Case {
+    const char* name;
+    std::function<void(FakePlatform&)> setup;
+    bool in_place;
+  };
+  const Case cases[] = {
+      {"its only link", [](FakePlatform&) {}, false},
+      {"a second hard link", [](FakePlatform& f) { f.AddHardLink("out.exs", "copy.exs"); }, true},
+      {"what a new file cannot take", [](FakePlatform& f) { f.SetKeptOnlyInPlace("out.exs"); },
+       true},
+      {"a name that cannot be renamed over", [](FakePlatform& f) { f.SetRenameRefused("out.exs"); },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fake;
+    fake.AddFile("out.exs", "old and longer");
+    c.setup(fake);
+    // A new file is written as any; the old one, once locked, only with
+    // interrupts held.
+    bool held_while_writing = true;
+    bool locked = false;
+    fake.SetOperationHook([&](std::size_t, Operation operation) {
+      locked = locked || operation == Operation::kLock;
+      if (operation == Operation::kWrite || operation == Operation::kTruncate ||
+          operation == Operation::kSync) {
+        held_while_writing = held_while_writing && fake.interrupts_held() == locked;
+      }
+    });
+    EXPECT_EQ(ReplaceError(fake, "out.exs"), 0);
+    EXPECT_EQ(fake.file("out.exs"), "new bytes");
+    EXPECT_EQ(fake.operation_count(Operation::kLock), c.in_place ? 1u : 0u);
+    EXPECT_EQ(fake.operation_count(Operation::kTruncate), c.in_place ? 1u : 0u);
+    EXPECT_TRUE(held_while_writing) << "interrupts are held exactly while writing in place";
+    for (const std::string& name : fake.file_names()) {
+      EXPECT_FALSE(name.starts_with(".compile-")) << "no temporary is left";
+    }
+    EXPECT_TRUE(fake.files_created().empty() == c.in_place);
+  }
+}
+
+// Written in place, the file is the old content or the new one, never a
+// mix: a failure at any step puts every old byte back.
+TEST(ReplaceFile, InPlaceEveryFailurePutsTheWholeOldContentBack) {
+  const std::string old_content(5000, 'o');
+  for (const Operation operation : {Operation::kLock, Operation::kRead, Operation::kWrite,
+                                    Operation::kTruncate, Operation::kSync}) {
+    SCOPED_TRACE(static_cast<int>(operation));
+    FakePlatform fake;
+    fake.AddFile("out.exs", old_content);
+    fake.AddHardLink("out.exs", "copy.exs");
+    fake.FailNext(operation, 72);
+    EXPECT_EQ(ReplaceError(fake, "out.exs"), 72);
+    EXPECT_EQ(fake.file("out.exs"), old_content);
+    EXPECT_EQ(fake.file("copy.exs"), old_content);
+  }
+  FakePlatform full;
+  full.AddFile("out.exs", "old");
+  full.AddHardLink("out.exs", "copy.exs");
+  full.SetFreeSpace(5);
+  EXPECT_EQ(ReplaceError(full, "out.exs"), 61);
+  EXPECT_EQ(full.file("copy.exs"), "old");
+}
+
+TEST(ReplaceFile, InPlaceRefusesAFileTooLargeToHoldBack) {
+  FakePlatform fake;
+  const std::string big((std::size_t{1} << 20) + 1, 'b');
+  fake.AddFile("big.exs", big);
+  fake.AddHardLink("big.exs", "other.exs");
+  EXPECT_EQ(ReplaceError(fake, "big.exs"), 75);
+  EXPECT_EQ(fake.file("big.exs"), big);
+  EXPECT_EQ(fake.operation_count(Operation::kWrite), 0u);
+}
+
+TEST(ReplaceFile, ADeviceIsWrittenAsItStands) {
+  FakePlatform fake;
+  fake.AddDevice("/dev/null");
+  fake.AddSymbolicLink("fd3.exs", "/dev/null");
+  EXPECT_EQ(ReplaceError(fake, "/dev/null"), 0);
+  EXPECT_EQ(ReplaceError(fake, "fd3.exs"), 0);
+  EXPECT_EQ(fake.file("/dev/null"), "new bytesnew bytes");
+  EXPECT_TRUE(fake.files_created().empty());
+}
+
+// In a shared folder a link is followed only when its owner could have
+// written the file anyway: the user running the program or the folder's.
+TEST(ReplaceFile, FollowsALinkInASharedFolderOnlyFromATrustedOwner) {
+  struct Case {
+    const char* name;
+    int folder_owner;
+    int link_owner;
+    bool followed;
+  };
+  constexpr int kRunner = FakePlatform::kRunner;
+  const Case cases[] = {
+      {"the runner's link in another's folder", 1, kRunner, true},
+      {"the folder owner's link", 1, 1, true},
+      {"a third user's link", 1, 2, false},
+      {"another's link in the runner's folder", kRunner, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fake;
+    fake.SetSharedFolder("/tmp", c.folder_owner);
+    fake.AddFile("/etc/passwd", "root");
+    fake.AddSymbolicLink("/tmp/evil.exs", "/etc/passwd", c.link_owner);
+    EXPECT_EQ(ReplaceError(fake, "/tmp/evil.exs"), c.followed ? 0 : 75);
+    EXPECT_EQ(fake.file("/etc/passwd"), c.followed ? "new bytes" : "root");
+  }
+}
+
+TEST(ReplaceFile, FollowsALinkThroughAFolderOnTheWay) {
+  FakePlatform fake;
+  fake.AddFile("/data/dict/out.exs", "old");
+  fake.AddSymbolicLink("/work/dict", "/data/dict");
+  EXPECT_EQ(ReplaceError(fake, "/work/dict/OUT.EXS"), 0);
+  EXPECT_EQ(fake.file("/data/dict/out.exs"), "new bytes");
+  FakePlatform loop;
+  loop.AddSymbolicLink("a.exs", "b.exs");
+  loop.AddSymbolicLink("b.exs", "a.exs");
+  EXPECT_EQ(ReplaceError(loop, "a.exs"), 64);
+}
+
+// What runs killed before their rename left is removed, and nothing else.
+TEST(ReplaceFile, RemovesOnlyAbandonedTemporariesOfItsOwn) {
+  FakePlatform fake;
+  fake.AddFile("out.exs", "old");
+  fake.AddFile(".compile-123-0", "left by a killed run");
+  fake.AddFile(".compile-124-0", "another user's", 1);
+  fake.AddFile(".compile-125-0", "a live run's");
+  fake.SetLockedByAnotherRun(".compile-125-0");
+  fake.AddFile(".compile-126-0", "a second link");
+  fake.AddHardLink(".compile-126-0", "kept.exs");
+  EXPECT_EQ(ReplaceError(fake, "out.exs"), 0);
+  EXPECT_EQ(fake.file(".compile-123-0"), std::nullopt);
+  EXPECT_EQ(fake.file(".compile-124-0"), "another user's");
+  EXPECT_EQ(fake.file(".compile-125-0"), "a live run's");
+  EXPECT_EQ(fake.file(".compile-126-0"), "a second link");
+}
+
+}  // namespace
+}  // namespace syllabra
