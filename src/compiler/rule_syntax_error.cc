@@ -142,6 +142,9 @@ std::string SyntaxErrorDiagnostic(const RuleSyntaxError& error, DiagnosticStyle 
   const std::string place = DiagnosticPlace(error.place().file, error.place().line, error.column());
   std::string text = DiagnosticLine(place, Severity::kError, SyntaxErrorMessage(error), style);
   text += SourceExcerpt(error.rule(), error.column(), style);
+  if (const std::optional<SyntaxFix> fix = SyntaxErrorFix(error)) {
+    text += FixItLine(error.rule(), fix->range.start + 1, fix->text, style);
+  }
   const std::string note = Notes(error);
   if (!note.empty()) text += DiagnosticLine(place, Severity::kNote, note, style);
   return text;

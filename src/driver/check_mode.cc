@@ -296,7 +296,7 @@ int RunCheckMode(Platform& platform) {
   if (document != nullptr) {
     // One document for the run, on standard output.
     console.Write(format == DiagnosticsFormat::kJson ? JsonDiagnostics(collected)
-                                                     : SarifLog(collected));
+                                                     : SarifLog(collected, platform.path_syntax()));
     console.Flush();
   } else if (tally.errors + tally.warnings > 0) {
     std::string summary;

@@ -44,13 +44,51 @@ Json SarifRegion(std::size_t line, std::size_t start, std::size_t end) {
   return region;
 }
 
-Json SarifLocation(const std::string& file, std::size_t line, std::size_t start, std::size_t end) {
+bool IsUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
+// The bytes of `path` as a URI's path: each separator "/", every byte but
+// the unreserved ones percent-encoded, so that no ":" of a relative name
+// reads as a scheme and a name's own bytes above 127 name the same file.
+std::string UriPath(std::string_view path, const PathSyntax& syntax) {
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  std::string uri;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (syntax.separators.find(c) != std::string_view::npos) {
+      uri += '/';
+    } else if (IsUnreserved(byte)) {
+      uri += c;
+    } else {
+      uri += '%';
+      uri += kHex[byte >> 4];
+      uri += kHex[byte & 0xF];
+    }
+  }
+  return uri;
+}
+
+Json SarifLocation(const std::string& uri, std::size_t line, std::size_t start, std::size_t end) {
   return {{"physicalLocation",
-           {{"artifactLocation", {{"uri", Latin1AsUtf8(file)}}},
-            {"region", SarifRegion(line, start, end)}}}};
+           {{"artifactLocation", {{"uri", uri}}}, {"region", SarifRegion(line, start, end)}}}};
 }
 
 }  // namespace
+
+std::string SarifUri(std::string_view file, const PathSyntax& syntax) {
+  const bool drive = syntax.drive_letters && file.size() >= 3 &&
+                     ((file[0] >= 'A' && file[0] <= 'Z') || (file[0] >= 'a' && file[0] <= 'z')) &&
+                     file[1] == ':' && syntax.separators.find(file[2]) != std::string_view::npos;
+  // A rooted name is a file URI of this machine; any other stays a
+  // reference relative to where the run was started.
+  if (drive) return "file:///" + std::string(1, file[0]) + ":" + UriPath(file.substr(2), syntax);
+  if (!file.empty() && syntax.separators.find(file[0]) != std::string_view::npos) {
+    return "file://" + UriPath(file, syntax);
+  }
+  return UriPath(file, syntax);
+}
 
 std::string JsonDiagnostics(const std::vector<FileFinding>& findings) {
   Json document = Json::array();
@@ -82,11 +120,12 @@ std::string JsonDiagnostics(const std::vector<FileFinding>& findings) {
   return document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-std::string SarifLog(const std::vector<FileFinding>& findings) {
+std::string SarifLog(const std::vector<FileFinding>& findings, const PathSyntax& syntax) {
   std::map<std::string, std::size_t> rule_index;
   Json rules = Json::array();
   Json results = Json::array();
   for (const auto& [file, finding] : findings) {
+    const std::string uri = SarifUri(file, syntax);
     const auto [entry, is_new] = rule_index.try_emplace(finding.code, rules.size());
     if (is_new) {
       rules.push_back({{"id", finding.code},
@@ -99,11 +138,11 @@ std::string SarifLog(const std::vector<FileFinding>& findings) {
         {"level", finding.severity == Severity::kError ? "error" : "warning"},
         {"message", {{"text", MessageOf(finding)}}},
         {"locations",
-         Json::array({SarifLocation(file, finding.line, finding.range.start, finding.range.end)})}};
+         Json::array({SarifLocation(uri, finding.line, finding.range.start, finding.range.end)})}};
     Json related = Json::array();
     for (const FindingNote& note : finding.notes) {
       const std::size_t line = note.line == 0 ? finding.line : note.line;
-      Json location = SarifLocation(file, line, 0, 0);
+      Json location = SarifLocation(uri, line, 0, 0);
       location["message"] = {{"text", Latin1AsUtf8(note.message)}};
       related.push_back(std::move(location));
     }
@@ -112,7 +151,7 @@ std::string SarifLog(const std::vector<FileFinding>& findings) {
       result["fixes"] = Json::array(
           {{{"description", {{"text", Latin1AsUtf8("write \"" + finding.fix->text + "\"")}}},
             {"artifactChanges",
-             Json::array({{{"artifactLocation", {{"uri", Latin1AsUtf8(file)}}},
+             Json::array({{{"artifactLocation", {{"uri", uri}}},
                            {"replacements",
                             Json::array({{{"deletedRegion",
                                            SarifRegion(finding.line, finding.fix->range.start,
@@ -122,13 +161,15 @@ std::string SarifLog(const std::vector<FileFinding>& findings) {
     }
     results.push_back(std::move(result));
   }
+  const Json driver = {{"name", "compile"},
+                       // The manual page, named as systemd's units name theirs.
+                       {"informationUri", "man:compile(1)"},
+                       {"version", "1.3"},
+                       {"rules", rules}};
   const Json log = {
       {"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
       {"version", "2.1.0"},
-      {"runs",
-       Json::array(
-           {{{"tool", {{"driver", {{"name", "compile"}, {"version", "1.3"}, {"rules", rules}}}}},
-             {"results", results}}})}};
+      {"runs", Json::array({{{"tool", {{"driver", driver}}}, {"results", results}}})}};
   return log.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 

@@ -2,9 +2,11 @@
 #define COMPILE_DRIVER_DIAGNOSTICS_DOCUMENT_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "output/check_source.h"
+#include "platform/path_syntax.h"
 
 namespace syllabra {
 
@@ -20,8 +22,13 @@ struct FileFinding {
 std::string JsonDiagnostics(const std::vector<FileFinding>& findings);
 
 // The same as one SARIF 2.1.0 log: the tool with its rules, and a result
-// for each finding with its region, related locations and fixes.
-std::string SarifLog(const std::vector<FileFinding>& findings);
+// for each finding with its region, related locations and fixes. The files
+// are named in the host's `syntax`.
+std::string SarifLog(const std::vector<FileFinding>& findings, const PathSyntax& syntax);
+
+// The URI reference of the file `file` in a SARIF log: "file:" with the
+// path for a rooted name, the relative reference otherwise.
+std::string SarifUri(std::string_view file, const PathSyntax& syntax);
 
 }  // namespace syllabra
 

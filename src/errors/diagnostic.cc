@@ -10,6 +10,8 @@ constexpr std::string_view kRed = "\x1b[01;31m\x1b[K";
 constexpr std::string_view kMagenta = "\x1b[01;35m\x1b[K";
 constexpr std::string_view kCyan = "\x1b[01;36m\x1b[K";
 constexpr std::string_view kGreen = "\x1b[01;32m\x1b[K";
+// A fix-it's text: gcc's green, not bold.
+constexpr std::string_view kFixIt = "\x1b[32m\x1b[K";
 constexpr std::string_view kReset = "\x1b[m\x1b[K";
 
 std::string_view SeverityColour(Severity severity) {
@@ -22,6 +24,32 @@ std::string_view SeverityColour(Severity severity) {
       return kCyan;
   }
   return kRed;
+}
+
+// The blanks, and the tabs as written, that put what follows under the byte
+// `before` (0-based) of `line` as standard error of `style` shows it.
+std::string Indent(std::string_view line, std::size_t before, DiagnosticStyle style) {
+  std::string text;
+  std::size_t i = 0;
+  while (i < before) {
+    if (i >= line.size()) {
+      text += ' ';
+      ++i;
+    } else if (line[i] == '\t') {
+      text += '\t';
+      ++i;
+    } else {
+      // An escaped character is as wide as its notation; one the terminal
+      // shows as it is, one column, whatever its bytes.
+      const std::size_t length =
+          style.escape_controls ? CharacterLength(line, i, style.characters) : 1;
+      const std::string_view character = line.substr(i, length);
+      const std::string shown = Shown(character, style);
+      text.append(shown == character ? 1 : shown.size(), ' ');
+      i += length;
+    }
+  }
+  return text;
 }
 
 }  // namespace
@@ -76,28 +104,19 @@ std::string DiagnosticLine(std::string_view place, Severity severity, std::strin
 std::string SourceExcerpt(std::string_view line, std::size_t column, DiagnosticStyle style) {
   std::string text = Shown(line, style);
   text += '\n';
-  const std::size_t before = column == 0 ? 0 : column - 1;
-  std::size_t i = 0;
-  while (i < before) {
-    if (i >= line.size()) {
-      text += ' ';
-      ++i;
-    } else if (line[i] == '\t') {
-      text += '\t';
-      ++i;
-    } else {
-      // An escaped character is as wide as its notation; one the terminal
-      // shows as it is, one column, whatever its bytes.
-      const std::size_t length =
-          style.escape_controls ? CharacterLength(line, i, style.characters) : 1;
-      const std::string_view character = line.substr(i, length);
-      const std::string shown = Shown(character, style);
-      text.append(shown == character ? 1 : shown.size(), ' ');
-      i += length;
-    }
-  }
+  text += Indent(line, column == 0 ? 0 : column - 1, style);
   if (style.colour) text += kGreen;
   text += '^';
+  if (style.colour) text += kReset;
+  text += '\n';
+  return text;
+}
+
+std::string FixItLine(std::string_view line, std::size_t column, std::string_view replacement,
+                      DiagnosticStyle style) {
+  std::string text = Indent(line, column == 0 ? 0 : column - 1, style);
+  if (style.colour) text += kFixIt;
+  text += Shown(replacement, style);
   if (style.colour) text += kReset;
   text += '\n';
   return text;

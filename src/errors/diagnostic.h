@@ -49,6 +49,12 @@ std::string DiagnosticLine(std::string_view place, Severity severity, std::strin
 // shown escaped.
 std::string SourceExcerpt(std::string_view line, std::size_t column, DiagnosticStyle style);
 
+// gcc's fix-it line, for under the caret line of `line`: the `replacement`
+// that a certain fix writes, from the 1-based byte `column` where it goes,
+// placed as the caret is; with its line end.
+std::string FixItLine(std::string_view line, std::size_t column, std::string_view replacement,
+                      DiagnosticStyle style);
+
 }  // namespace syllabra
 
 #endif  // COMPILE_ERRORS_DIAGNOSTIC_H_

@@ -204,6 +204,10 @@ std::string FindingDiagnostic(const Finding& finding, std::string_view file,
   std::string text = DiagnosticLine(place, finding.severity, message, style);
   if (!finding.source_line.empty()) {
     text += SourceExcerpt(finding.source_line, std::max<std::size_t>(finding.column, 1), style);
+    if (finding.fix) {
+      text +=
+          FixItLine(finding.source_line, finding.fix->range.start + 1, finding.fix->text, style);
+    }
   }
   for (const FindingNote& note : finding.notes) {
     text += DiagnosticLine(DiagnosticPlace(file, note.line, note.column), Severity::kNote,

@@ -52,6 +52,7 @@ TEST(SyntaxErrorDiagnostic, NamesTheColumnTheReasonAndTheCertainFix) {
        "names after the pattern\n"},
       {"(eight)=ey ta",
        "src.exc:11:12: error: \"TA\" is not a phoneme name\n(eight)=ey ta\n           ^\n"
+       "           t a\n"
        "src.exc:11:12: note: two letters written together are read as one phoneme name; "
        "write \"T A\"\n"},
       {"(A)B=AE\tCA",
@@ -73,6 +74,7 @@ TEST(SyntaxErrorDiagnostic, NamesTheColumnTheReasonAndTheCertainFix) {
       // The separator is the last "=": the pronunciation starts after it.
       {"x=(a)=ae=ta",
        "src.exc:11:10: error: \"TA\" is not a phoneme name\nx=(a)=ae=ta\n         ^\n"
+       "         t a\n"
        "src.exc:11:10: note: two letters written together are read as one phoneme name; "
        "write \"T A\"\n"},
   };

@@ -41,6 +41,7 @@ std::vector<Case> CheckRows() {
       "words.exc:3:12: error: \"TA\" is not a phoneme name\n"
       "(EIGHT)=EY TA\n"
       "           ^\n"
+      "           T A\n"
       "words.exc:3:12: " +
       kTwoLetters;
   const std::string duplicate =
@@ -115,7 +116,7 @@ std::vector<Case> CheckRows() {
           .Args({"--check", "big.exc"})
           .Files(
               {{"big.exc", File(";rules\r\n(A)B=TA\r\n" + NumberedRules(1, 2000) + "(A)X=C\r\n")}})
-          .Stderr("big.exc:2:6: error: \"TA\" is not a phoneme name\n(A)B=TA\n     ^\n"
+          .Stderr("big.exc:2:6: error: \"TA\" is not a phoneme name\n(A)B=TA\n     ^\n     T A\n"
                   "big.exc:2:6: " +
                   kTwoLetters + "big.exc:2003: error: more than 2001 rules\n" +
                   "big.exc:2003:6: error: \"C\" cannot stand alone\n(A)X=C\n     ^\n"
@@ -171,7 +172,7 @@ std::vector<Case> CheckRows() {
       Case("standard_input_named_for_its_diagnostics")
           .Args({"--check", "--stdin-filename", "typed.exc", "-"})
           .Stdin("(A)NODE=AE\r\n(A)B=TA\r\n")
-          .Stderr("typed.exc:2:6: error: \"TA\" is not a phoneme name\n(A)B=TA\n     ^\n"
+          .Stderr("typed.exc:2:6: error: \"TA\" is not a phoneme name\n(A)B=TA\n     ^\n     T A\n"
                   "typed.exc:2:6: note: two letters written together are read as one phoneme "
                   "name; write \"T A\"\n1 error in 1 file\n")
           .Status(1),
@@ -208,7 +209,8 @@ std::vector<Case> CheckRows() {
               R"({"text":"two letters written together are read as one phoneme name; write \"T )"
               R"(A\""},"physicalLocation":{"artifactLocation":{"uri":"w.exc"},"region":)"
               R"({"startLine":1}}}],"ruleId":"unknown-phoneme","ruleIndex":0}],"tool":{"driver":)"
-              R"({"name":"compile","rules":[{"defaultConfiguration":{"level":"error"},"id":)"
+              R"x({"informationUri":"man:compile(1)","name":"compile","rules":[{)x"
+              R"("defaultConfiguration":{"level":"error"},"id":)"
               R"("unknown-phoneme"}],"version":"1.3"}}}],"version":"2.1.0"})"
               "\n")
           .Stderr("")

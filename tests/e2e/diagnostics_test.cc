@@ -37,7 +37,7 @@ std::vector<Case> DiagnosticRows() {
           .Files(typo)
           .Stdout(Banner() + Compiling("MEDICAL.EXC", ProgressLines({50})) + SyntaxReport(2, eight))
           .Stderr("medical.exc:4:12: error: \"TA\" is not a phoneme name\n" + eight +
-                  "\n           ^\nmedical.exc:4:12: " + kTwoLetters)
+                  "\n           ^\n           T A\nmedical.exc:4:12: " + kTwoLetters)
           .Status(1),
       Case("rule_line_counts_every_line_end")
           .Args({"ends.exc", "out"})
@@ -61,7 +61,7 @@ std::vector<Case> DiagnosticRows() {
           .Files(typo)
           .Stdout(Banner() + Compiling("MEDICAL.EXC", ProgressLines({50})) + SyntaxReport(2, eight))
           .Stderr("medical.exc:4:12: error: \"TA\" is not a phoneme name\n" + eight +
-                  "\n           ^\nmedical.exc:4:12: " + kTwoLetters)
+                  "\n           ^\n           T A\nmedical.exc:4:12: " + kTwoLetters)
           .Status(1)
           .PosixOnly("Windows finds the name itself and keeps it as typed"),
       Case("rule_in_immediate_mode")

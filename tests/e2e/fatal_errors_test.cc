@@ -108,6 +108,7 @@ std::vector<Case> FailingOutputRows() {
                   "<command line>:1:6: error: \"TA\" is not a phoneme name\n"
                   "(A)B=TA\n"
                   "     ^\n"
+                  "     T A\n"
                   "<command line>:1:6: note: two letters written together are read as one "
                   "phoneme name; write \"T A\"\n" +
                   OutputFailure()),

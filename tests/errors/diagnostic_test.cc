@@ -72,5 +72,32 @@ TEST(DiagnosticTest, CaretStandsUnderItsByteOnAUtf8Terminal) {
   EXPECT_EQ(SourceExcerpt("(\xd1\x81)=TA", 6, {}), "(\xd1\x81)=TA\n     ^\n");
 }
 
+// The fix-it line starts where its edit starts, placed as the caret is
+// under the same line, and is coloured as gcc colours its own.
+TEST(DiagnosticTest, FixItTextStandsWhereItGoes) {
+  const DiagnosticStyle utf8{.escape_controls = true, .characters = TerminalCharacters::kUtf8};
+  const struct {
+    std::string line;
+    std::size_t column;
+    DiagnosticStyle style;
+    std::string expected;
+  } rows[] = {
+      {"(A)B=TA", 6, {}, "     T A\n"},
+      {"(A)B=\tTA", 7, {}, "     \tT A\n"},
+      {"(\x1b)B=TA", 6, utf8, "      T A\n"},
+      {"(\xd1\x81)=TA", 6, utf8, "    T A\n"},
+      {"x=TA", 3, {.colour = true}, "  \x1b[32m\x1b[KT A\x1b[m\x1b[K\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.line);
+    EXPECT_EQ(FixItLine(row.line, row.column, "T A", row.style), row.expected);
+    // The caret of the same column stands on the fix's first byte.
+    const std::string caret = SourceExcerpt(row.line, row.column, row.style);
+    if (!row.style.colour) {
+      EXPECT_EQ(caret.substr(caret.find('\n') + 1).find('^'), row.expected.find('T'));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace syllabra

@@ -640,6 +640,8 @@ TEST_F(PosixPtyTest, ControlCharactersOfNamesAndRulesAreShownNotObeyed) {
                        "\x1b[01m\x1b[Ks^[]0;owned^G.exc:2:6:\x1b[m\x1b[K \x1b[01;31m\x1b[Kerror:"
                        "\x1b[m\x1b[K \"TA\" is not a phoneme name\n(A)B=TA^[[2J\\x9b\n"
                        "     \x1b[01;32m\x1b[K^\x1b[m\x1b[K\n"
+                       // The fix-it line, in gcc's green.
+                       "     \x1b[32m\x1b[KT A\x1b[m\x1b[K\n"
                        "\x1b[01m\x1b[Ks^[]0;owned^G.exc:2:6:\x1b[m\x1b[K \x1b[01;36m\x1b[Knote:"
                        "\x1b[m\x1b[K two letters written together are read as one phoneme name; "
                        "write \"T A\"\n")
@@ -684,8 +686,8 @@ TEST_F(PosixPtyTest, ReportCopiedToTheTerminalIsEscapedForIt) {
             PtyRun::Printable("\r\nINVALID SYNTAX\r\n\aException #1:  (Q^[]0;PWNED^G)X=TA\r\n"
                               "p.exc:1:16: error: \"TA\" is not a phoneme name\n"
                               "(Q^[]0;PWNED^G)X=TA\n" +
-                              std::string(17, ' ') +
-                              "^\n"
+                              std::string(17, ' ') + "^\n" + std::string(17, ' ') +
+                              "T A\n"
                               "p.exc:1:16: note: two letters written together are read as one "
                               "phoneme name; write \"T A\"\n"
                               "\r\n\a ** Fatal error 61: Disk full.\r\n"

@@ -1,7 +1,8 @@
 " Vim compiler file
 " Compiler: compile --check, the checker of K7300/SYLLABRA exception sources
 " Its diagnostics are in the GNU format: file:line:col: error|warning|note:
-" message, each followed by the source line and a caret line.
+" message, each followed by the source line, a caret line and, for a certain
+" fix, a line with the text to write; those lines are passed over.
 if exists('current_compiler')
   finish
 endif

@@ -1,0 +1,43 @@
+#include "driver/diagnostics_document.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace syllabra {
+namespace {
+
+// A SARIF consumer resolves each file as a URI reference: a name's own
+// bytes are percent-encoded, and a rooted name is a file URI.
+TEST(SarifUriTest, NamesAFileAsAUriReference) {
+  const struct {
+    std::string file;
+    PathSyntax syntax;
+    std::string expected;
+  } rows[] = {
+      {"w.exc", kPosixPathSyntax, "w.exc"},
+      {"dict/Words.EXC", kPosixPathSyntax, "dict/Words.EXC"},
+      {"../a-b_c~d.exc", kPosixPathSyntax, "../a-b_c~d.exc"},
+      {"my file#1%.exc", kPosixPathSyntax, "my%20file%231%25.exc"},
+      // Else the part before ":" would read as a scheme.
+      {"c:x.exc", kPosixPathSyntax, "c%3Ax.exc"},
+      {"caf\xe9.exc", kPosixPathSyntax, "caf%E9.exc"},
+      {"<stdin>", kPosixPathSyntax, "%3Cstdin%3E"},
+      {"/home/me/w.exc", kPosixPathSyntax, "file:///home/me/w.exc"},
+      {"a\\b.exc", kPosixPathSyntax, "a%5Cb.exc"},
+      {"a\\b.exc", kWindowsPathSyntax, "a/b.exc"},
+      {"C:\\dict\\w.exc", kWindowsPathSyntax, "file:///C:/dict/w.exc"},
+      {"d:/w.exc", kWindowsPathSyntax, "file:///d:/w.exc"},
+      // On the current drive, or on another machine.
+      {"\\w.exc", kWindowsPathSyntax, "file:///w.exc"},
+      {"\\\\server\\share\\w.exc", kWindowsPathSyntax, "file:////server/share/w.exc"},
+      {"c:w.exc", kWindowsPathSyntax, "c%3Aw.exc"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    EXPECT_EQ(SarifUri(row.file, row.syntax), row.expected);
+  }
+}
+
+}  // namespace
+}  // namespace syllabra
