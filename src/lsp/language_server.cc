@@ -1,5 +1,6 @@
 #include "lsp/language_server.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -624,10 +625,17 @@ class Server {
     const std::size_t last = lines ? lines->second : document->lines.size();
     for (std::size_t line = first; line <= last && line < document->lines.size(); ++line) {
       if (line >= new_lines.size() || new_lines[line] == document->lines[line]) continue;
+      // The formatter saw such a character as "?" and would write that.
+      if (!AllBytes(document->text.Line(line))) continue;
       edits.push_back({{"range", LineRange(*document, line, 0, document->lines[line].size())},
                        {"newText", Latin1AsUtf8(new_lines[line])}});
     }
     SendResult(id, edits);
+  }
+
+  // Whether every character of `text` is a byte of the synthesizer's.
+  static bool AllBytes(std::u32string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char32_t c) { return c <= 0xFF; });
   }
 
   // The synthesizer's bytes of a document's whole text, line ends as they
@@ -663,6 +671,11 @@ class Server {
     const auto path = PathOfFileUri(uri, windows_paths_);
     if (found == documents_.end() || !path) {
       return SendError(id, kInvalidParams, "no open document of a local file has that URI");
+    }
+    // Compiled, such a character would be the "?" it stands as.
+    if (!AllBytes(found->second.text.text())) {
+      return SendError(id, kRequestFailed,
+                       "the document holds characters that are no bytes of the synthesizer's");
     }
     // A run takes its file names from a command tail, where blanks, tabs
     // and commas separate arguments.
