@@ -88,85 +88,94 @@ local function diagnostics(buffer)
   return found
 end
 
--- The source is edited in a folder of its own, which the test's ends with.
-local path = vim.fn.getcwd() .. '/' .. name
-local original = read(sources .. name)
-local copy = assert(io.open(path, 'wb'))
-copy:write(original)
-copy:close()
+-- The steps, which end the run; an error among them fails it, rather than
+-- leave Neovim waiting.
+local function run()
+  -- The source is edited in a folder of its own, which the test's ends with.
+  local path = vim.fn.getcwd() .. '/' .. name
+  local original = read(sources .. name)
+  local copy = assert(io.open(path, 'wb'))
+  copy:write(original)
+  copy:close()
 
-local buffer = start.open(path)
-local crlf = original:find('\r\n', 1, true) ~= nil
-if vim.bo.fileencoding ~= 'latin1' or vim.bo.fileformat ~= (crlf and 'dos' or 'unix') then
-  fail(('read as %s, %s'):format(vim.bo.fileencoding, vim.bo.fileformat))
-end
-same_lines('diagnostics as opened', diagnostics(buffer), checked(path, original))
-
--- The edit, and the same text taken out again.
-local line = vim.api.nvim_buf_get_lines(buffer, row.line - 1, row.line, true)[1]
-local at = vim.str_byteindex(line, row.column - 1)
-vim.api.nvim_buf_set_text(buffer, row.line - 1, at, row.line - 1, at, { row.text })
-start.wait_for_diagnostics(buffer)
-local offset = 0
-for _ = 2, row.line do
-  offset = original:find('\n', offset + 1, true)
-end
-local edited = original:sub(1, offset + row.column - 1) .. row.text .. original:sub(offset + row.column)
-same_lines('diagnostics after the edit', diagnostics(buffer), checked(path, edited))
-vim.api.nvim_buf_set_text(buffer, row.line - 1, at, row.line - 1, at + #row.text, { '' })
-start.wait_for_diagnostics(buffer)
-same_lines('diagnostics with the edit taken back', diagnostics(buffer), checked(path, original))
-
--- The quick fix, chosen as a user chooses it on the finding's line.
-local on_line = vim.diagnostic.get(buffer, { lnum = row.fix - 1 })
-if #on_line == 0 then
-  finish(1, table.concat(failures, '\n') .. '\n' .. name .. ': no diagnostic on line ' .. row.fix)
-end
-vim.api.nvim_win_set_cursor(0, { row.fix, on_line[1].col })
-local offered = {}
-vim.ui.select = function(items, _, choose)
-  for _, item in ipairs(items) do
-    table.insert(offered, item[2].title)
-    if item[2].kind == 'quickfix' then
-      return choose(item)
-    end
+  local buffer = start.open(path)
+  local crlf = original:find('\r\n', 1, true) ~= nil
+  if vim.bo.fileencoding ~= 'latin1' or vim.bo.fileformat ~= (crlf and 'dos' or 'unix') then
+    fail(('read as %s, %s'):format(vim.bo.fileencoding, vim.bo.fileformat))
   end
-  choose(nil)
-end
-local tick = vim.api.nvim_buf_get_changedtick(buffer)
-vim.lsp.buf.code_action()
-vim.wait(5000, function()
-  return vim.api.nvim_buf_get_changedtick(buffer) ~= tick
-end, 10)
-same_lines('the buffer after the quick fix (offered: ' .. table.concat(offered, ', ') .. ')',
-  vim.api.nvim_buf_get_lines(buffer, 0, -1, true), lines_of(read(sources .. name:gsub('%.exc$', '-fixed.exc'))))
+  same_lines('diagnostics as opened', diagnostics(buffer), checked(path, original))
 
--- Formatting, by the call of this Neovim.
-local canonical_path = sources .. name:gsub('%.exc$', '-canonical.exc')
-local canonical = read(canonical_path)
-if vim.lsp.buf.format then
-  vim.lsp.buf.format({ timeout_ms = 5000 })
-else
-  vim.lsp.buf.formatting_sync(nil, 5000)
-end
-same_lines('the buffer after formatting', vim.api.nvim_buf_get_lines(buffer, 0, -1, true), lines_of(canonical))
+  -- The edit, and the same text taken out again.
+  local line = vim.api.nvim_buf_get_lines(buffer, row.line - 1, row.line, true)[1]
+  local at = vim.str_byteindex(line, row.column - 1)
+  vim.api.nvim_buf_set_text(buffer, row.line - 1, at, row.line - 1, at, { row.text })
+  start.wait_for_diagnostics(buffer)
+  local offset = 0
+  for _ = 2, row.line do
+    offset = original:find('\n', offset + 1, true)
+  end
+  local edited = original:sub(1, offset + row.column - 1) .. row.text .. original:sub(offset + row.column)
+  same_lines('diagnostics after the edit', diagnostics(buffer), checked(path, edited))
+  vim.api.nvim_buf_set_text(buffer, row.line - 1, at, row.line - 1, at + #row.text, { '' })
+  start.wait_for_diagnostics(buffer)
+  same_lines('diagnostics with the edit taken back', diagnostics(buffer), checked(path, original))
 
--- Written, and compiled.
-vim.cmd('write')
-if read(path) ~= canonical then
-  fail('written as ' .. vim.inspect(read(path)) .. ', expected ' .. vim.inspect(canonical))
-end
-local objects = {}
-for i, source in ipairs({ path, canonical_path }) do
-  local object = vim.fn.getcwd() .. '/object' .. i .. '.exs'
-  vim.fn.system({ compile, source, object })
-  objects[i] = vim.fn.filereadable(object) == 1 and read(object) or 'no object of ' .. source
-end
-if objects[1] ~= objects[2] then
-  fail('the written source compiles to ' .. vim.inspect(objects[1]) .. ', the canonical to ' .. vim.inspect(objects[2]))
+  -- The quick fix, chosen as a user chooses it on the finding's line.
+  local on_line = vim.diagnostic.get(buffer, { lnum = row.fix - 1 })
+  if #on_line == 0 then
+    finish(1, table.concat(failures, '\n') .. '\n' .. name .. ': no diagnostic on line ' .. row.fix)
+  end
+  vim.api.nvim_win_set_cursor(0, { row.fix, on_line[1].col })
+  local offered = {}
+  vim.ui.select = function(items, _, choose)
+    for _, item in ipairs(items) do
+      table.insert(offered, item[2].title)
+      if item[2].kind == 'quickfix' then
+        return choose(item)
+      end
+    end
+    choose(nil)
+  end
+  local tick = vim.api.nvim_buf_get_changedtick(buffer)
+  vim.lsp.buf.code_action()
+  vim.wait(5000, function()
+    return vim.api.nvim_buf_get_changedtick(buffer) ~= tick
+  end, 10)
+  same_lines('the buffer after the quick fix (offered: ' .. table.concat(offered, ', ') .. ')',
+    vim.api.nvim_buf_get_lines(buffer, 0, -1, true), lines_of(read(sources .. name:gsub('%.exc$', '-fixed.exc'))))
+
+  -- Formatting, by the call of this Neovim.
+  local canonical_path = sources .. name:gsub('%.exc$', '-canonical.exc')
+  local canonical = read(canonical_path)
+  if vim.lsp.buf.format then
+    vim.lsp.buf.format({ timeout_ms = 5000 })
+  else
+    vim.lsp.buf.formatting_sync(nil, 5000)
+  end
+  same_lines('the buffer after formatting', vim.api.nvim_buf_get_lines(buffer, 0, -1, true), lines_of(canonical))
+
+  -- Written, and compiled.
+  vim.cmd('write')
+  if read(path) ~= canonical then
+    fail('written as ' .. vim.inspect(read(path)) .. ', expected ' .. vim.inspect(canonical))
+  end
+  local objects = {}
+  for i, source in ipairs({ path, canonical_path }) do
+    local object = vim.fn.getcwd() .. '/object' .. i .. '.exs'
+    vim.fn.system({ compile, source, object })
+    objects[i] = vim.fn.filereadable(object) == 1 and read(object) or 'no object of ' .. source
+  end
+  if objects[1] ~= objects[2] then
+    fail('the written source compiles to ' .. vim.inspect(objects[1]) .. ', the canonical to ' .. vim.inspect(objects[2]))
+  end
+
+  if #failures > 0 then
+    finish(1, table.concat(failures, '\n'))
+  end
+  finish(0, name .. ': diagnostics, edit, quick fix, formatting and the written source as expected')
 end
 
-if #failures > 0 then
-  finish(1, table.concat(failures, '\n'))
+local ok, failure = xpcall(run, debug.traceback)
+if not ok then
+  finish(1, name .. ': ' .. failure)
 end
-finish(0, name .. ': diagnostics, edit, quick fix, formatting and the written source as expected')
