@@ -375,11 +375,29 @@ class Server {
     }
     const auto path = PathOfFileUri(uri, windows_paths_);
     document.checked = services_.check(path.value_or(uri), DocumentBytes(document));
+    std::erase_if(document.checked.findings,
+                  [&text](const Finding& finding) { return ComparesAStandIn(text, finding); });
     for (const Finding& finding : document.checked.findings) {
       diagnostics.push_back(DiagnosticJson(uri, document, finding));
     }
     SendNotification("textDocument/publishDiagnostics",
                      {{"uri", uri}, {"version", document.version}, {"diagnostics", diagnostics}});
+  }
+
+  // Whether `finding` compares two rules of which one holds a character
+  // that is no byte: the check saw it as "?", so rules or pattern parts
+  // that differ there could seem the same. Such a line has its error.
+  static bool ComparesAStandIn(const TextDocument& text, const Finding& finding) {
+    if (finding.code != NameOf(WarningKind::kDuplicateRule) &&
+        finding.code != NameOf(WarningKind::kConflictingRule)) {
+      return false;
+    }
+    const auto stands_in = [&text](std::size_t line) {
+      return line != 0 && line <= text.line_count() && !AllBytes(text.Line(line - 1));
+    };
+    return stands_in(finding.line) ||
+           std::any_of(finding.notes.begin(), finding.notes.end(),
+                       [&](const FindingNote& note) { return stands_in(note.line); });
   }
 
   // A finding of the check as the protocol's diagnostic: its range, its
