@@ -380,11 +380,29 @@ class Server {
     }
     const auto path = PathOfFileUri(uri, windows_paths_);
     document.checked = services_.check(path.value_or(uri), DocumentBytes(document));
+    std::erase_if(document.checked.findings,
+                  [&text](const Finding& finding) { return ComparesAStandIn(text, finding); });
     for (const Finding& finding : document.checked.findings) {
       diagnostics.push_back(DiagnosticJson(uri, document, finding));
     }
     SendNotification("textDocument/publishDiagnostics",
                      {{"uri", uri}, {"version", document.version}, {"diagnostics", diagnostics}});
+  }
+
+  // Whether `finding` compares two rules of which one holds a character
+  // that is no byte: the check saw it as "?", so rules or pattern parts
+  // that differ there could seem the same. Such a line has its error.
+  static bool ComparesAStandIn(const TextDocument& text, const Finding& finding) {
+    if (finding.code != NameOf(WarningKind::kDuplicateRule) &&
+        finding.code != NameOf(WarningKind::kConflictingRule)) {
+      return false;
+    }
+    const auto stands_in = [&text](std::size_t line) {
+      return line != 0 && line <= text.line_count() && !AllBytes(text.Line(line - 1));
+    };
+    return stands_in(finding.line) ||
+           std::any_of(finding.notes.begin(), finding.notes.end(),
+                       [&](const FindingNote& note) { return stands_in(note.line); });
   }
 
   // A finding of the check as the protocol's diagnostic: its range, its
@@ -623,17 +641,19 @@ class Server {
     const std::size_t last = lines ? lines->second : document->lines.size();
     for (std::size_t line = first; line <= last && line < new_lines.size(); ++line) {
       // A Ctrl-Z and all after it stay as they are, and so does a line
-      // that holds a character that is no byte: it stands there as "?".
+      // that holds a character that is no byte: the formatter saw it as "?".
       const std::string_view old_line = std::string_view(document->lines[line])
                                             .substr(0, document->lines[line].find(kEndOfFileMark));
-      const std::u32string_view code_points = document->text.Line(line);
-      const bool all_bytes =
-          std::none_of(code_points.begin(), code_points.end(), [](char32_t c) { return c > 0xFF; });
-      if (!all_bytes || new_lines[line] == old_line) continue;
+      if (!AllBytes(document->text.Line(line)) || new_lines[line] == old_line) continue;
       edits.push_back({{"range", LineRange(*document, line, 0, old_line.size())},
                        {"newText", Latin1AsUtf8(new_lines[line])}});
     }
     SendResult(id, edits);
+  }
+
+  // Whether every character of `text` is a byte of the synthesizer's.
+  static bool AllBytes(std::u32string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char32_t c) { return c <= 0xFF; });
   }
 
   // The synthesizer's bytes of a document's whole text, line ends as they
@@ -665,6 +685,11 @@ class Server {
     const auto path = PathOfFileUri(uri, windows_paths_);
     if (found == documents_.end() || !path) {
       return SendError(id, kInvalidParams, "no open document of a local file has that URI");
+    }
+    // Compiled, such a character would be the "?" it stands as.
+    if (!AllBytes(found->second.text.text())) {
+      return SendError(id, kRequestFailed,
+                       "the document holds characters that are no bytes of the synthesizer's");
     }
     // A run takes its file names from a command tail, where blanks, tabs
     // and commas separate arguments.

@@ -193,23 +193,26 @@ Eglot's types are taken as Flymake's own."
       (exc-test-wait-for (lambda () (>= (length (flymake-diagnostics)) (length expected))))
       (exc-test-compare-diagnostics expected))))
 
+;; Eglot does not keep the version of what was published; this does.
 (defvar exc-test-published nil
-  "Whether the language server has published diagnostics.")
+  "The version of the diagnostics the language server published last,
+t when they carried none; nil before any.")
 
-(defun exc-test-note-publish (_server method &rest _)
-  "Note that METHOD, a notification of the server, published diagnostics."
+(defun exc-test-note-publish (_server method &rest params)
+  "Note the version of PARAMS when METHOD published diagnostics."
   (when (string-match-p "publishDiagnostics" (format "%s" method))
-    (setq exc-test-published t)))
+    (setq exc-test-published (or (plist-get params :version) t))))
 
-(defmacro exc-test-with-eglot (&rest body)
-  "Open errors.exc with Eglot connected to `compile --lsp', run BODY there.
+(defmacro exc-test-with-eglot-on (file &rest body)
+  "Open FILE with Eglot connected to `compile --lsp', run BODY there.
 Skip when Eglot is missing or the server does not answer."
+  (declare (indent 1))
   `(progn
      (unless (require 'eglot nil t)
        (exc-test-skip "Eglot is not installed (elpa-eglot)"))
      (advice-add 'eglot-handle-notification :after #'exc-test-note-publish)
      (setq exc-test-published nil)
-     (exc-test-with-file (expand-file-name "errors.exc" exc-test-dir)
+     (exc-test-with-file ,file
        (let ((exc-compile-program (getenv "COMPILE")))
          (condition-case failure
              (let ((eglot-sync-connect t) (eglot-connect-timeout 10))
@@ -221,6 +224,10 @@ Skip when Eglot is missing or the server does not answer."
                            (error-message-string failure)))))
          (unwind-protect (progn ,@body)
            (eglot-shutdown (eglot-current-server)))))))
+
+(defmacro exc-test-with-eglot (&rest body)
+  "Open errors.exc with Eglot connected to `compile --lsp', run BODY there."
+  `(exc-test-with-eglot-on (expand-file-name "errors.exc" exc-test-dir) ,@body))
 
 (ert-deftest exc-eglot-hover ()
   (exc-test-with-eglot
@@ -245,5 +252,136 @@ Skip when Eglot is missing or the server does not answer."
      (when (and exc-test-published (null (flymake-diagnostics)))
        (exc-test-skip "compile --lsp publishes none of --check's diagnostics"))
      (exc-test-compare-ranges expected))))
+
+;;; The sources of lsp_sources/table.txt, edited through Eglot
+
+(defconst exc-test-sources (expand-file-name "lsp_sources/" exc-test-dir))
+
+(defun exc-test-checked (path bytes)
+  "The findings of `compile --check' in BYTES, the text of the source at PATH.
+Each is a string \"LINE:FIRST-END KIND MESSAGE\", from 0 and in
+characters, the end after the last one marked; sorted."
+  (let ((output (generate-new-buffer " *check*")))
+    (unwind-protect
+        (progn
+          (with-temp-buffer
+            (set-buffer-multibyte nil)
+            (insert bytes)
+            (let ((coding-system-for-write 'binary) (coding-system-for-read 'utf-8-unix))
+              (call-process-region (point-min) (point-max) (getenv "COMPILE") nil output nil
+                                   "--check" "--diagnostics-format=json"
+                                   "--stdin-filename" path "-")))
+          (sort (cl-loop for finding in (with-current-buffer output
+                                          (json-parse-string (buffer-string) :object-type 'plist
+                                                             :array-type 'list))
+                         for place = (car (plist-get finding :locations))
+                         for first = (or (plist-get place :start) (plist-get place :caret))
+                         for last = (plist-get place :finish)
+                         for column = (1- (plist-get first :byte-column))
+                         collect (format "%d:%d-%d %s %s" (1- (plist-get first :line)) column
+                                         (if last (plist-get last :byte-column) column)
+                                         (plist-get finding :kind) (plist-get finding :message)))
+                #'string<))
+      (kill-buffer output))))
+
+(defun exc-test-eglot-rows ()
+  "The buffer's diagnostics as it stands, as `exc-test-checked' writes findings.
+The message is without what Eglot writes before it and the notes that
+the server adds."
+  ;; Batch mode runs no idle timer, which would send the changes.
+  (eglot--signal-textDocument/didChange)
+  (exc-test-wait-for (lambda () (equal exc-test-published eglot--versioned-identifier)) 5)
+  (flymake-start)
+  (sort (cl-loop for diagnostic in (flymake-diagnostics)
+                 for beg = (flymake-diagnostic-beg diagnostic)
+                 for end = (flymake-diagnostic-end diagnostic)
+                 for bol = (save-excursion (goto-char beg) (line-beginning-position))
+                 for eol = (save-excursion (goto-char beg) (line-end-position))
+                 collect (format "%d:%d-%d %s %s" (1- (line-number-at-pos beg)) (- beg bol)
+                                 (if (> end eol) -1 (- end bol))
+                                 (pcase (flymake-diagnostic-type diagnostic)
+                                   ('eglot-error "error") ('eglot-warning "warning") (type type))
+                                 (replace-regexp-in-string
+                                  "\\`compile \\[[^]]*\\]: " ""
+                                  (car (split-string (flymake-diagnostic-text diagnostic) "\n")))))
+        #'string<))
+
+(defun exc-test-source-text (bytes)
+  "BYTES of a source as Emacs holds them: ISO-8859-1, each line end a newline."
+  (replace-regexp-in-string "\r\n" "\n" (decode-coding-string bytes 'iso-latin-1-unix)))
+
+(defun exc-test-buffer-text ()
+  "The current buffer's text."
+  (buffer-substring-no-properties (point-min) (point-max)))
+
+(ert-deftest exc-eglot-source ()
+  "The source named by $EXC_SOURCE, a row of table.txt, edited as a user would.
+Its diagnostics stand where `compile --check' puts them, before and after
+an edit made after a non-ASCII character; the quick fix on its line gives
+NAME-fixed.exc, formatting NAME-canonical.exc, and the file saved holds
+the canonical bytes and compiles to the canonical object."
+  (let* ((name (getenv "EXC_SOURCE"))
+         (row (or (cl-loop for (file . rest) in (exc-test-rows "lsp_sources/table.txt")
+                           when (equal file name) return rest)
+                  (error "No row for %s in table.txt" name)))
+         (line (string-to-number (nth 0 row)))
+         (column (string-to-number (nth 1 row)))
+         (text (nth 2 row))
+         (fix-line (string-to-number (nth 3 row)))
+         (dir (make-temp-file "exc-eglot" t))
+         (path (expand-file-name name dir))
+         (original (exc-test-file-bytes (expand-file-name name exc-test-sources)))
+         (canonical-path (expand-file-name (replace-regexp-in-string "\\.exc\\'" "-canonical.exc" name)
+                                           exc-test-sources))
+         (canonical (exc-test-file-bytes canonical-path)))
+    (unwind-protect
+        (progn
+          (copy-file (expand-file-name name exc-test-sources) path)
+          (exc-test-with-eglot-on path
+            (should (eq buffer-file-coding-system
+                        (if (string-match-p "\r\n" original) 'iso-latin-1-dos 'iso-latin-1-unix)))
+            (should (equal (list 'opened (exc-test-eglot-rows))
+                           (list 'opened (exc-test-checked path original))))
+            ;; The edit, and the same text taken out again.
+            (let ((at (exc-test-position line column)))
+              (goto-char at)
+              (insert text)
+              (should (equal (list 'edited (exc-test-eglot-rows))
+                             (list 'edited (exc-test-checked
+                                            path (with-temp-buffer
+                                                   (set-buffer-multibyte nil)
+                                                   (insert original)
+                                                   (goto-char (exc-test-position line column))
+                                                   (insert text)
+                                                   (buffer-string))))))
+              (delete-region at (+ at (length text)))
+              (should (equal (list 'edit-taken-back (exc-test-eglot-rows))
+                             (list 'edit-taken-back (exc-test-checked path original)))))
+            ;; The quick fix, as C-u M-x eglot-code-actions RET quickfix offers it.
+            (let ((diagnostic (cl-find-if (lambda (diagnostic)
+                                            (= (line-number-at-pos (flymake-diagnostic-beg diagnostic))
+                                               fix-line))
+                                          (flymake-diagnostics))))
+              (should diagnostic)
+              (eglot-code-actions (flymake-diagnostic-beg diagnostic)
+                                  (flymake-diagnostic-end diagnostic) "quickfix" t))
+            (should (equal (list 'fixed (exc-test-buffer-text))
+                           (list 'fixed (exc-test-source-text
+                                         (exc-test-file-bytes
+                                          (expand-file-name
+                                           (replace-regexp-in-string "\\.exc\\'" "-fixed.exc" name)
+                                           exc-test-sources))))))
+            (eglot-format-buffer)
+            (should (equal (list 'formatted (exc-test-buffer-text))
+                           (list 'formatted (exc-test-source-text canonical))))
+            (save-buffer)
+            (should (equal (list 'saved (exc-test-file-bytes path)) (list 'saved canonical)))
+            (let ((objects (cl-loop for source in (list path canonical-path)
+                                    for object = (expand-file-name (format "object%d.exs" (length source)) dir)
+                                    do (call-process (getenv "COMPILE") nil nil nil source object)
+                                    collect (and (file-exists-p object) (exc-test-file-bytes object)))))
+              (should (car objects))
+              (should (equal (car objects) (cadr objects))))))
+      (delete-directory dir t))))
 
 ;;; emacs_test.el ends here

@@ -5,43 +5,10 @@
 -- are part of them), each range covering the column. Skipped, with status
 -- 77, while the program does not answer the initialize request, or
 -- publishes none of the checker's diagnostics.
--- With EXC_INSTALLED set, Neovim runs as a user starts it and finds the
--- snippet where the system installed it.
 local tests = os.getenv('EXC_TESTS')
-if (os.getenv('EXC_INSTALLED') or '') == '' then
-  local editors = os.getenv('EXC_RTP'):gsub('/vim$', '')
-  vim.opt.runtimepath = { editors .. '/vim', editors .. '/nvim', os.getenv('VIMRUNTIME') }
-  vim.cmd('filetype plugin on')
-end
-
-local function finish(status, message)
-  io.stderr:write(message, '\n')
-  os.exit(status)
-end
-
-local initialized, stopped, published = false, false, false
-local publish = vim.lsp.handlers['textDocument/publishDiagnostics']
-vim.lsp.handlers['textDocument/publishDiagnostics'] = function(...)
-  published = true
-  return publish(...)
-end
-require('syllabra_compile.lsp').setup({
-  cmd = { os.getenv('COMPILE'), '--lsp' },
-  on_init = function()
-    initialized = true
-  end,
-  on_exit = function()
-    stopped = true
-  end,
-})
-vim.cmd('edit ' .. vim.fn.fnameescape(tests .. '/errors.exc'))
-local buffer = vim.api.nvim_get_current_buf()
-vim.wait(10000, function()
-  return stopped or (initialized and published)
-end, 20)
-if not initialized then
-  finish(77, 'skipped: compile --lsp does not answer an initialize request')
-end
+local start = dofile(tests .. '/nvim_lsp_start.lua')
+local finish = start.finish
+local buffer = start.open(tests .. '/errors.exc')
 
 if os.getenv('EXC_LSP_TEST') == 'hover' then
   local clients = vim.lsp.buf_get_clients(buffer)
