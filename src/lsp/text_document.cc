@@ -90,8 +90,30 @@ void TextDocument::Change(Position start, Position end, std::u32string_view text
   std::size_t from = Offset(start, encoding);
   std::size_t to = Offset(end, encoding);
   if (to < from) std::swap(from, to);
+  // Only the lines round the change are found again: from the start of the
+  // line before it, where a CR may meet a new LF, to the first character
+  // after it, which may be the LF of a new CR. The starts after that
+  // character stand, moved by the change's length.
+  const std::size_t first_line = from == 0 ? 0 : LineOf(from - 1);
+  const auto moved = std::upper_bound(line_starts_.begin(), line_starts_.end(), to + 1);
+  const auto moved_from = static_cast<std::ptrdiff_t>(moved - line_starts_.begin());
+  for (auto start = moved; start != line_starts_.end(); ++start)
+    *start = *start - to + from + text.size();
   text_.replace(from, to - from, text);
-  FindLines();
+  const std::size_t after = from + text.size();
+  found_.clear();
+  for (std::size_t i = line_starts_[first_line]; i <= after && i < text_.size(); ++i) {
+    if (text_[i] == U'\r' && i + 1 < text_.size() && text_[i + 1] == U'\n') ++i;
+    if (IsLineEnd(text_[i]) && i + 1 <= after + 1) found_.push_back(i + 1);
+  }
+  const auto first_dropped = line_starts_.begin() + static_cast<std::ptrdiff_t>(first_line) + 1;
+  const auto kept = line_starts_.erase(first_dropped, line_starts_.begin() + moved_from);
+  line_starts_.insert(kept, found_.begin(), found_.end());
+}
+
+std::size_t TextDocument::LineOf(std::size_t offset) const {
+  const auto after = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
+  return static_cast<std::size_t>(after - line_starts_.begin()) - 1;
 }
 
 std::size_t TextDocument::Offset(Position position, PositionEncoding encoding) const {
@@ -112,8 +134,7 @@ std::size_t TextDocument::Offset(Position position, PositionEncoding encoding) c
 
 Position TextDocument::PositionOf(std::size_t offset, PositionEncoding encoding) const {
   offset = std::min(offset, text_.size());
-  const auto after = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
-  const auto line = static_cast<std::size_t>(after - line_starts_.begin()) - 1;
+  const std::size_t line = LineOf(offset);
   std::size_t units = 0;
   for (std::size_t i = line_starts_[line]; i < offset; ++i) units += UnitsOf(text_[i], encoding);
   return {line, units};

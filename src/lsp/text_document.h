@@ -53,9 +53,12 @@ class TextDocument {
 
  private:
   void FindLines();
+  // The line that the code point at `offset` stands in.
+  std::size_t LineOf(std::size_t offset) const;
 
   std::u32string text_;
   std::vector<std::size_t> line_starts_;
+  std::vector<std::size_t> found_;  // the line starts a change finds, kept for their room
 };
 
 // The units that `code_point` takes in `encoding`.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 namespace syllabra::lsp {
@@ -74,6 +77,32 @@ TEST(TextDocument, Utf8ReadsAndWritesCodePoints) {
   // Invalid bytes, overlong forms and surrogates are each one U+FFFD.
   EXPECT_EQ(DecodeUtf8("\xff\xc0\xaf\xed\xa0\x80"), U"\ufffd\ufffd\ufffd\ufffd\ufffd\ufffd");
   EXPECT_EQ(EncodeUtf8(U"a\u00e9\U0001F600"), "a\xc3\xa9\xf0\x9f\x98\x80");
+}
+
+// A change finds only the lines round it again; after any run of changes
+// that make and break CR LF pairs at their edges, the lines must be those
+// of the same text read whole.
+TEST(TextDocument, LinesAfterChangesAreThoseOfTheTextReadWhole) {
+  const std::u32string pieces[] = {U"", U"a", U"\r", U"\n", U"\r\n", U"b\rc", U"\nd\r"};
+  std::uint32_t seed = 12345;
+  const auto random = [&seed](std::size_t below) {
+    seed = seed * 1103515245 + 12345;
+    return static_cast<std::size_t>((seed >> 8) % below);
+  };
+  TextDocument document(U"x\r\ny\rz\n");
+  for (int step = 0; step < 3000; ++step) {
+    const std::size_t size = document.text().size();
+    const std::size_t from = random(size + 1);
+    const std::size_t to = from + random(std::min<std::size_t>(size - from, 3) + 1);
+    const Position start = document.PositionOf(from, PositionEncoding::kUtf16);
+    const Position end = document.PositionOf(to, PositionEncoding::kUtf16);
+    document.Change(start, end, pieces[random(std::size(pieces))], PositionEncoding::kUtf16);
+    const TextDocument whole(document.text());
+    ASSERT_EQ(document.line_count(), whole.line_count()) << step;
+    for (std::size_t line = 0; line < whole.line_count(); ++line) {
+      ASSERT_EQ(document.LineStart(line), whole.LineStart(line)) << step << " line " << line;
+    }
+  }
 }
 
 }  // namespace
