@@ -361,12 +361,15 @@ class Server {
     // next, so that a change of one letter allocates next to nothing.
     std::string& bytes = document.bytes;
     bytes.resize(code_points.size());
+    // Cut to bytes in one plain pass, then the rare character that is none
+    // set to "?".
     std::transform(code_points.begin(), code_points.end(), bytes.begin(),
-                   [](char32_t c) { return c <= 0xFF ? static_cast<char>(c) : '?'; });
+                   [](char32_t c) { return static_cast<char>(c); });
     const auto is_no_byte = [](char32_t c) { return c > 0xFF; };
     for (auto at = std::find_if(code_points.begin(), code_points.end(), is_no_byte);
          at != code_points.end(); at = std::find_if(at + 1, code_points.end(), is_no_byte)) {
       const auto i = static_cast<std::size_t>(at - code_points.begin());
+      bytes[i] = '?';
       diagnostics.push_back(
           {{"range", RangeOf(text, i, i + 1)},
            {"severity", 1},
