@@ -26,13 +26,19 @@ void SetProgressLine(int percent, std::string& line) {
   line += "% complete.";
 }
 
+// The compile step of CompileRule, here where CompileAll's loop can take
+// it in.
+void CompileSlot(StoredText& slot, std::string& buffer, CompileContext& context,
+                 TextStore& store) {
+  const TextCharge working_copy(store, TextStore::CostOfText(slot.value().size()));
+  slot.AssignCopy(CompileExceptionInto(slot.value(), buffer, context, store));
+}
+
 }  // namespace
 
 void CompileRule(ExceptionTable& table, std::size_t index, std::string& buffer,
                  CompileContext& context, TextStore& store) {
-  StoredText& slot = table.slot(index);
-  const TextCharge working_copy(store, TextStore::CostOfText(slot.value().size()));
-  slot.AssignCopy(CompileExceptionInto(slot.value(), buffer, context, store));
+  CompileSlot(table.slot(index), buffer, context, store);
 }
 
 std::string ProgressLine(int percent) {
@@ -65,8 +71,9 @@ void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileC
   for (std::size_t i = 0; i < rule_count; ++i) {
     context.current_exception_index = static_cast<int>(i);
     context.place.line = table.line(i);
-    CompileRule(table, i, buffer, context, store);
-    ram_total += RamCost(table.slot(i).value().size());
+    StoredText& slot = table.slot(i);
+    CompileSlot(slot, buffer, context, store);
+    ram_total += RamCost(slot.value().size());
 
     remainder += 100;
     const int before = percent;
