@@ -7,107 +7,19 @@
 #include "compiler/compile_exception.h"
 #include "compiler/rule_syntax_error.h"
 #include "driver/banner.h"
-#include "driver/check_mode.h"
-#include "driver/command_hints.h"
 #include "driver/command_line.h"
 #include "driver/exit_status.h"
-#include "driver/file_names.h"
-#include "driver/format_mode.h"
-#include "driver/list_mode.h"
+#include "driver/file_mode.h"
 #include "driver/mode_table.h"
-#include "driver/options.h"
-#include "driver/server_mode.h"
 #include "errors/diagnostic.h"
 #include "errors/error_numbers.h"
 #include "errors/fatal_diagnostic.h"
 #include "errors/fatal_error.h"
 #include "errors/source_place.h"
-#include "output/compile_all.h"
 #include "output/exception_table.h"
-#include "output/load_source.h"
-#include "output/object_layout.h"
-#include "output/write_object_file.h"
 
 namespace syllabra {
 namespace {
-
-int RunImmediateMode(std::string tail, TextStore& store, Console& console,
-                     CompileContext& context) {
-  console.Write("Immediate mode compiler output:\r\n");
-  // The whole tail is the rule: blanks, commas and options belong to it.
-  context.place = {kCommandLineFile, 1};
-  StoredText immediate_text(store, std::move(tail));
-  std::string compiled = immediate_text.value();
-  CompileException(compiled, context, store);
-  immediate_text.Assign(std::move(compiled));
-  context.place.line = 0;
-  console.Write(immediate_text.value() + "\r\n");
-  return kExitSuccess;
-}
-
-// Warns of a name that stands for several files differing only in case.
-void WarnOfCaseAmbiguity(Platform& platform, std::string_view what, const std::string& name,
-                         std::string_view taken) {
-  Console& console = platform.console();
-  const std::string message =
-      CaseAmbiguityMessage(what, name, platform.name_lookup().Matches(name), taken);
-  if (message.empty()) return;
-  console.WriteDiagnostic(
-      DiagnosticLine(kProgramName, Severity::kWarning, message, console.StyleOfDiagnostics()));
-}
-
-// `source_note` is set, while the source is opened, to what a diagnostic
-// of a missing source adds.
-int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& arguments,
-                ExceptionTable& table, TextStore& store, CompileContext& context,
-                std::string& source_note) {
-  Console& console = platform.console();
-  SplitCommandLine(tail, arguments, platform.path_syntax());
-  ObjectOptions object;
-  switch (ReadOptions(arguments, object, console)) {
-    case OptionPassEnd::kContinue:
-      break;
-    case OptionPassEnd::kUsageShown:
-    case OptionPassEnd::kVersionShown:
-      return kExitSuccess;
-    case OptionPassEnd::kOptionWithoutName: {
-      const DiagnosticStyle style = console.StyleOfDiagnostics();
-      std::string diagnostic = DiagnosticLine(
-          kProgramName, Severity::kError,
-          "option '" + arguments.argument(1) + "' given without a source file name", style);
-      if (const std::string mode = ModeMeant(arguments.argument(1)); !mode.empty()) {
-        diagnostic +=
-            DiagnosticLine(kProgramName, Severity::kNote, "did you mean '" + mode + "'?", style);
-      }
-      console.WriteDiagnostic(diagnostic);
-      return kExitFatalError;
-    }
-  }
-  if (arguments.count() == ArgumentList::kMaxArgs && !arguments.IsOption(3)) {
-    console.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kWarning,
-                                           IgnoredArgumentMessage(arguments.argument(3)),
-                                           console.StyleOfDiagnostics()));
-  }
-  const FileNames names =
-      SettleFileNames(arguments, object.object_extension, platform.path_syntax(),
-                      platform.name_lookup(), console, store);
-  const std::string& source_name = names.source.value();
-  const std::string& object_name = names.object.value();
-  WarnOfCaseAmbiguity(platform, "source file", source_name, "read");
-  WarnOfCaseAmbiguity(platform, "object file", object_name, "replaced");
-
-  source_note = MissingSourceNote(arguments.argument(1));
-  const std::optional<FileIdentity> source =
-      LoadSource(platform.files(), source_name, table, store, &context.place);
-  source_note.clear();
-  CompileAll(table, {source_name, object_name, object.layout.autoload_mode}, context, store,
-             console);
-  // The report stands complete before the object file is touched.
-  console.Flush();
-  const std::string bytes = ObjectFileBytes(table, object.layout, context.foreign_characters);
-  WriteObjectFile(platform.files(), object_name, source, bytes);
-  return kExitSuccess;
-}
 
 int Run(Platform& platform, CompileContext& context, std::string& source_note) {
   // The modes of their own come before the banner; what they raise is
