@@ -28,8 +28,7 @@ void SetProgressLine(int percent, std::string& line) {
 
 // The compile step of CompileRule, here where CompileAll's loop can take
 // it in.
-void CompileSlot(StoredText& slot, std::string& buffer, CompileContext& context,
-                 TextStore& store) {
+void CompileSlot(StoredText& slot, std::string& buffer, CompileContext& context, TextStore& store) {
   const TextCharge working_copy(store, TextStore::CostOfText(slot.value().size()));
   slot.AssignCopy(CompileExceptionInto(slot.value(), buffer, context, store));
 }
