@@ -61,7 +61,7 @@ void LoadLines(InputFile& file, ExceptionTable& table, TextStore& store, LoadSin
     reader.ReadLine(line, load.open() ? store.LongestFittingText() : kPastTheTable, load);
     const bool is_rule = IsRuleLine(line);
     sink.LineRead(line_number, line, is_rule);
-    if (!load.open()) continue;
+    if (slot == nullptr || !load.open()) continue;
     // Room for the one character a compiled rule may add, so that compiling
     // it in place allocates nothing.
     if (is_rule && line.capacity() == line.size()) line.reserve(line.size() + 1);

@@ -16,6 +16,7 @@ namespace syllabra {
 // room for one: a compile run ends there, a check notes it and reads on.
 class LoadSink {
  public:
+  virtual ~LoadSink() = default;
   // Line `number` finds the table full (error 9) or does not fit in the
   // store (error 14). Raising ends the load. Returning lets it read on to
   // the end, with the table left as it stands: nothing further is stored.
@@ -23,9 +24,6 @@ class LoadSink {
   // Every line as read, before the table takes it; a line past a limit is
   // cut to TextStore::kCapacity + 1 bytes.
   virtual void LineRead(std::size_t number, const std::string& line, bool is_rule) = 0;
-
- protected:
-  ~LoadSink() = default;
 };
 
 // A compile run's: a limit raises its error.

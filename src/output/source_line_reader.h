@@ -25,13 +25,11 @@ std::string_view LineEndBytes(LineEnd end);
 // Told when a line grows beyond the bytes that a read may keep of it.
 class LineOverflow {
  public:
+  virtual ~LineOverflow() = default;
   // The line is longer than the `kept` bytes that the read may keep of
   // it. Raising ends the read there; otherwise the read keeps as many bytes
   // of the line as this returns (at least `kept`) and passes over the rest.
   virtual std::size_t Overflowed(std::size_t kept) = 0;
-
- protected:
-  ~LineOverflow() = default;
 };
 
 // Cuts a source file into lines. A line ends at CR LF, at a CR alone or at
