@@ -147,10 +147,15 @@ void SourceChecker::Compare(std::size_t index, std::string_view compiled) {
   finding.range = {0, rule.size};
   finding.source_line = TextOf(rule);
   finding.exact_duplicate = same;
-  finding.message = same ? "the same rule as on line " + std::to_string(first_rule.line)
-                         : "\"" + std::string(pattern) +
-                               "\" is given another pronunciation than on line " +
-                               std::to_string(first_rule.line);
+  // Built in steps: g++ 12 at -O3 warns falsely of "\"" + a string.
+  if (same) {
+    finding.message = "the same rule as on line ";
+  } else {
+    finding.message.push_back('"');
+    finding.message += pattern;
+    finding.message += "\" is given another pronunciation than on line ";
+  }
+  finding.message += std::to_string(first_rule.line);
   finding.notes.push_back({first_rule.line, 1,
                            same ? "first written here" : "the first pronunciation is here",
                            std::string(TextOf(first_rule))});
