@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/hex_digits.h"
 #include "base/latin1.h"
 
 namespace syllabra {
@@ -53,7 +54,6 @@ bool IsUnreserved(unsigned char c) {
 // the unreserved ones percent-encoded, so that no ":" of a relative name
 // reads as a scheme and a name's own bytes above 127 name the same file.
 std::string UriPath(std::string_view path, const PathSyntax& syntax) {
-  constexpr std::string_view kHex = "0123456789ABCDEF";
   std::string uri;
   for (const char c : path) {
     const auto byte = static_cast<unsigned char>(c);
@@ -63,8 +63,7 @@ std::string UriPath(std::string_view path, const PathSyntax& syntax) {
       uri += c;
     } else {
       uri += '%';
-      uri += kHex[byte >> 4];
-      uri += kHex[byte & 0xF];
+      AppendHexDigits(uri, byte);
     }
   }
   return uri;

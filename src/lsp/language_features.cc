@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/hex_digits.h"
 #include "base/text_store.h"
 #include "base/upper_case.h"
 #include "compiler/compile_exception.h"
@@ -23,7 +24,6 @@ std::optional<std::string> PatternOf(std::string_view line) {
 
 // A byte as text that shows it: itself when printable ASCII, else \xNN.
 std::string Shown(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string shown;
   for (const char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
@@ -31,8 +31,7 @@ std::string Shown(std::string_view bytes) {
       shown += c;
     } else {
       shown += "\\x";
-      shown += kHex[b >> 4];
-      shown += kHex[b & 15];
+      AppendHexDigits(shown, b);
     }
   }
   return shown;

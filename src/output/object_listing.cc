@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/hex_digits.h"
 #include "compiler/rule_grammar.h"
 #include "output/exception_table.h"
 #include "output/file_kinds.h"
@@ -42,14 +43,12 @@ bool UsableName(std::string_view name) {
 }
 
 void AppendHex(std::string& text, std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   for (std::size_t i = 0; i < bytes.size(); i += kHexBytesPerLine) {
     text += ";  ";
     for (const char c : bytes.substr(i, kHexBytesPerLine)) {
       const auto value = static_cast<unsigned char>(c);
       text += ' ';
-      text += kDigits[value >> 4];
-      text += kDigits[value & 15];
+      AppendHexDigits(text, value);
     }
     text += kLineEnd;
   }
