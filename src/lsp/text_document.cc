@@ -101,14 +101,14 @@ void TextDocument::Change(Position start, Position end, std::u32string_view text
     *start = *start - to + from + text.size();
   text_.replace(from, to - from, text);
   const std::size_t after = from + text.size();
-  found_.clear();
+  std::vector<std::size_t> found;
   for (std::size_t i = line_starts_[first_line]; i <= after && i < text_.size(); ++i) {
     if (text_[i] == U'\r' && i + 1 < text_.size() && text_[i + 1] == U'\n') ++i;
-    if (IsLineEnd(text_[i]) && i + 1 <= after + 1) found_.push_back(i + 1);
+    if (IsLineEnd(text_[i]) && i <= after) found.push_back(i + 1);
   }
   const auto first_dropped = line_starts_.begin() + static_cast<std::ptrdiff_t>(first_line) + 1;
   const auto kept = line_starts_.erase(first_dropped, line_starts_.begin() + moved_from);
-  line_starts_.insert(kept, found_.begin(), found_.end());
+  line_starts_.insert(kept, found.begin(), found.end());
 }
 
 std::size_t TextDocument::LineOf(std::size_t offset) const {

@@ -58,7 +58,6 @@ class TextDocument {
 
   std::u32string text_;
   std::vector<std::size_t> line_starts_;
-  std::vector<std::size_t> found_;  // the line starts a change finds, kept for their room
 };
 
 // The units that `code_point` takes in `encoding`.
