@@ -16,6 +16,10 @@ class TextStore {
  public:
   static constexpr std::size_t kCapacity = 32768;
 
+  // A store of the synthesizer's size; a larger one only measures what a
+  // run would need (the formatter's proof), and is never a run's own.
+  explicit TextStore(std::size_t capacity = kCapacity) : capacity_(capacity) {}
+
   // A text of n characters costs n + 2 bytes while held; an empty one, none.
   static constexpr std::size_t CostOfText(std::size_t length) {
     return length == 0 ? 0 : length + 2;
@@ -27,19 +31,24 @@ class TextStore {
   void Take(std::size_t bytes) {
     if (bytes > free()) RaiseOutOfRoom();
     used_ += bytes;
+    if (used_ > high_water_) high_water_ = used_;
   }
   // Returns `bytes` charged earlier, so that their room is used again.
   void Give(std::size_t bytes) { used_ -= bytes; }
 
   std::size_t used() const { return used_; }
-  std::size_t free() const { return kCapacity - used_; }
+  std::size_t free() const { return capacity_ - used_; }
+  // The most that was ever charged at once.
+  std::size_t high_water() const { return high_water_; }
   // The length of the longest text that would still fit.
   std::size_t LongestFittingText() const { return free() > 2 ? free() - 2 : 0; }
 
  private:
   [[noreturn]] static void RaiseOutOfRoom();
 
+  std::size_t capacity_;
   std::size_t used_ = 0;
+  std::size_t high_water_ = 0;
 };
 
 // The room of a text charged to a TextStore for as long as this is held, for

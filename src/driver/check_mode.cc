@@ -18,6 +18,7 @@
 #include "driver/diagnostics_document.h"
 #include "driver/exit_status.h"
 #include "driver/file_names.h"
+#include "driver/format_proof.h"
 #include "driver/source_rewrite.h"
 #include "driver/text_input_file.h"
 #include "driver/unattended_console.h"
@@ -177,7 +178,12 @@ class SourceCheck {
     file->Close();
     TextInputFile input(bytes, file_);
     checker_->Check(input);
-    const std::string fixed = WithFixes(bytes, checker_->TakeFindings());
+    std::string fixed = WithFixes(bytes, checker_->TakeFindings());
+    if (const auto refusal = FixedRulesPastTheStore(bytes, fixed)) {
+      console_.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kError,
+                                              file_ + ": no fix was made: " + *refusal, style_));
+      fixed = bytes;
+    }
     if (fixed != bytes) RewriteSource(platform_.files(), file_, identity, bytes, fixed);
     // What was fixed is counted no more: the check of the fixed text is.
     checker_.emplace(store_, file_, switches_);

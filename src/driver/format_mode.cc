@@ -8,7 +8,7 @@
 
 #include "compiler/rule_syntax_error.h"
 #include "driver/exit_status.h"
-#include "driver/memory_run.h"
+#include "driver/format_proof.h"
 #include "driver/source_rewrite.h"
 #include "errors/diagnostic.h"
 #include "errors/fatal_diagnostic.h"
@@ -17,9 +17,6 @@
 
 namespace syllabra {
 namespace {
-
-// The three layouts, as the options that choose them.
-const std::vector<std::vector<std::string>> kLayoutOptions = {{}, {"/C"}, {"/A"}};
 
 struct Flags {
   bool check = false;
@@ -83,6 +80,10 @@ class Formatter {
                                   "); this is a fault of the program: nothing was written",
                               console_.StyleOfDiagnostics()));
       return kFormatProofFailed;
+    }
+    for (const std::string& note : outcome.notes) {
+      Diagnose(DiagnosticLine(kProgramName, Severity::kNote, shown + ": " + note,
+                              console_.StyleOfDiagnostics()));
     }
     const std::string& formatted = outcome.text;
     const int errors = has_errors ? kFormatWouldChange : kFormatDone;
@@ -153,86 +154,6 @@ int RunFormatMode(Platform& platform) {
   Flags flags;
   if (!ReadFlags(platform.Arguments(), flags, platform.console())) return kFormatUnreadable;
   return Formatter(platform, flags).Run();
-}
-
-namespace {
-
-// What the original text compiles to, rule by rule and as whole runs in
-// every layout, found once for every text held against it.
-class OriginalEvidence {
- public:
-  explicit OriginalEvidence(std::string_view original) : rules_(CompileEachRule(original)) {
-    for (const std::vector<std::string>& options : kLayoutOptions) {
-      runs_.push_back(RunInMemory(ArgumentsWith(options), "SOURCE.EXC", original));
-    }
-  }
-
-  std::optional<std::string> FailureOf(std::string_view formatted) const {
-    const std::vector<CompiledRule> after = CompileEachRule(formatted);
-    if (rules_.size() != after.size()) return "the number of rules changed";
-    for (std::size_t i = 0; i < rules_.size(); ++i) {
-      if (rules_[i] != after[i]) return "rule " + std::to_string(i + 1) + " compiles otherwise";
-    }
-    for (std::size_t k = 0; k < kLayoutOptions.size(); ++k) {
-      const MemoryRun& old_run = runs_[k];
-      if (old_run.status != 0) continue;  // only a source that compiles is run whole
-      const std::vector<std::string>& options = kLayoutOptions[k];
-      const MemoryRun new_run = RunInMemory(ArgumentsWith(options), "SOURCE.EXC", formatted);
-      if (new_run.status != 0 || new_run.report != old_run.report ||
-          new_run.object != old_run.object) {
-        return "a whole run " +
-               (options.empty() ? std::string("in the plain layout") : "with " + options.front()) +
-               " ends otherwise";
-      }
-    }
-    return std::nullopt;
-  }
-
- private:
-  static std::vector<std::string> ArgumentsWith(const std::vector<std::string>& options) {
-    std::vector<std::string> arguments = {"SOURCE.EXC", "SOURCE.EXS"};
-    arguments.insert(arguments.end(), options.begin(), options.end());
-    return arguments;
-  }
-
-  std::vector<CompiledRule> rules_;
-  std::vector<MemoryRun> runs_;
-};
-
-}  // namespace
-
-FormatOutcome FormatWithProof(std::string_view original, std::string_view name,
-                              const std::function<void(const RuleSyntaxError&)>& on_error) {
-  FormatOutcome outcome;
-  outcome.text = FormatSource(original, name, ListingStyle::kReadable, on_error);
-  // A text that changes nothing needs no proof.
-  if (outcome.text == original) return outcome;
-  const OriginalEvidence evidence(original);
-  outcome.proof_failure = evidence.FailureOf(outcome.text);
-  if (!outcome.proof_failure) {
-    // A second formatting must change nothing, or the form is no canonical one.
-    if (FormatSource(outcome.text, name, ListingStyle::kReadable) != outcome.text) {
-      outcome.proof_failure = "a second formatting changes it again";
-    }
-    return outcome;
-  }
-  // A readable form that the text store no longer holds is written in the
-  // shortest form instead.
-  std::string shortest = FormatSource(original, name, ListingStyle::kShortest);
-  if (shortest != original && evidence.FailureOf(shortest)) return outcome;
-  outcome.text = std::move(shortest);
-  outcome.proof_failure.reset();
-  // A second formatting must change nothing, or the form is no canonical one.
-  if (FormatSource(outcome.text, name, ListingStyle::kShortest) != outcome.text) {
-    outcome.proof_failure = "a second formatting changes it again";
-  }
-  return outcome;
-}
-
-std::optional<std::string> FormatProofFailure(std::string_view original,
-                                              std::string_view formatted) {
-  if (formatted == original) return std::nullopt;
-  return OriginalEvidence(original).FailureOf(formatted);
 }
 
 std::string UnifiedDiff(std::string_view name, std::string_view before, std::string_view after) {

@@ -161,11 +161,14 @@ class MemoryPlatform : public Platform, private Files {
 }  // namespace
 
 MemoryRun RunInMemory(std::vector<std::string> arguments, std::string source_name,
-                      std::string_view source, std::vector<std::string> other_names) {
+                      std::string_view source, std::vector<std::string> other_names,
+                      std::size_t store_capacity) {
   MemoryPlatform platform(std::move(arguments), std::move(source_name), source,
                           std::move(other_names));
   MemoryRun run;
-  run.status = RunProgram(platform);
+  TextStore store(store_capacity);
+  run.status = RunProgram(platform, store);
+  run.store_high_water = store.high_water();
   run.report = platform.console_bytes();
   run.object = std::move(platform.object());
   return run;

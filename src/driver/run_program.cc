@@ -21,11 +21,10 @@
 namespace syllabra {
 namespace {
 
-int Run(Platform& platform, CompileContext& context, std::string& source_note) {
+int Run(Platform& platform, TextStore& store, CompileContext& context, std::string& source_note) {
   // The modes of their own come before the banner; what they raise is
   // reported below, as for the file and immediate modes.
   if (const ModeRow* mode = ModeOf(platform)) return mode->run(platform);
-  TextStore store;
   ArgumentList arguments(store);
   ExceptionTable table(store);
   platform.console().Write(kBanner);
@@ -74,13 +73,13 @@ std::string SyntaxErrorReportShown(const RuleSyntaxError& error, std::string_vie
                                            error.place(), error.column(), error.reason()));
 }
 
-int RunAndReport(Platform& platform) {
+int RunAndReport(Platform& platform, TextStore& store) {
   Console& console = platform.console();
   // Where in a source the run stands, for the place of a limit that bites.
   CompileContext context;
   std::string source_note;
   try {
-    const int status = Run(platform, context, source_note);
+    const int status = Run(platform, store, context, source_note);
     console.Flush();
     return status;
   } catch (const RuleSyntaxError& error) {
@@ -111,7 +110,12 @@ int RunAndReport(Platform& platform) {
 }  // namespace
 
 int RunProgram(Platform& platform) {
-  const int status = RunAndReport(platform);
+  TextStore store;
+  return RunProgram(platform, store);
+}
+
+int RunProgram(Platform& platform, TextStore& store) {
+  const int status = RunAndReport(platform, store);
   platform.console().RestoreCursor();
   return status;
 }

@@ -1,6 +1,7 @@
 #ifndef COMPILE_DRIVER_RUN_PROGRAM_H_
 #define COMPILE_DRIVER_RUN_PROGRAM_H_
 
+#include "base/text_store.h"
 #include "platform/platform.h"
 
 namespace syllabra {
@@ -9,6 +10,10 @@ namespace syllabra {
 // mode when the command tail holds a "(", else file mode. Every error of
 // the run ends here with its report. Returns the exit status.
 int RunProgram(Platform& platform);
+
+// The same with the run's texts charged to `store`, which must be new: a
+// store larger than the synthesizer's measures what the run needs.
+int RunProgram(Platform& platform, TextStore& store);
 
 }  // namespace syllabra
 

@@ -8,7 +8,7 @@
 
 #include "driver/check_mode.h"
 #include "driver/exit_status.h"
-#include "driver/format_mode.h"
+#include "driver/format_proof.h"
 #include "driver/run_program.h"
 #include "driver/text_input_file.h"
 #include "driver/unattended_console.h"

@@ -19,7 +19,7 @@ std::string CompileAlone(std::string_view rule, CompileContext& context) {
   return std::string(CompileExceptionInto(rule, buffer, context, store));
 }
 
-// The readable form of one rule, or nothing when it is to stay as written.
+// The form of one rule in `style`, or nothing when it is to stay as written.
 std::optional<std::string> Formatted(std::string_view rule, std::string_view file,
                                      std::size_t line_number, ListingStyle style,
                                      const std::function<void(const RuleSyntaxError&)>& on_error) {
@@ -34,16 +34,15 @@ std::optional<std::string> Formatted(std::string_view rule, std::string_view fil
   return std::nullopt;
 }
 
-}  // namespace
-
-std::string FormatSource(std::string_view source, std::string_view file, ListingStyle style,
-                         const std::function<void(const RuleSyntaxError&)>& on_error) {
+// Writes each line of `source` as `rewrite` gives it (nothing keeps it as
+// written), every line end the file's first one.
+std::string RewriteLines(
+    std::string_view source,
+    const std::function<std::optional<std::string>(const SourceTextLine&)>& rewrite) {
   std::string text;
   std::string first_line_end;
   ForEachSourceLine(source, [&](const SourceTextLine& line) {
-    const auto formatted = IsRuleLine(line.text)
-                               ? Formatted(line.text, file, line.number, style, on_error)
-                               : std::nullopt;
+    const auto formatted = IsRuleLine(line.text) ? rewrite(line) : std::nullopt;
     text += formatted ? std::string_view(*formatted) : line.text;
     if (line.end.empty() || line.end.front() == kEndOfFileMark) {
       text += line.end;  // the end mark and all that follows it, as they stand
@@ -53,6 +52,35 @@ std::string FormatSource(std::string_view source, std::string_view file, Listing
     text += first_line_end;
   });
   return text;
+}
+
+bool WithinBound(std::size_t length, std::size_t written, RuleLengthBound bound) {
+  return bound == RuleLengthBound::kNoLonger ? length <= written : length == written;
+}
+
+}  // namespace
+
+std::string FormatSource(std::string_view source, std::string_view file, ListingStyle style,
+                         const std::function<void(const RuleSyntaxError&)>& on_error) {
+  return RewriteLines(source, [&](const SourceTextLine& line) {
+    return Formatted(line.text, file, line.number, style, on_error);
+  });
+}
+
+FittedSource FormatSourceToFit(std::string_view source, std::string_view file,
+                               RuleLengthBound bound,
+                               const std::function<void(const RuleSyntaxError&)>& on_error) {
+  FittedSource fitted;
+  fitted.text = RewriteLines(source, [&](const SourceTextLine& line) -> std::optional<std::string> {
+    const auto readable =
+        Formatted(line.text, file, line.number, ListingStyle::kReadable, on_error);
+    if (!readable || WithinBound(readable->size(), line.text.size(), bound)) return readable;
+    ++fitted.rules_not_readable;
+    auto shortest = Formatted(line.text, file, line.number, ListingStyle::kShortest, {});
+    if (shortest && WithinBound(shortest->size(), line.text.size(), bound)) return shortest;
+    return std::nullopt;
+  });
+  return fitted;
 }
 
 std::vector<CompiledRule> CompileEachRule(std::string_view source) {

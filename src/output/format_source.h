@@ -21,6 +21,23 @@ namespace syllabra {
 std::string FormatSource(std::string_view source, std::string_view file, ListingStyle style,
                          const std::function<void(const RuleSyntaxError&)>& on_error = {});
 
+// How long a rule's new form may be against the rule as written.
+enum class RuleLengthBound {
+  kNoLonger,    // a run needs no more of the text store, at any point
+  kSameLength,  // a run needs exactly as much of it, at every point
+};
+
+// The same, each rule written in the readable form where that keeps within
+// `bound`, else in the shortest form where that does, else as written: the
+// formatted text then never needs more of the text store than the source.
+struct FittedSource {
+  std::string text;
+  std::size_t rules_not_readable = 0;  // rules in the shortest form or as written
+};
+FittedSource FormatSourceToFit(std::string_view source, std::string_view file,
+                               RuleLengthBound bound,
+                               const std::function<void(const RuleSyntaxError&)>& on_error = {});
+
 // Each rule of `source` in file order, compiled alone as the check engine
 // compiles it: its compiled text, or for a rule that does not compile, the
 // reason; with whether it turns on foreign characters.

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "driver/memory_run.h"
 #include "driver/run_program.h"
 #include "platform/fake_platform.h"
 
@@ -22,6 +25,35 @@ TEST(CheckMode, ChecksWithoutBannerOrFiles) {
             "b.EXC:1:6: error: \"C\" cannot stand alone\n(A)B=C\n     ^\n"
             "b.EXC:1:6: note: \"C\" only begins a phoneme name: CH\n"
             "2 errors in 3 files\n");
+}
+
+// Each fix writes one byte more. Where the fixed rules would no longer fit
+// the store beside even the shortest names, no fix is made: whether a
+// source may be fixed does not depend on the names it is compiled under.
+TEST(CheckMode, MakesNoFixThatPushesTheRulesPastTheStore) {
+  const auto with_rules = [](int count, const std::string& last_pair) {
+    std::string source;
+    for (int i = 0; i < count; ++i) {
+      source += "(a)b" + std::to_string(i) + "=" + std::string(58, 'a') + last_pair + "\r\n";
+    }
+    return source;
+  };
+  int count = 300;
+  while (RunInMemory({"A.", "."}, "A.", with_rules(count + 1, "f o")).status == 0) ++count;
+  for (const int rules : {count, count + 1}) {
+    SCOPED_TRACE(rules);
+    FakePlatform fake;
+    fake.SetArguments({"--check", "--fix", "t.exc"});
+    const std::string original = with_rules(rules, "fo");
+    fake.AddFile("t.exc", original);
+    RunProgram(fake);
+    const bool fits = rules == count;
+    EXPECT_EQ(fake.file("t.exc"), fits ? with_rules(rules, "f o") : original);
+    EXPECT_EQ(fake.diagnostic_bytes().find("t.exc: no fix was made: the fixed rules would need") !=
+                  std::string::npos,
+              !fits)
+        << fake.diagnostic_bytes().substr(0, 300);
+  }
 }
 
 }  // namespace

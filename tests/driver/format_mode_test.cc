@@ -1,4 +1,5 @@
 #include "driver/format_mode.h"
+#include "driver/format_proof.h"
 
 #include <gtest/gtest.h>
 
@@ -9,43 +10,6 @@
 
 namespace syllabra {
 namespace {
-
-// Rules with long pronunciations written without blanks: the readable form
-// adds one between every two names.
-std::string CompactRules(int count) {
-  std::string source;
-  for (int i = 0; i < count; ++i) {
-    source += "(A)B" + std::to_string(i) + "=";
-    for (int k = 0; k < 30; ++k) source += "AE";
-    source += "\r\n";
-  }
-  return source;
-}
-
-TEST(FormatProof, RefusesATextThatCompilesOtherwise) {
-  const std::string original = "(A)B=AE\r\n(C)D=OW\r\n";
-  EXPECT_EQ(FormatProofFailure(original, original), std::nullopt);
-  EXPECT_EQ(FormatProofFailure(original, "(A)B=AE\r\n(C)D=OW N\r\n"), "rule 2 compiles otherwise");
-  EXPECT_EQ(FormatProofFailure(original, "(A)B=AE\r\n"), "the number of rules changed");
-  // The same rules, each compiling alike, but a line after the 2001st ends
-  // the whole run with error 9: only the whole run tells.
-  std::string many;
-  for (int i = 0; i < 2001; ++i) many += "(A)B=AE\r\n";
-  EXPECT_EQ(FormatProofFailure(many, many + ";\r\n"),
-            "a whole run in the plain layout ends otherwise");
-}
-
-// Near the text store's end the readable form no longer fits where the
-// written one does: the rules are written in the shortest form instead,
-// and the whole run still compiles to the same bytes.
-TEST(FormatProof, ANearlyFullStoreKeepsTheShortestForm) {
-  const std::string small = CompactRules(3);
-  EXPECT_NE(FormatWithProof(small, "t.exc").text, small) << "a small table is made readable";
-  const std::string full = CompactRules(340);
-  const FormatOutcome outcome = FormatWithProof(full, "t.exc");
-  EXPECT_EQ(outcome.proof_failure, std::nullopt);
-  EXPECT_EQ(outcome.text, full);
-}
 
 TEST(UnifiedDiff, ShowsOnlyTheChangedLines) {
   EXPECT_EQ(UnifiedDiff("t.exc", "a\n", "a\n"), "");

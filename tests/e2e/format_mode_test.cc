@@ -12,6 +12,18 @@ namespace {
 const std::string kMessy = "; words\r\n(ph)one=f   ow n\r\n(a)b= ae\r\n";
 const std::string kClean = "; words\r\n(PH)ONE=F  OW N\r\n(A)B=AE\r\n";
 
+// 330 rules written without blanks, near the end of the text store: their
+// readable form would need more of it than they do.
+std::string CompactRules(bool upper) {
+  std::string source;
+  for (int i = 0; i < 330; ++i) {
+    source += (upper ? "(A)B" : "(a)b") + std::to_string(i) + "=";
+    for (int k = 0; k < 30; ++k) source += upper ? "AE" : "ae";
+    source += "\r\n";
+  }
+  return source;
+}
+
 std::vector<Case> Rows() {
   return {
       Case("rewrites_a_source_in_place")
@@ -44,6 +56,14 @@ std::vector<Case> Rows() {
           .Stdout("")
           .Status(1)
           .FilesAfter({{"words.exc", File("(a)b=ta\r\n(C)D=AE\r\n")}}),
+      Case("a_nearly_full_source_keeps_the_shortest_form_and_says_so")
+          .Args({"--format", "-"})
+          .Stdin(CompactRules(false))
+          .Stdout(CompactRules(true))
+          .Stderr("compile: note: <stdin>: 330 rules are written in the shortest form or left as "
+                  "written: the readable form is longer and would need more of the "
+                  "synthesizer's text store\n")
+          .Status(0),
       Case("a_missing_file").Args({"--format", "missing.exc"}).Stdout("").Status(2),
   };
 }

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "compiler/rule_grammar.h"
-#include "driver/format_mode.h"
+#include "driver/format_proof.h"
+#include "driver/memory_run.h"
 #include "fuzz/fuzz_check.h"
 #include "output/format_source.h"
 
@@ -34,11 +35,30 @@ std::vector<std::string_view> LinesOf(std::string_view text, std::string_view& t
   return lines;
 }
 
+// An input that begins with 0xFF stands for a source near the end of the
+// text store: its third byte on, repeated to between 20,000 and 36,000
+// bytes (the second byte says where); the runs compared then use names as
+// long as the second byte says. Any other input is a source as it stands.
+struct FuzzSource {
+  std::string text;
+  std::size_t name_length = 1;
+};
+
+FuzzSource SourceOf(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (size < 3 || data[0] != 0xFF) return {std::string(bytes), 1 + (size > 0 ? data[0] % 64 : 0U)};
+  FuzzSource source{{}, 1 + std::size_t{data[1]}};
+  const std::size_t wanted = 20000 + std::size_t{data[1]} * 64;
+  while (source.text.size() < wanted) source.text += bytes.substr(2);
+  return source;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace syllabra;
-  const std::string_view source(reinterpret_cast<const char*>(data), size);
+  const FuzzSource fuzz = SourceOf(data, size);
+  const std::string_view source = fuzz.text;
   std::vector<std::size_t> error_lines;
   const FormatOutcome outcome = FormatWithProof(source, "f.exc", [&](const RuleSyntaxError& error) {
     error_lines.push_back(error.place().line);
@@ -56,5 +76,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!IsRuleLine(before[i])) FUZZ_CHECK(after[i] == before[i]);
   }
   for (const std::size_t line : error_lines) FUZZ_CHECK(after.at(line - 1) == before.at(line - 1));
+
+  // Under names of that length, wherever the source compiles the formatted
+  // text compiles to the same object; where the source fails otherwise
+  // than for the store, the formatted text fails alike.
+  if (outcome.text != source) {
+    const std::string name(fuzz.name_length, 'n');
+    const std::vector<std::string> arguments = {name + ".exc", name + ".exs"};
+    const MemoryRun original = RunInMemory(arguments, arguments.front(), source);
+    const MemoryRun formatted = RunInMemory(arguments, arguments.front(), outcome.text);
+    if (original.status == 0 || formatted.status != 0) {
+      FUZZ_CHECK(formatted.status == original.status);
+      FUZZ_CHECK(formatted.report == original.report);
+      FUZZ_CHECK(formatted.object == original.object);
+    }
+  }
   return 0;
 }
