@@ -1,10 +1,10 @@
 #include "driver/format_mode.h"
-#include "driver/format_proof.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "driver/format_proof.h"
 #include "driver/run_program.h"
 #include "platform/fake_platform.h"
 
