@@ -8,6 +8,7 @@
 
 #include "base/hex_digits.h"
 #include "base/latin1.h"
+#include "driver/package_version.h"
 
 namespace syllabra {
 namespace {
@@ -163,7 +164,7 @@ std::string SarifLog(const std::vector<FileFinding>& findings, const PathSyntax&
   const Json driver = {{"name", "compile"},
                        // The manual page, named as systemd's units name theirs.
                        {"informationUri", "man:compile(1)"},
-                       {"version", "1.3"},
+                       {"version", PackageVersion()},
                        {"rules", rules}};
   const Json log = {
       {"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},

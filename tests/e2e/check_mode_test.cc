@@ -211,7 +211,8 @@ std::vector<Case> CheckRows() {
               R"({"startLine":1}}}],"ruleId":"unknown-phoneme","ruleIndex":0}],"tool":{"driver":)"
               R"x({"informationUri":"man:compile(1)","name":"compile","rules":[{)x"
               R"("defaultConfiguration":{"level":"error"},"id":)"
-              R"("unknown-phoneme"}],"version":"1.3"}}}],"version":"2.1.0"})"
+              R"("unknown-phoneme"}],"version":")" COMPILE_PROJECT_VERSION
+              R"("}}}],"version":"2.1.0"})"
               "\n")
           .Stderr("")
           .Status(1),
