@@ -99,11 +99,7 @@ struct Tally {
 Finding UnreadableFinding(const FatalError& error) {
   Finding finding;
   finding.code = "unreadable";
-  std::string text = FatalErrorDiagnostic(error, {}, {});
-  const std::string prefix = std::string(kProgramName) + ": error: ";
-  if (text.starts_with(prefix)) text.erase(0, prefix.size());
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  finding.message = std::move(text);
+  finding.message = FatalErrorMessage(error, {});
   return finding;
 }
 

@@ -16,11 +16,6 @@ namespace {
 // The three layouts, as the options that choose them.
 const std::vector<std::vector<std::string>> kLayoutOptions = {{}, {"/C"}, {"/A"}};
 
-// A store that never runs out, so that every run is measured whole: a run
-// that needs more than the synthesizer's store shows it in its high-water
-// mark instead of ending with error 14 where the names would decide it.
-constexpr std::size_t kMeasuringStore = std::size_t{1} << 40;
-
 // Both names given, so that no prompt's text is held.
 std::vector<std::string> ProofArguments(const std::vector<std::string>& options) {
   std::vector<std::string> arguments = {"SOURCE.EXC", "SOURCE.EXS"};
@@ -28,6 +23,9 @@ std::vector<std::string> ProofArguments(const std::vector<std::string>& options)
   return arguments;
 }
 
+// Measured whole, so that a run that needs more than the synthesizer's
+// store shows it in its high-water mark instead of ending with error 14
+// where the names would decide it.
 MemoryRun MeasuredRun(std::string_view source, const std::vector<std::string>& arguments) {
   return RunInMemory(arguments, arguments.front(), source, {}, kMeasuringStore);
 }

@@ -19,6 +19,14 @@ struct MemoryRun {
   std::size_t store_high_water = 0;   // the most of the text store held at once
 };
 
+// A store that never runs out, for a run that is to be measured whole: it
+// would have ended with error 14 in the synthesizer's store exactly when
+// its high-water mark is more than that store holds.
+inline constexpr std::size_t kMeasuringStore = std::size_t{1} << 40;
+inline bool WouldRunOutOfStore(const MemoryRun& measured) {
+  return measured.store_high_water > TextStore::kCapacity;
+}
+
 // Runs the whole program in memory with `arguments` as typed, the source
 // `source_name` holding `source` in a folder that also holds the files
 // `other_names` (never read), and Enter at every prompt, its texts charged

@@ -32,22 +32,23 @@ RebuildResult RebuildFromListing(const RebuildCommand& command, std::string_view
   // Beside the listed file, as the command is to be run, with the listing
   // saved there under the source's name: a listed file named like a source
   // is never written over.
-  const MemoryRun run = RunInMemory(command.Arguments(), command.source, listing, {command.listed});
+  // Measured whole: where it does not run out of the store, the run is the
+  // synthesizer's store's own.
+  const MemoryRun run =
+      RunInMemory(command.Arguments(), command.source, listing, {command.listed}, kMeasuringStore);
   const int status = run.status;
   RebuildResult result;
-  if (status == 0 && run.object && *run.object == object) {
+  result.out_of_store = WouldRunOutOfStore(run);
+  if (!result.out_of_store && status == 0 && run.object && *run.object == object) {
     result.same_bytes = true;
     return result;
   }
-  const std::string& console = run.report;
-  result.out_of_store =
-      console.find(" ** Fatal error " + std::to_string(kOutOfTextStore) + ":") != std::string::npos;
   if (result.out_of_store) {
     result.failure = "the listing does not fit in the text store: compiling it ends with error 14";
   } else if (status == 0) {
     result.failure = "compiling the listing gives other bytes than the file holds";
   } else {
-    result.failure = "compiling the listing fails: " + LastReportLine(console);
+    result.failure = "compiling the listing fails: " + LastReportLine(run.report);
   }
   return result;
 }

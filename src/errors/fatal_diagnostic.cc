@@ -74,23 +74,25 @@ std::string LimitMessage(int number, const SourcePlace& place) {
   }
 }
 
-std::string FatalErrorDiagnostic(const FatalError& error, const SourcePlace& place,
-                                 DiagnosticStyle style, InputFileKind input) {
+std::string FatalErrorMessage(const FatalError& error, const SourcePlace& place,
+                              InputFileKind input) {
   switch (error.kind()) {
-    case ErrorKind::kLimit: {
-      const std::string where =
-          place.line == 0 ? std::string(kProgramName) : DiagnosticPlace(place.file, place.line);
-      return DiagnosticLine(where, Severity::kError, LimitMessage(error.number(), place), style);
-    }
+    case ErrorKind::kLimit:
+      return LimitMessage(error.number(), place);
     case ErrorKind::kHostFailure:
-      return DiagnosticLine(kProgramName, Severity::kError,
-                            HostFailureMessage(error.host_failure(), input), style);
+      return HostFailureMessage(error.host_failure(), input);
     case ErrorKind::kUserError:
-      return DiagnosticLine(kProgramName, Severity::kError,
-                            error.diagnostic().empty() ? error.message() : error.diagnostic(),
-                            style);
+      return error.diagnostic().empty() ? error.message() : error.diagnostic();
   }
   return {};
+}
+
+std::string FatalErrorDiagnostic(const FatalError& error, const SourcePlace& place,
+                                 DiagnosticStyle style, InputFileKind input) {
+  const bool at_a_line = error.kind() == ErrorKind::kLimit && place.line != 0;
+  const std::string where =
+      at_a_line ? DiagnosticPlace(place.file, place.line) : std::string(kProgramName);
+  return DiagnosticLine(where, Severity::kError, FatalErrorMessage(error, place, input), style);
 }
 
 }  // namespace syllabra

@@ -22,6 +22,10 @@ std::string FatalErrorDiagnostic(const FatalError& error, const SourcePlace& pla
                                  DiagnosticStyle style,
                                  InputFileKind input = InputFileKind::kSource);
 
+// The sentence of that line, without the place or the program's name.
+std::string FatalErrorMessage(const FatalError& error, const SourcePlace& place,
+                              InputFileKind input = InputFileKind::kSource);
+
 // The diagnostic of error 8, memory run out, without colour: kept ready,
 // since making it could need memory.
 std::string_view OutOfMemoryDiagnostic();
