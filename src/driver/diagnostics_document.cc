@@ -36,6 +36,9 @@ Json GccLocation(const std::string& file, const Finding& finding) {
 
 std::string MessageOf(const Finding& finding) { return Latin1AsUtf8(finding.message); }
 
+// SARIF's level names are gcc's severity words.
+std::string_view SarifLevel(Severity severity) { return SeverityWord(severity); }
+
 Json SarifRegion(std::size_t line, std::size_t start, std::size_t end) {
   Json region = {{"startLine", std::max<std::size_t>(line, 1)}};
   if (line != 0 && end > start) {
@@ -100,13 +103,17 @@ std::string JsonDiagnostics(const std::vector<FileFinding>& findings) {
         finding.line == 0 ? Json::array() : Json::array({GccLocation(file, finding)});
     Json children = Json::array();
     for (const FindingNote& note : finding.notes) {
-      const std::size_t line = note.line == 0 ? finding.line : note.line;
-      children.push_back(
-          {{"kind", "note"},
-           {"message", Latin1AsUtf8(note.message)},
-           {"locations",
-            Json::array(
-                {{{"caret", GccPlace(file, line, std::max<std::size_t>(note.column, 1))}}})}});
+      // A note of another file without a line is about that whole file.
+      const bool elsewhere = !note.file.empty();
+      const std::size_t line = note.line == 0 && !elsewhere ? finding.line : note.line;
+      Json locations = Json::array();
+      if (line != 0) {
+        locations.push_back({{"caret", GccPlace(elsewhere ? note.file : file, line,
+                                                std::max<std::size_t>(note.column, 1))}});
+      }
+      children.push_back({{"kind", "note"},
+                          {"message", Latin1AsUtf8(note.message)},
+                          {"locations", std::move(locations)}});
     }
     diagnostic["children"] = std::move(children);
     if (finding.fix) {
@@ -129,20 +136,20 @@ std::string SarifLog(const std::vector<FileFinding>& findings, const PathSyntax&
     const auto [entry, is_new] = rule_index.try_emplace(finding.code, rules.size());
     if (is_new) {
       rules.push_back({{"id", finding.code},
-                       {"defaultConfiguration",
-                        {{"level", finding.severity == Severity::kError ? "error" : "warning"}}}});
+                       {"defaultConfiguration", {{"level", SarifLevel(finding.severity)}}}});
     }
     Json result = {
         {"ruleId", finding.code},
         {"ruleIndex", entry->second},
-        {"level", finding.severity == Severity::kError ? "error" : "warning"},
+        {"level", SarifLevel(finding.severity)},
         {"message", {{"text", MessageOf(finding)}}},
         {"locations",
          Json::array({SarifLocation(uri, finding.line, finding.range.start, finding.range.end)})}};
     Json related = Json::array();
     for (const FindingNote& note : finding.notes) {
-      const std::size_t line = note.line == 0 ? finding.line : note.line;
-      Json location = SarifLocation(uri, line, 0, 0);
+      const bool elsewhere = !note.file.empty();
+      const std::size_t line = note.line == 0 && !elsewhere ? finding.line : note.line;
+      Json location = SarifLocation(elsewhere ? SarifUri(note.file, syntax) : uri, line, 0, 0);
       location["message"] = {{"text", Latin1AsUtf8(note.message)}};
       related.push_back(std::move(location));
     }

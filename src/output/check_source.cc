@@ -156,27 +156,17 @@ void SourceChecker::Compare(std::size_t index, std::string_view compiled) {
     finding.message += "\" is given another pronunciation than on line ";
   }
   finding.message += std::to_string(first_rule.line);
-  finding.notes.push_back({first_rule.line, 1,
+  finding.notes.push_back({first_rule.line,
+                           1,
                            same ? "first written here" : "the first pronunciation is here",
-                           std::string(TextOf(first_rule))});
+                           std::string(TextOf(first_rule)),
+                           {}});
   Warning(same ? WarningKind::kDuplicateRule : WarningKind::kConflictingRule, std::move(finding));
 }
 
 void SourceChecker::SyntaxError(const RuleSyntaxError& error) {
   ++errors_;
-  Finding finding;
-  finding.code = SyntaxErrorCode(error.reason());
-  finding.line = error.place().line;
-  finding.column = error.column();
-  finding.range = SyntaxErrorRange(error);
-  finding.message = SyntaxErrorMessage(error);
-  finding.source_line = error.rule();
-  if (std::string note = SyntaxErrorNote(error); !note.empty()) {
-    finding.notes.push_back({error.place().line, error.column(), std::move(note), {}});
-  }
-  finding.fix = SyntaxErrorFix(error);
-  finding.syntax = error;
-  findings_.push_back(std::move(finding));
+  findings_.push_back(SyntaxErrorFinding(error));
 }
 
 void SourceChecker::Limit(int error, std::size_t at_line, std::string_view line) {
@@ -199,6 +189,22 @@ void SourceChecker::Warning(WarningKind kind, Finding finding) {
   findings_.push_back(std::move(finding));
 }
 
+Finding SyntaxErrorFinding(const RuleSyntaxError& error) {
+  Finding finding;
+  finding.code = SyntaxErrorCode(error.reason());
+  finding.line = error.place().line;
+  finding.column = error.column();
+  finding.range = SyntaxErrorRange(error);
+  finding.message = SyntaxErrorMessage(error);
+  finding.source_line = error.rule();
+  if (std::string note = SyntaxErrorNote(error); !note.empty()) {
+    finding.notes.push_back({error.place().line, error.column(), std::move(note), {}, {}});
+  }
+  finding.fix = SyntaxErrorFix(error);
+  finding.syntax = error;
+  return finding;
+}
+
 std::string FindingDiagnostic(const Finding& finding, std::string_view file,
                               DiagnosticStyle style) {
   if (finding.syntax) return SyntaxErrorDiagnostic(*finding.syntax, style);
@@ -215,8 +221,9 @@ std::string FindingDiagnostic(const Finding& finding, std::string_view file,
     }
   }
   for (const FindingNote& note : finding.notes) {
-    text += DiagnosticLine(DiagnosticPlace(file, note.line, note.column), Severity::kNote,
-                           note.message, style);
+    text += DiagnosticLine(
+        DiagnosticPlace(note.file.empty() ? file : note.file, note.line, note.column),
+        Severity::kNote, note.message, style);
     if (!note.source_line.empty()) {
       text += SourceExcerpt(note.source_line, std::max<std::size_t>(note.column, 1), style);
     }

@@ -40,6 +40,9 @@ struct FindingNote {
   std::size_t column = 0;  // 1-based byte; 0 for none
   std::string message;
   std::string source_line;  // the line as written, for an excerpt; empty for none
+  // The file the note is in, when it is not the finding's: a line 0 there
+  // is the whole file.
+  std::string file;
 };
 
 // One problem of a source, as the check finds it.
@@ -141,6 +144,9 @@ struct CheckedSource {
   std::size_t rules = 0;
   std::size_t store_used = 0;
 };
+
+// A malformed rule as a finding: its kind, place, range, note and fix.
+Finding SyntaxErrorFinding(const RuleSyntaxError& error);
 
 // The GNU diagnostic text of `finding` in the file `file`.
 std::string FindingDiagnostic(const Finding& finding, std::string_view file, DiagnosticStyle style);

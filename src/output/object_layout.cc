@@ -143,6 +143,12 @@ class ObjectReader {
 
 }  // namespace
 
+std::string_view LayoutName(ObjectLayout layout) {
+  if (layout.autoload_mode && layout.chain_mode) return "chained and autoload";
+  if (layout.autoload_mode) return "autoload";
+  return layout.chain_mode ? "chained" : "plain";
+}
+
 std::string ObjectFileBytes(const ExceptionTable& table, ObjectLayout layout,
                             bool foreign_characters) {
   std::size_t rules_size = 0;

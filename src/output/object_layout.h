@@ -18,6 +18,9 @@ namespace syllabra {
 std::string ObjectFileBytes(const ExceptionTable& table, ObjectLayout layout,
                             bool foreign_characters);
 
+// "plain", "chained", "autoload" or "chained and autoload".
+std::string_view LayoutName(ObjectLayout layout);
+
 // --- Reading an object file back.
 
 // One record: a compiled rule and the CR that ends it.

@@ -30,9 +30,7 @@ std::string LayoutName(const ObjectContents& contents) {
   if (!contents.end_seen) {
     return layout.autoload_mode ? "autoload, end not read" : "plain or chained, end not read";
   }
-  if (layout.autoload_mode && layout.chain_mode) return "chained and autoload";
-  if (layout.autoload_mode) return "autoload";
-  return layout.chain_mode ? "chained" : "plain";
+  return std::string(LayoutName(layout));
 }
 
 // A name that compile's own command line passes on as one file name.
