@@ -23,7 +23,7 @@ class RuleCompiler {
   // than the rule, and gives its length.
   std::size_t Compile(char* out) {
     if (incoming_.empty()) return 0;
-    if (incoming_.size() == 1 && UpperCase(incoming_[0]) == 'C') {
+    if (IsLoneC(incoming_)) {
       out[0] = 'C';
       out[1] = kTerminator;
       return 2;
@@ -32,7 +32,7 @@ class RuleCompiler {
     const BracketScan scan = ScanBrackets(incoming_);
     if (scan.foreign) context_.foreign_characters = true;
     if (scan.fault) Reject(scan.position + 1, *scan.fault);
-    const std::size_t separator = incoming_.rfind(kSeparator);
+    const std::size_t separator = scan.separator;
     for (std::size_t i = 0; i < separator; ++i) out[i] = UpperCase(incoming_[i]);
     out[separator] = kSeparatorMark;
     std::size_t length =
@@ -48,38 +48,27 @@ class RuleCompiler {
                           context_.place, column, reason);
   }
 
-  // Translates the pronunciation left to right, once, into `out` from
-  // `length` on: phoneme pairs become their codes, a lone blank between
-  // phonemes goes, two blanks become one. Gives the length written so far.
-  // `first_column` is the column of the pronunciation's first byte in the rule.
+  // Translates the pronunciation into `out` from `length` on: each element
+  // as the grammar reads it becomes its byte, a blank between names none.
+  // Gives the length written so far. `first_column` is the column of the
+  // pronunciation's first byte in the rule.
   std::size_t Translate(std::string_view pronunciation, std::size_t first_column, char* out,
                         std::size_t length) const {
-    const std::size_t size = pronunciation.size();
-    std::size_t i = 0;
-    while (i < size) {
-      const char c = UpperCase(pronunciation[i]);
-      const bool has_next = i + 1 < size;
-      const char d = has_next ? UpperCase(pronunciation[i + 1]) : '\0';
-      if (c == ' ') {
-        if (has_next && d == ' ') {
-          out[length++] = PhonemeCode(' ', ' ');
-          i += 2;
-        } else {
-          if (!has_next) out[length++] = c;  // a blank at the very end remains
-          i += 1;
-        }
-      } else if (IsCapital(c) && has_next && IsCapital(d)) {
-        const char code = PhonemeCode(c, d);
-        if (code == 0) Reject(first_column + i, SyntaxReason::kUnknownPair);
-        out[length++] = code;
-        i += 2;
-      } else if (NeedsPartner(c)) {
-        Reject(first_column + i, SyntaxReason::kLoneLetter);
-      } else {
-        out[length++] = c;
-        i += 1;
+    ForEachSound(pronunciation, [&](const Sound& sound) {
+      switch (sound.kind) {
+        case SoundKind::kUnknownPair:
+          Reject(first_column + sound.start, SyntaxReason::kUnknownPair);
+        case SoundKind::kLoneLetter:
+          Reject(first_column + sound.start, SyntaxReason::kLoneLetter);
+        case SoundKind::kBlank:
+          break;
+        case SoundKind::kPhoneme:
+        case SoundKind::kBlankCode:
+        case SoundKind::kCharacter:
+          out[length++] = sound.code;
+          break;
       }
-    }
+    });
     return length;
   }
 
