@@ -20,8 +20,8 @@ class RuleCompiler {
       : incoming_(incoming), context_(context) {}
 
   // Writes the compiled rule to `out`, which has room for one character more
-  // than the rule, and gives its length.
-  std::size_t Compile(char* out) {
+  // than the rule, and gives its length; or nothing, and `fault()` says why.
+  std::optional<std::size_t> Compile(char* out) {
     if (incoming_.empty()) return 0;
     if (IsLoneC(incoming_)) {
       out[0] = 'C';
@@ -31,49 +31,53 @@ class RuleCompiler {
 
     const BracketScan scan = ScanBrackets(incoming_);
     if (scan.foreign) context_.foreign_characters = true;
-    if (scan.fault) Reject(scan.position + 1, *scan.fault);
+    if (scan.fault) {
+      fault_ = SyntaxFault{scan.position + 1, *scan.fault};
+      return std::nullopt;
+    }
     const std::size_t separator = scan.separator;
     for (std::size_t i = 0; i < separator; ++i) out[i] = UpperCase(incoming_[i]);
     out[separator] = kSeparatorMark;
     std::size_t length =
         Translate(incoming_.substr(separator + 1), separator + 2, out, separator + 1);
+    if (fault_) return std::nullopt;
     out[length++] = kTerminator;
     return length;
   }
 
- private:
-  // `column` is the 1-based byte of the rule as written.
-  [[noreturn]] void Reject(std::size_t column, SyntaxReason reason) const {
-    throw RuleSyntaxError(context_.current_exception_index + 1, std::string(incoming_),
-                          context_.place, column, reason);
-  }
+  const std::optional<SyntaxFault>& fault() const { return fault_; }
 
+ private:
   // Translates the pronunciation into `out` from `length` on: each element
   // as the grammar reads it becomes its byte, a blank between names none.
-  // Gives the length written so far. `first_column` is the column of the
-  // pronunciation's first byte in the rule.
+  // Gives the length written so far; stops at a fault. `first_column` is
+  // the column of the pronunciation's first byte in the rule.
   std::size_t Translate(std::string_view pronunciation, std::size_t first_column, char* out,
-                        std::size_t length) const {
+                        std::size_t length) {
     ForEachSound(pronunciation, [&](const Sound& sound) {
       switch (sound.kind) {
         case SoundKind::kUnknownPair:
-          Reject(first_column + sound.start, SyntaxReason::kUnknownPair);
+          fault_ = SyntaxFault{first_column + sound.start, SyntaxReason::kUnknownPair};
+          return false;
         case SoundKind::kLoneLetter:
-          Reject(first_column + sound.start, SyntaxReason::kLoneLetter);
+          fault_ = SyntaxFault{first_column + sound.start, SyntaxReason::kLoneLetter};
+          return false;
         case SoundKind::kBlank:
-          break;
+          return true;
         case SoundKind::kPhoneme:
         case SoundKind::kBlankCode:
         case SoundKind::kCharacter:
-          out[length++] = sound.code;
           break;
       }
+      out[length++] = sound.code;
+      return true;
     });
     return length;
   }
 
   std::string_view incoming_;
   CompileContext& context_;
+  std::optional<SyntaxFault> fault_;
 };
 
 }  // namespace
@@ -85,13 +89,28 @@ void CompileException(std::string& rule, CompileContext& context, TextStore& sto
 
 std::string_view CompileExceptionInto(std::string_view rule, std::string& buffer,
                                       CompileContext& context, TextStore& store) {
+  const CompileOutcome outcome = CompileExceptionOrFault(rule, buffer, context, store);
+  if (outcome.fault) throw SyntaxErrorOf(rule, *outcome.fault, context);
+  return outcome.compiled;
+}
+
+CompileOutcome CompileExceptionOrFault(std::string_view rule, std::string& buffer,
+                                       CompileContext& context, TextStore& store) {
   // The report shows the rule exactly as given, so a copy is held throughout.
   // The rule itself is left unchanged while it compiles, which makes it that
   // copy; only its room is charged.
   const TextCharge incoming(store, TextStore::CostOfText(rule.size()));
   if (buffer.size() <= rule.size()) buffer.resize(rule.size() + 1);
-  const std::size_t length = RuleCompiler(rule, context).Compile(buffer.data());
-  return {buffer.data(), length};
+  RuleCompiler compiler(rule, context);
+  const std::optional<std::size_t> length = compiler.Compile(buffer.data());
+  if (!length) return {{}, compiler.fault()};
+  return {{buffer.data(), *length}, std::nullopt};
+}
+
+RuleSyntaxError SyntaxErrorOf(std::string_view rule, const SyntaxFault& fault,
+                              const CompileContext& context) {
+  return RuleSyntaxError(context.current_exception_index + 1, std::string(rule), context.place,
+                         fault.column, fault.reason);
 }
 
 }  // namespace syllabra

@@ -177,8 +177,7 @@ struct Sound {
 };
 
 // Reads `pronunciation` as the compiler does, left to right and once, and
-// tells `each` every element in turn; a caller that stops at an error
-// stops there.
+// tells `each` every element in turn, while it gives true.
 template <typename Each>
 constexpr void ForEachSound(std::string_view pronunciation, Each each) {
   const std::size_t size = pronunciation.size();
@@ -188,20 +187,21 @@ constexpr void ForEachSound(std::string_view pronunciation, Each each) {
     const bool has_next = i + 1 < size;
     const char d = has_next ? UpperCase(pronunciation[i + 1]) : '\0';
     if (c == ' ' && has_next && d == ' ') {
-      each(Sound{SoundKind::kBlankCode, i, 2, PhonemeCode(' ', ' ')});
+      if (!each(Sound{SoundKind::kBlankCode, i, 2, PhonemeCode(' ', ' ')})) return;
       i += 2;
     } else if (c == ' ') {
-      each(Sound{has_next ? SoundKind::kBlank : SoundKind::kCharacter, i, 1, c});
+      if (!each(Sound{has_next ? SoundKind::kBlank : SoundKind::kCharacter, i, 1, c})) return;
       i += 1;
     } else if (IsCapital(c) && has_next && IsCapital(d)) {
       const char code = PhonemeCode(c, d);
-      each(Sound{code != 0 ? SoundKind::kPhoneme : SoundKind::kUnknownPair, i, 2, code});
+      if (!each(Sound{code != 0 ? SoundKind::kPhoneme : SoundKind::kUnknownPair, i, 2, code}))
+        return;
       i += 2;
     } else if (NeedsPartner(c)) {
-      each(Sound{SoundKind::kLoneLetter, i, 1, 0});
+      if (!each(Sound{SoundKind::kLoneLetter, i, 1, 0})) return;
       i += 1;
     } else {
-      each(Sound{SoundKind::kCharacter, i, 1, c});
+      if (!each(Sound{SoundKind::kCharacter, i, 1, c})) return;
       i += 1;
     }
   }

@@ -51,6 +51,7 @@ std::vector<Token> TokensOfLine(std::string_view line) {
         break;
       }
     }
+    return true;  // past an error too, so that the rest of the line is shown
   });
   return tokens;
 }

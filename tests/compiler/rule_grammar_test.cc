@@ -61,6 +61,7 @@ TEST(RuleGrammar, ForEachSoundReadsAPronunciationOnceFromTheLeft) {
       if (!sounds.empty()) sounds += ' ';
       sounds += std::string(kNames[static_cast<int>(sound.kind)]) + "@" +
                 std::to_string(sound.start) + "+" + std::to_string(sound.length);
+      return true;
     });
     return sounds;
   };
