@@ -36,7 +36,7 @@ class PosixPlatform : public Platform {
  public:
   PosixPlatform(int argc, char** argv)
       : standard_input_([this] { console_.ShowPromptAgain(); }),
-        console_(console_device_, standard_input_, !console_device_.OutputIsTerminal()) {
+        console_(console_device_, standard_input_, HoldingFor(console_device_)) {
     // The system hands over one tail; the arguments are joined back into one.
     for (int i = 1; i < argc; ++i) {
       if (i > 1) tail_ += ' ';
