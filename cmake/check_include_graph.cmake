@@ -11,6 +11,10 @@ include("${GRAPH}")
 
 set(faults "")
 set(checked 0)
+foreach(header IN LISTS graph_unlisted)
+  string(APPEND faults
+    "  ${header} has no source file of its name and is in no target's header set\n")
+endforeach()
 foreach(target IN LISTS graph_targets)
   foreach(file IN LISTS graph_${target}_files)
     file(STRINGS "${graph_root}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")

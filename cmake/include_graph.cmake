@@ -5,8 +5,9 @@
 # fails on every include that this does not allow.
 #
 # A header is published by the target that lists it in its header set, else
-# by the target that compiles the source file of its name, else, when there
-# is no such file, by every target that compiles a file of its folder.
+# by the target that compiles the source file of its name. A header with
+# neither (one of no target's) is a fault of its own: the graph could not
+# tell who may include it.
 
 # The targets `target` may include the headers of, into `out`.
 function(_syllabra_visible_targets target known out)
@@ -74,7 +75,6 @@ function(syllabra_write_include_graph graph_file root)
     get_filename_component(folder "${header}" DIRECTORY)
     set(listed)
     set(by_sibling)
-    set(by_folder)
     foreach(target IN LISTS targets)
       if(header IN_LIST files_${target})
         list(APPEND listed ${target})
@@ -82,24 +82,19 @@ function(syllabra_write_include_graph graph_file root)
       if(sibling IN_LIST files_${target})
         list(APPEND by_sibling ${target})
       endif()
-      foreach(file IN LISTS files_${target})
-        get_filename_component(file_folder "${file}" DIRECTORY)
-        if(file_folder STREQUAL folder)
-          list(APPEND by_folder ${target})
-          break()
-        endif()
-      endforeach()
     endforeach()
     if(listed)
       set(owners ${listed})
     elseif(by_sibling)
       set(owners ${by_sibling})
-    elseif(EXISTS "${root}/${sibling}")
-      # The header of a source that this build leaves out, such as the
-      # other host's: nothing built here may include it.
-      set(owners)
     else()
-      set(owners ${by_folder})
+      # The header of a source that this build leaves out, such as the
+      # other host's: nothing built here may include it. A header-only
+      # file that no header set lists is a fault.
+      set(owners)
+      if(NOT EXISTS "${root}/${sibling}")
+        string(APPEND text "list(APPEND graph_unlisted \"${header}\")\n")
+      endif()
     endif()
     string(APPEND text "set(\"graph_owners_${header}\" \"${owners}\")\n")
     # A header is checked as part of the target it belongs to.

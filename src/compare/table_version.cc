@@ -40,10 +40,13 @@ void ReadSource(Version& version, std::string_view bytes) {
     // whatever the names or the other rules of a run would leave room for.
     TextStore store;
     try {
-      rule.compiled = CompileExceptionInto(line.text, buffer, context, store);
-    } catch (const RuleSyntaxError& error) {
-      version.problems.push_back(SyntaxErrorFinding(error));
-      return;
+      const CompileOutcome outcome = CompileExceptionOrFault(line.text, buffer, context, store);
+      if (outcome.fault) {
+        version.problems.push_back(
+            SyntaxErrorFinding(SyntaxErrorOf(line.text, *outcome.fault, context)));
+        return;
+      }
+      rule.compiled = outcome.compiled;
     } catch (const FatalError& error) {
       Finding finding;
       finding.code = "text-store";

@@ -20,10 +20,10 @@ class RuleCompiler {
       : incoming_(incoming), context_(context) {}
 
   // Writes the compiled rule to `out`, which has room for one character more
-  // than the rule, and gives its length.
-  std::size_t Compile(char* out) {
+  // than the rule, and gives its length; or nothing, and `fault()` says why.
+  std::optional<std::size_t> Compile(char* out) {
     if (incoming_.empty()) return 0;
-    if (incoming_.size() == 1 && UpperCase(incoming_[0]) == 'C') {
+    if (IsLoneC(incoming_)) {
       out[0] = 'C';
       out[1] = kTerminator;
       return 2;
@@ -31,60 +31,53 @@ class RuleCompiler {
 
     const BracketScan scan = ScanBrackets(incoming_);
     if (scan.foreign) context_.foreign_characters = true;
-    if (scan.fault) Reject(scan.position + 1, *scan.fault);
-    const std::size_t separator = incoming_.rfind(kSeparator);
+    if (scan.fault) {
+      fault_ = SyntaxFault{scan.position + 1, *scan.fault};
+      return std::nullopt;
+    }
+    const std::size_t separator = scan.separator;
     for (std::size_t i = 0; i < separator; ++i) out[i] = UpperCase(incoming_[i]);
     out[separator] = kSeparatorMark;
     std::size_t length =
         Translate(incoming_.substr(separator + 1), separator + 2, out, separator + 1);
+    if (fault_) return std::nullopt;
     out[length++] = kTerminator;
     return length;
   }
 
- private:
-  // `column` is the 1-based byte of the rule as written.
-  [[noreturn]] void Reject(std::size_t column, SyntaxReason reason) const {
-    throw RuleSyntaxError(context_.current_exception_index + 1, std::string(incoming_),
-                          context_.place, column, reason);
-  }
+  const std::optional<SyntaxFault>& fault() const { return fault_; }
 
-  // Translates the pronunciation left to right, once, into `out` from
-  // `length` on: phoneme pairs become their codes, a lone blank between
-  // phonemes goes, two blanks become one. Gives the length written so far.
-  // `first_column` is the column of the pronunciation's first byte in the rule.
+ private:
+  // Translates the pronunciation into `out` from `length` on: each element
+  // as the grammar reads it becomes its byte, a blank between names none.
+  // Gives the length written so far; stops at a fault. `first_column` is
+  // the column of the pronunciation's first byte in the rule.
   std::size_t Translate(std::string_view pronunciation, std::size_t first_column, char* out,
-                        std::size_t length) const {
-    const std::size_t size = pronunciation.size();
-    std::size_t i = 0;
-    while (i < size) {
-      const char c = UpperCase(pronunciation[i]);
-      const bool has_next = i + 1 < size;
-      const char d = has_next ? UpperCase(pronunciation[i + 1]) : '\0';
-      if (c == ' ') {
-        if (has_next && d == ' ') {
-          out[length++] = PhonemeCode(' ', ' ');
-          i += 2;
-        } else {
-          if (!has_next) out[length++] = c;  // a blank at the very end remains
-          i += 1;
-        }
-      } else if (IsCapital(c) && has_next && IsCapital(d)) {
-        const char code = PhonemeCode(c, d);
-        if (code == 0) Reject(first_column + i, SyntaxReason::kUnknownPair);
-        out[length++] = code;
-        i += 2;
-      } else if (NeedsPartner(c)) {
-        Reject(first_column + i, SyntaxReason::kLoneLetter);
-      } else {
-        out[length++] = c;
-        i += 1;
+                        std::size_t length) {
+    ForEachSound(pronunciation, [&](const Sound& sound) {
+      switch (sound.kind) {
+        case SoundKind::kUnknownPair:
+          fault_ = SyntaxFault{first_column + sound.start, SyntaxReason::kUnknownPair};
+          return false;
+        case SoundKind::kLoneLetter:
+          fault_ = SyntaxFault{first_column + sound.start, SyntaxReason::kLoneLetter};
+          return false;
+        case SoundKind::kBlank:
+          return true;
+        case SoundKind::kPhoneme:
+        case SoundKind::kBlankCode:
+        case SoundKind::kCharacter:
+          break;
       }
-    }
+      out[length++] = sound.code;
+      return true;
+    });
     return length;
   }
 
   std::string_view incoming_;
   CompileContext& context_;
+  std::optional<SyntaxFault> fault_;
 };
 
 }  // namespace
@@ -96,13 +89,28 @@ void CompileException(std::string& rule, CompileContext& context, TextStore& sto
 
 std::string_view CompileExceptionInto(std::string_view rule, std::string& buffer,
                                       CompileContext& context, TextStore& store) {
+  const CompileOutcome outcome = CompileExceptionOrFault(rule, buffer, context, store);
+  if (outcome.fault) throw SyntaxErrorOf(rule, *outcome.fault, context);
+  return outcome.compiled;
+}
+
+CompileOutcome CompileExceptionOrFault(std::string_view rule, std::string& buffer,
+                                       CompileContext& context, TextStore& store) {
   // The report shows the rule exactly as given, so a copy is held throughout.
   // The rule itself is left unchanged while it compiles, which makes it that
   // copy; only its room is charged.
   const TextCharge incoming(store, TextStore::CostOfText(rule.size()));
   if (buffer.size() <= rule.size()) buffer.resize(rule.size() + 1);
-  const std::size_t length = RuleCompiler(rule, context).Compile(buffer.data());
-  return {buffer.data(), length};
+  RuleCompiler compiler(rule, context);
+  const std::optional<std::size_t> length = compiler.Compile(buffer.data());
+  if (!length) return {{}, compiler.fault()};
+  return {{buffer.data(), *length}, std::nullopt};
+}
+
+RuleSyntaxError SyntaxErrorOf(std::string_view rule, const SyntaxFault& fault,
+                              const CompileContext& context) {
+  return RuleSyntaxError(context.current_exception_index + 1, std::string(rule), context.place,
+                         fault.column, fault.reason);
 }
 
 }  // namespace syllabra

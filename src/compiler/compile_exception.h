@@ -1,10 +1,14 @@
 #ifndef COMPILE_COMPILER_COMPILE_EXCEPTION_H_
 #define COMPILE_COMPILER_COMPILE_EXCEPTION_H_
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/text_store.h"
+#include "compiler/rule_grammar.h"
+#include "compiler/rule_syntax_error.h"
 #include "errors/source_place.h"
 
 namespace syllabra {
@@ -34,6 +38,29 @@ void CompileException(std::string& rule, CompileContext& context, TextStore& sto
 // next use of `buffer`. A run compiles every rule through one such buffer.
 std::string_view CompileExceptionInto(std::string_view rule, std::string& buffer,
                                       CompileContext& context, TextStore& store);
+
+// Where and why a rule is malformed: the 1-based byte of the rule as
+// written.
+struct SyntaxFault {
+  std::size_t column;
+  SyntaxReason reason;
+};
+
+// What a compile that goes on past a malformed rule gives: the compiled
+// text as CompileExceptionInto gives it, or the fault.
+struct CompileOutcome {
+  std::string_view compiled;
+  std::optional<SyntaxFault> fault;
+};
+
+// The same, telling a malformed rule by its fault rather than raising it,
+// for a caller that records it and goes on. Raises error 14 as the others.
+CompileOutcome CompileExceptionOrFault(std::string_view rule, std::string& buffer,
+                                       CompileContext& context, TextStore& store);
+
+// The syntax error of `fault` in `rule`, compiled in `context`.
+RuleSyntaxError SyntaxErrorOf(std::string_view rule, const SyntaxFault& fault,
+                              const CompileContext& context);
 
 }  // namespace syllabra
 

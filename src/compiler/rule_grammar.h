@@ -5,7 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "compiler/rule_syntax_error.h"
+#include "base/upper_case.h"
+#include "compiler/phoneme_table.h"
 
 namespace syllabra {
 
@@ -58,12 +59,35 @@ constexpr void ForEachSourceLine(std::string_view source, Each each) {
   }
 }
 
-// The rule: the pattern, "=", the pronunciation. The compiler writes the
-// "=" that ends the pattern as a small "e", which no phoneme code is, and
-// ends the compiled rule with ";".
+// The rule: the pattern with one part in brackets, "=", the pronunciation.
+// The compiler writes the "=" that ends the pattern as a small "e", which
+// no phoneme code is, and ends the compiled rule with ";".
+inline constexpr char kOpeningBracket = '(';
+inline constexpr char kClosingBracket = ')';
 inline constexpr char kSeparator = '=';
 inline constexpr char kSeparatorMark = 'e';
 inline constexpr char kTerminator = ';';
+// The one rule that is no pattern: "C" alone (in either case) compiles to
+// itself.
+inline constexpr bool IsLoneC(std::string_view rule) {
+  return rule.size() == 1 && UpperCase(rule.front()) == 'C';
+}
+
+// The "=" that begins the pronunciation is the rule's last: the pattern
+// part may hold others. npos in a rule without one.
+constexpr std::size_t SeparatorOf(std::string_view rule) { return rule.rfind(kSeparator); }
+
+// Why a rule is malformed.
+enum class SyntaxReason {
+  kSecondOpening,         // a "(" inside or after the bracket
+  kClosingBeforeOpening,  // a ")" before any "("
+  kSecondClosing,         // a ")" after the bracket was closed
+  kUnclosedBracket,       // a "(" that no ")" follows
+  kNoBracket,             // no "(" at all
+  kNoSeparator,           // no "=" after the ")"
+  kUnknownPair,           // two capitals that name no phoneme
+  kLoneLetter,            // a C, J, Q or X that begins no phoneme name
+};
 
 inline constexpr bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 inline constexpr bool IsLowerCase(char c) { return c >= 'a' && c <= 'z'; }
@@ -83,7 +107,11 @@ struct BracketScan {
   std::optional<SyntaxReason> fault;
   // The 0-based byte the fault is at; for kUnclosedBracket the "(".
   std::size_t position = 0;
-  // The "=" that ends the pattern, when there is no fault.
+  // Where the scan ended when there is no fault: the first "=" after the
+  // ")". The foreign-character test covers the bytes up to it.
+  std::size_t scan_end = 0;
+  // The "=" that begins the pronunciation when there is no fault: the
+  // rule's last (SeparatorOf), at or after `scan_end`.
   std::size_t separator = 0;
   // A byte above 127 stands among the bytes scanned.
   bool foreign = false;
@@ -104,16 +132,17 @@ constexpr BracketScan ScanBrackets(std::string_view rule) {
   for (std::size_t i = 0; i < rule.size(); ++i) {
     const char c = rule[i];
     if (IsForeign(c)) scan.foreign = true;
-    if (c == '(') {
+    if (c == kOpeningBracket) {
       if (state != State::kBeforeBracket) return fail(SyntaxReason::kSecondOpening, i);
       state = State::kInBracket;
       opening = i;
-    } else if (c == ')') {
+    } else if (c == kClosingBracket) {
       if (state == State::kBeforeBracket) return fail(SyntaxReason::kClosingBeforeOpening, i);
       if (state == State::kAfterBracket) return fail(SyntaxReason::kSecondClosing, i);
       state = State::kAfterBracket;
     } else if (c == kSeparator && state == State::kAfterBracket) {
-      scan.separator = i;
+      scan.scan_end = i;
+      scan.separator = SeparatorOf(rule);
       return scan;
     }
   }
@@ -126,6 +155,56 @@ constexpr BracketScan ScanBrackets(std::string_view rule) {
       break;
   }
   return fail(SyntaxReason::kNoSeparator, rule.size());
+}
+
+// What the compiler reads one element of a pronunciation as.
+enum class SoundKind {
+  kPhoneme,      // two capitals that name a phoneme
+  kUnknownPair,  // two capitals that name none: a syntax error
+  kLoneLetter,   // a C, J, Q or X alone: a syntax error
+  kBlankCode,    // two blanks: the blank's code
+  kBlank,        // one blank between names: dropped
+  kCharacter,    // any other byte, upper-cased, and a blank at the very end
+};
+
+// One element: its kind, its bytes in the pronunciation, and the byte the
+// compiled rule holds for it (none for a blank dropped or an error).
+struct Sound {
+  SoundKind kind;
+  std::size_t start;
+  std::size_t length;
+  char code;
+};
+
+// Reads `pronunciation` as the compiler does, left to right and once, and
+// tells `each` every element in turn, while it gives true.
+template <typename Each>
+constexpr void ForEachSound(std::string_view pronunciation, Each each) {
+  const std::size_t size = pronunciation.size();
+  std::size_t i = 0;
+  while (i < size) {
+    const char c = UpperCase(pronunciation[i]);
+    const bool has_next = i + 1 < size;
+    const char d = has_next ? UpperCase(pronunciation[i + 1]) : '\0';
+    if (c == ' ' && has_next && d == ' ') {
+      if (!each(Sound{SoundKind::kBlankCode, i, 2, PhonemeCode(' ', ' ')})) return;
+      i += 2;
+    } else if (c == ' ') {
+      if (!each(Sound{has_next ? SoundKind::kBlank : SoundKind::kCharacter, i, 1, c})) return;
+      i += 1;
+    } else if (IsCapital(c) && has_next && IsCapital(d)) {
+      const char code = PhonemeCode(c, d);
+      if (!each(Sound{code != 0 ? SoundKind::kPhoneme : SoundKind::kUnknownPair, i, 2, code}))
+        return;
+      i += 2;
+    } else if (NeedsPartner(c)) {
+      if (!each(Sound{SoundKind::kLoneLetter, i, 1, 0})) return;
+      i += 1;
+    } else {
+      if (!each(Sound{SoundKind::kCharacter, i, 1, c})) return;
+      i += 1;
+    }
+  }
 }
 
 }  // namespace syllabra

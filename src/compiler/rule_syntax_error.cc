@@ -53,14 +53,14 @@ std::string LineNote(const RuleSyntaxError& error) {
     return "the line holds only blanks and tabs, which makes it a rule; an empty line holds "
            "nothing";
   }
-  if (rule[first] == ';' && first > 0) {
+  if (rule[first] == kCommentMark && first > 0) {
     return "a comment must begin in column 1; here blanks or tabs stand before its \";\"";
   }
   const bool in_pronunciation =
       error.reason() == SyntaxReason::kUnknownPair || error.reason() == SyntaxReason::kLoneLetter;
-  const std::size_t separator = rule.rfind('=');
+  const std::size_t separator = SeparatorOf(rule);
   if (in_pronunciation && separator != std::string::npos) {
-    const std::size_t comment = rule.find(';', separator);
+    const std::size_t comment = rule.find(kCommentMark, separator);
     if (comment != std::string::npos && comment + 1 < error.column()) {
       return "a comment is a whole line that begins with \";\"; after the \"=\" a \";\" is "
              "part of the pronunciation";
@@ -181,7 +181,7 @@ ByteRange SyntaxErrorRange(const RuleSyntaxError& error) {
     case SyntaxReason::kUnknownPair:
       return {at, std::min(at + 2, rule.size())};
     case SyntaxReason::kNoSeparator: {
-      const std::size_t closing = rule.find(')');
+      const std::size_t closing = rule.find(kClosingBracket);
       return {closing == std::string::npos ? 0 : closing, rule.size()};
     }
     case SyntaxReason::kNoBracket:

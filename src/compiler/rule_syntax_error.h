@@ -6,22 +6,11 @@
 #include <string>
 #include <utility>
 
+#include "compiler/rule_grammar.h"
 #include "errors/diagnostic.h"
 #include "errors/source_place.h"
 
 namespace syllabra {
-
-// Why a rule is malformed.
-enum class SyntaxReason {
-  kSecondOpening,         // a "(" inside or after the bracket
-  kClosingBeforeOpening,  // a ")" before any "("
-  kSecondClosing,         // a ")" after the bracket was closed
-  kUnclosedBracket,       // a "(" that no ")" follows
-  kNoBracket,             // no "(" at all
-  kNoSeparator,           // no "=" after the ")"
-  kUnknownPair,           // two capitals that name no phoneme
-  kLoneLetter,            // a C, J, Q or X that begins no phoneme name
-};
 
 // A rule that breaks the exception syntax. It ends the run with a report of
 // its own, not the fatal error report; like FatalError it is derived from

@@ -123,14 +123,21 @@ std::string RulesNotReadableNote(std::size_t count, bool compiles) {
 
 FormatOutcome FormatWithProof(std::string_view original, std::string_view name,
                               const std::function<void(const RuleSyntaxError&)>& on_error) {
+  FormatOutcome outcome;
+  // A text that no rule's new form changes needs no proof, whether the
+  // source compiles or not: where no form is as short as a rule, none is
+  // exactly as long either.
+  FittedSource fitted = FormatSourceToFit(original, name, RuleLengthBound::kNoLonger, on_error);
+  if (fitted.text == original) {
+    outcome.text = std::move(fitted.text);
+    return outcome;
+  }
   const Evidence before(original);
   const bool compiles = before.compiles();
   const RuleLengthBound bound =
       compiles ? RuleLengthBound::kNoLonger : RuleLengthBound::kSameLength;
-  FittedSource fitted = FormatSourceToFit(original, name, bound, on_error);
-  FormatOutcome outcome;
+  if (!compiles) fitted = FormatSourceToFit(original, name, bound);
   outcome.text = std::move(fitted.text);
-  // A text that changes nothing needs no proof.
   if (outcome.text == original) return outcome;
   const Evidence after(outcome.text);
   outcome.proof_failure = Differences(before, after);

@@ -30,13 +30,19 @@ std::string_view SeverityColour(Severity severity) {
 // `before` (0-based) of `line` as standard error of `style` shows it.
 std::string Indent(std::string_view line, std::size_t before, DiagnosticStyle style) {
   std::string text;
+  text.reserve(before);
   std::size_t i = 0;
   while (i < before) {
     if (i >= line.size()) {
-      text += ' ';
-      ++i;
-    } else if (line[i] == '\t') {
+      text.append(before - i, ' ');
+      break;
+    }
+    if (line[i] == '\t') {
       text += '\t';
+      ++i;
+    } else if (!style.escape_controls) {
+      // Off a terminal every byte is shown as it is, one column.
+      text += ' ';
       ++i;
     } else {
       // An escaped character is as wide as its notation; one the terminal

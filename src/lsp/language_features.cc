@@ -17,7 +17,7 @@ namespace {
 
 // The pattern part as the compiler keeps it: up to the separator, upper-cased.
 std::optional<std::string> PatternOf(std::string_view line) {
-  const std::size_t separator = SeparatorOf(line);
+  const std::size_t separator = SeparatorOfLine(line);
   if (separator == std::string_view::npos) return std::nullopt;
   return UpperCased(std::string(line.substr(0, separator)));
 }
@@ -72,7 +72,11 @@ std::optional<std::string> HoverText(const std::vector<std::string>& lines, std:
                std::to_string(static_cast<unsigned char>(code));
       }
       case TokenKind::kUnknownPair:
-        return UpperCased(std::string(piece)) + " names no phoneme";
+        return SyntaxErrorMessage(
+            RuleSyntaxError(0, text, {}, token.start + 1, SyntaxReason::kUnknownPair));
+      case TokenKind::kLoneLetter:
+        return SyntaxErrorMessage(
+            RuleSyntaxError(0, text, {}, token.start + 1, SyntaxReason::kLoneLetter));
       case TokenKind::kLetter:
         return "The letter " + UpperCased(std::string(piece)) + " passes through as it stands";
       case TokenKind::kSeparator:
@@ -85,7 +89,7 @@ std::optional<std::string> HoverText(const std::vector<std::string>& lines, std:
 }
 
 std::size_t CompletionStart(std::string_view line, std::size_t column) {
-  const std::size_t separator = SeparatorOf(line);
+  const std::size_t separator = SeparatorOfLine(line);
   if (separator == std::string_view::npos || column <= separator + 1 || column > line.size()) {
     return column;
   }
@@ -102,7 +106,7 @@ std::size_t CompletionStart(std::string_view line, std::size_t column) {
 
 std::vector<Completion> CompletionsAt(std::string_view line, std::size_t column) {
   std::vector<Completion> items;
-  const std::size_t separator = SeparatorOf(line);
+  const std::size_t separator = SeparatorOfLine(line);
   if (separator == std::string_view::npos || column <= separator || column > line.size()) {
     return items;
   }

@@ -63,6 +63,7 @@ int TokenType(TokenKind kind) {
     case TokenKind::kDigit:
       return 6;
     case TokenKind::kUnknownPair:
+    case TokenKind::kLoneLetter:
       return -1;  // the diagnostic marks it
   }
   return -1;

@@ -15,6 +15,7 @@ enum class TokenKind {
   kSeparator,    // the "=" that begins the pronunciation
   kPhoneme,      // a pair that names a phoneme
   kUnknownPair,  // two letters that name no phoneme
+  kLoneLetter,   // a C, J, Q or X alone, which the compiler refuses
   kLetter,       // a single letter, which passes through
   kDigit,
   kPunctuation,  // any other character of the pronunciation
@@ -26,13 +27,14 @@ struct Token {
   std::size_t length;
 };
 
-// The tokens of one source line, given as its bytes, in order; blanks
-// belong to none. An empty line has none.
+// The tokens of one source line, given as its bytes, in order, as the
+// compiler's own scan reads them; blanks belong to none. An empty line has
+// none.
 std::vector<Token> TokensOfLine(std::string_view line);
 
 // Where the pronunciation's separator stands in `line`; npos for a comment,
-// an empty line or a line without "=".
-std::size_t SeparatorOf(std::string_view line);
+// an empty line, the rule "C" or a line without "=".
+std::size_t SeparatorOfLine(std::string_view line);
 
 }  // namespace syllabra::lsp
 

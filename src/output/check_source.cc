@@ -38,8 +38,20 @@ void SourceChecker::Warn(WarningKind kind, std::string message) {
 }
 
 std::vector<Finding> SourceChecker::TakeFindings() {
-  std::stable_sort(findings_.begin(), findings_.end(),
-                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  const auto by_line = [](const Finding& a, const Finding& b) { return a.line < b.line; };
+  // Mostly found in line order already; otherwise their numbers are sorted,
+  // and each finding, which is large, is moved once.
+  if (!std::is_sorted(findings_.begin(), findings_.end(), by_line)) {
+    std::vector<std::size_t> order(findings_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return findings_[a].line < findings_[b].line;
+    });
+    std::vector<Finding> sorted;
+    sorted.reserve(findings_.size());
+    for (const std::size_t i : order) sorted.push_back(std::move(findings_[i]));
+    findings_ = std::move(sorted);
+  }
   return std::exchange(findings_, {});
 }
 
@@ -99,12 +111,13 @@ bool SourceChecker::CompileInTable(ExceptionTable& table, CompileContext& contex
   // The check goes on past a failed rule, so it takes the failure here
   // where the compile run would end.
   try {
-    CompileRule(table, index, buffer_, context, store_);
+    if (const auto fault = CompileRuleOrFault(table, index, buffer_, context, store_)) {
+      SyntaxError(SyntaxErrorOf(TextOf(rules_[index]), *fault, context));
+      syntax_reported_ = true;
+      return false;
+    }
     compiled = table.slot(index).value();  // stands there until the table goes
     return true;
-  } catch (const RuleSyntaxError& error) {
-    SyntaxError(error);
-    syntax_reported_ = true;
   } catch (const FatalError& error) {
     Limit(error.number(), context.place.line, TextOf(rules_[index]));
     failed_on_store_ = true;
@@ -116,9 +129,12 @@ void SourceChecker::CompileAlone(std::string_view rule, CompileContext& context,
                                  std::string_view& compiled) {
   TextStore own_store;
   try {
-    compiled = CompileExceptionInto(rule, buffer_, context, own_store);
-  } catch (const RuleSyntaxError& error) {
-    SyntaxError(error);
+    const CompileOutcome outcome = CompileExceptionOrFault(rule, buffer_, context, own_store);
+    if (outcome.fault) {
+      SyntaxError(SyntaxErrorOf(rule, *outcome.fault, context));
+    } else {
+      compiled = outcome.compiled;
+    }
   } catch (const FatalError&) {  // NOLINT(bugprone-empty-catch): its limit is reported already
   }
 }
@@ -207,7 +223,9 @@ Finding SyntaxErrorFinding(const RuleSyntaxError& error) {
 
 std::string FindingDiagnostic(const Finding& finding, std::string_view file,
                               DiagnosticStyle style) {
-  if (finding.syntax) return SyntaxErrorDiagnostic(*finding.syntax, style);
+  // A syntax error's finding holds what its diagnostic is made of (the
+  // message, the rule, the fix, the note at its place), so every finding
+  // is written alike.
   const std::string place = finding.line == 0 ? std::string(kProgramName)
                                               : DiagnosticPlace(file, finding.line, finding.column);
   std::string message = finding.message;

@@ -33,11 +33,25 @@ void CompileSlot(StoredText& slot, std::string& buffer, CompileContext& context,
   slot.AssignCopy(CompileExceptionInto(slot.value(), buffer, context, store));
 }
 
+std::optional<SyntaxFault> CompileSlotOrFault(StoredText& slot, std::string& buffer,
+                                              CompileContext& context, TextStore& store) {
+  const TextCharge working_copy(store, TextStore::CostOfText(slot.value().size()));
+  const CompileOutcome outcome = CompileExceptionOrFault(slot.value(), buffer, context, store);
+  if (!outcome.fault) slot.AssignCopy(outcome.compiled);
+  return outcome.fault;
+}
+
 }  // namespace
 
 void CompileRule(ExceptionTable& table, std::size_t index, std::string& buffer,
                  CompileContext& context, TextStore& store) {
   CompileSlot(table.slot(index), buffer, context, store);
+}
+
+std::optional<SyntaxFault> CompileRuleOrFault(ExceptionTable& table, std::size_t index,
+                                              std::string& buffer, CompileContext& context,
+                                              TextStore& store) {
+  return CompileSlotOrFault(table.slot(index), buffer, context, store);
 }
 
 std::string ProgressLine(int percent) {

@@ -2,6 +2,7 @@
 #define COMPILE_OUTPUT_COMPILE_ALL_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "base/text_store.h"
@@ -28,6 +29,12 @@ std::string ProgressLine(int percent);
 // out; the rule stays as it was then.
 void CompileRule(ExceptionTable& table, std::size_t index, std::string& buffer,
                  CompileContext& context, TextStore& store);
+
+// The same, telling a malformed rule by its fault rather than raising it,
+// for the check, which goes on. Raises error 14 as CompileRule.
+std::optional<SyntaxFault> CompileRuleOrFault(ExceptionTable& table, std::size_t index,
+                                              std::string& buffer, CompileContext& context,
+                                              TextStore& store);
 
 // Compiles every rule of `table` in place, in table order, rewriting the
 // progress line after each, then reports the memory the compiled rules take

@@ -53,19 +53,6 @@ class RaiseOnOverflow final : public LineOverflow {
   std::size_t Overflowed(std::size_t /*kept*/) override { RaiseError(kOutOfTextStore); }
 };
 
-// A line is cut where it outgrows its room.
-class CutOnOverflow final : public LineOverflow {
- public:
-  explicit CutOnOverflow(bool& cut) : cut_(cut) {}
-  std::size_t Overflowed(std::size_t kept) override {
-    cut_ = true;
-    return kept;
-  }
-
- private:
-  bool& cut_;
-};
-
 }  // namespace
 
 std::string_view LineEndBytes(LineEnd end) {
@@ -106,12 +93,6 @@ LineEnd SourceLineReader::ReadLine(std::string& line, std::size_t max_length) {
 
 LineEnd SourceLineReader::ReadLine(std::string& line, std::size_t keep, LineOverflow& overflow) {
   return Read(line, keep, overflow);
-}
-
-LineEnd SourceLineReader::ReadLineCut(std::string& line, std::size_t keep, bool& cut) {
-  cut = false;
-  CutOnOverflow cut_there(cut);
-  return Read(line, keep, cut_there);
 }
 
 LineEnd SourceLineReader::Read(std::string& line, std::size_t limit, LineOverflow& overflow) {

@@ -52,11 +52,6 @@ class SourceLineReader {
   // grows beyond `keep` bytes.
   LineEnd ReadLine(std::string& line, std::size_t keep, LineOverflow& overflow);
 
-  // Reads the next line as ReadLine does, but keeps only its first `keep`
-  // bytes and passes over the rest, so that a line of any length costs no
-  // more memory than that. Tells in `cut` whether bytes were passed over.
-  LineEnd ReadLineCut(std::string& line, std::size_t keep, bool& cut);
-
  private:
   LineEnd Read(std::string& line, std::size_t limit, LineOverflow& overflow);
 

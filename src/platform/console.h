@@ -24,9 +24,10 @@ class Console {
   virtual void Flush() = 0;
 
   // `text`, a file name or rule that came from outside the program, as this
-  // console shows it: on a terminal with every control character (0 to 31
-  // but the tab, 127, and 128 to 159) in caret or \x notation, so that a
-  // file cannot drive the terminal; elsewhere every byte as it is.
+  // console shows it: on a terminal with every control character in caret
+  // or \x notation (0 to 31 but the tab, and 127; and the C1 controls as
+  // the terminal's characters have them, ShownOnTerminal), so that a file
+  // cannot drive the terminal; elsewhere every byte as it is.
   virtual std::string Echoed(std::string_view text) const = 0;
 
   // Writes `prompt` as echoed text (it may hold a file name), flushes

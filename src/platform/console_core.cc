@@ -30,9 +30,9 @@ TerminalCharacters CharactersOfLocale(std::string_view lc_all, std::string_view 
   return TerminalCharacters::kSingleByte;
 }
 
-ConsoleCore::ConsoleCore(ConsoleDevice& device, KeyboardBytes& keyboard, bool hold_back_output)
+ConsoleCore::ConsoleCore(ConsoleDevice& device, KeyboardBytes& keyboard, OutputHolding output)
     : device_(device),
-      output_(!hold_back_output,
+      output_(output,
               [this](std::string_view bytes) {
                 std::optional<FatalError> failure = device_.WriteOutput(bytes);
                 if (!failure && !bytes.empty()) {

@@ -69,11 +69,17 @@ TerminalCharacters CharactersOfLocale(std::string_view lc_all, std::string_view 
 // back unless it goes to a terminal, answers read whole within a limit, the
 // cursor hidden only on standard output's terminal and shown again, and
 // echoed names and rules escaped only there.
+// Held back off a terminal, so that a pipe or a log receives the output in
+// a few writes; written through on one, so that the progress line moves.
+inline OutputHolding HoldingFor(const ConsoleDevice& device) {
+  return device.OutputIsTerminal() ? OutputHolding::kWrittenThrough : OutputHolding::kHeldBack;
+}
+
 class ConsoleCore final : public Console {
  public:
-  // With `hold_back_output`, Write keeps the bytes until Flush or until a
-  // buffer is full; else each Write is one write to the device.
-  ConsoleCore(ConsoleDevice& device, KeyboardBytes& keyboard, bool hold_back_output);
+  // Held back, Write keeps the bytes until Flush or until a buffer is full;
+  // written through, each Write is one write to the device.
+  ConsoleCore(ConsoleDevice& device, KeyboardBytes& keyboard, OutputHolding output);
   ~ConsoleCore() override;
   ConsoleCore(const ConsoleCore&) = delete;
   ConsoleCore& operator=(const ConsoleCore&) = delete;

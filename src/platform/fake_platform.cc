@@ -395,7 +395,7 @@ class FakePlatform::FakeFolder : public Folder {
 FakePlatform::FakePlatform(std::string command_tail)
     : command_tail_(std::move(command_tail)),
       keyboard_source_(std::make_unique<QueuedKeyboard>(*this)),
-      console_(*this, *keyboard_source_, false) {}
+      console_(*this, *keyboard_source_, OutputHolding::kWrittenThrough) {}
 
 FakePlatform::~FakePlatform() = default;
 

@@ -1,6 +1,9 @@
 #include "platform/host.h"
 
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <memory>
 #include <string>
@@ -17,11 +20,23 @@
 namespace syllabra {
 namespace {
 
+// The modes that take many files make the same few large buffers for each
+// file (the table's slots, the held text). glibc gives a large block back
+// to the kernel when it is freed, and the next file faults it in again;
+// kept, it is reused. A run holds a few MiB at the most.
+void KeepMemoryBetweenFiles() {
+#ifdef __GLIBC__
+  constexpr int kKept = 32 << 20;
+  mallopt(M_MMAP_THRESHOLD, kKept);
+  mallopt(M_TRIM_THRESHOLD, kKept);
+#endif
+}
+
 class PosixPlatform : public Platform {
  public:
   PosixPlatform(int argc, char** argv)
       : standard_input_([this] { console_.ShowPromptAgain(); }),
-        console_(console_device_, standard_input_, !console_device_.OutputIsTerminal()) {
+        console_(console_device_, standard_input_, HoldingFor(console_device_)) {
     // The system hands over one tail; the arguments are joined back into one.
     for (int i = 1; i < argc; ++i) {
       if (i > 1) tail_ += ' ';
@@ -29,6 +44,7 @@ class PosixPlatform : public Platform {
       arguments_.emplace_back(argv[i]);
     }
     posix::InstallSignalHandlers();
+    KeepMemoryBetweenFiles();
   }
 
   std::string CommandTail() override { return tail_; }

@@ -29,7 +29,7 @@ class WindowsPlatform : public Platform {
   // the program name, in the console's code page.
   WindowsPlatform()
       : tail_(OemFromWide(TailAfterProgramName(GetCommandLineW()))),
-        console_(console_device_, standard_input_, !console_device_.OutputIsTerminal()) {
+        console_(console_device_, standard_input_, HoldingFor(console_device_)) {
     InstallControlHandler();
   }
   ~WindowsPlatform() override { SetConsoleCtrlHandler(TidyUpAndDie, FALSE); }

@@ -6,8 +6,8 @@
 
 namespace syllabra {
 
-OutputBuffer::OutputBuffer(bool write_through, Sink sink)
-    : write_through_(write_through), sink_(std::move(sink)) {
+OutputBuffer::OutputBuffer(OutputHolding holding, Sink sink)
+    : write_through_(holding == OutputHolding::kWrittenThrough), sink_(std::move(sink)) {
   if (!write_through_) held_.reserve(kLimit);
 }
 

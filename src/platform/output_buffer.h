@@ -16,12 +16,15 @@ namespace syllabra {
 // passed on at once on a terminal, one write a call, so that the progress
 // line moves. Once a write has failed, every later one fails the same way
 // without being tried again.
+// Whether standard output's bytes are held back or go out with each write.
+enum class OutputHolding { kHeldBack, kWrittenThrough };
+
 class OutputBuffer {
  public:
   // Writes all of its bytes; gives nothing, or the error of the failure.
   using Sink = std::function<std::optional<FatalError>(std::string_view)>;
 
-  OutputBuffer(bool write_through, Sink sink);
+  OutputBuffer(OutputHolding holding, Sink sink);
 
   // Raise the error of a failed write, also of bytes held back earlier.
   void Write(std::string_view bytes);

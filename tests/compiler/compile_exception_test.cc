@@ -75,7 +75,24 @@ TEST(CompileException, ReportsMalformedRulesAsGivenWithTheirNumber) {
     } catch (const RuleSyntaxError& error) {
       EXPECT_EQ(error.exception_number(), 3);
       EXPECT_EQ(error.rule(), rule);
+      // The check's way, which goes on: the same fault, told and not raised.
+      TextStore store;
+      std::string buffer;
+      const CompileOutcome outcome = CompileExceptionOrFault(rule, buffer, context, store);
+      ASSERT_TRUE(outcome.fault.has_value());
+      EXPECT_EQ(outcome.fault->column, error.column());
+      EXPECT_EQ(outcome.fault->reason, error.reason());
+      EXPECT_EQ(store.used(), 0u);
     }
+  }
+  // A rule that compiles gives the same text both ways.
+  for (const WorkedRule& row : kWorkedRules) {
+    CompileContext context;
+    TextStore store;
+    std::string buffer;
+    const CompileOutcome outcome = CompileExceptionOrFault(row.given, buffer, context, store);
+    EXPECT_FALSE(outcome.fault.has_value()) << row.given;
+    EXPECT_EQ(outcome.compiled, row.compiled);
   }
 }
 

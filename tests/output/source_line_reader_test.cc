@@ -92,21 +92,33 @@ TEST(SourceLineReader, StopsReadingAHugeLineEarly) {
   EXPECT_LE(fake.operation_count(Operation::kRead), 2u);
 }
 
+// A line is cut where it outgrows its room, as the check reads the lines
+// after a limit.
+class CutThere final : public LineOverflow {
+ public:
+  std::size_t Overflowed(std::size_t kept) override {
+    cut = true;
+    return kept;
+  }
+  bool cut = false;
+};
+
 // A line of any length costs no more than what is kept of it, and the next
-// line begins after its line end, as with ReadLine.
+// line begins after its line end, as with a line that fits.
 TEST(SourceLineReader, CutsALongLineAndGoesOnAfterIt) {
   FakePlatform fake;
   fake.AddFile("src", std::string(200000, 'x') + "\r\n(A)B=AE\r\n");
   const auto file = fake.files().OpenForReading("src");
   SourceLineReader reader(*file);
   std::string line;
-  bool cut = false;
-  EXPECT_EQ(reader.ReadLineCut(line, 5, cut), LineEnd::kCrLf);
+  CutThere first;
+  EXPECT_EQ(reader.ReadLine(line, 5, first), LineEnd::kCrLf);
   EXPECT_EQ(line, "xxxxx");
-  EXPECT_TRUE(cut);
-  EXPECT_EQ(reader.ReadLineCut(line, 5, cut), LineEnd::kCrLf);
+  EXPECT_TRUE(first.cut);
+  CutThere second;
+  EXPECT_EQ(reader.ReadLine(line, 5, second), LineEnd::kCrLf);
   EXPECT_EQ(line, "(A)B=");
-  EXPECT_TRUE(cut);
+  EXPECT_TRUE(second.cut);
   ASSERT_TRUE(reader.AtEnd());
 }
 
@@ -116,10 +128,10 @@ TEST(SourceLineReader, CutsNothingOfALineThatFits) {
   const auto file = fake.files().OpenForReading("src");
   SourceLineReader reader(*file);
   std::string line;
-  bool cut = true;
-  EXPECT_EQ(reader.ReadLineCut(line, 5, cut), LineEnd::kLf);
+  CutThere overflow;
+  EXPECT_EQ(reader.ReadLine(line, 5, overflow), LineEnd::kLf);
   EXPECT_EQ(line, "12345");
-  EXPECT_FALSE(cut);
+  EXPECT_FALSE(overflow.cut);
 }
 
 }  // namespace

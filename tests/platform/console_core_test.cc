@@ -98,7 +98,7 @@ TEST(ConsoleCore, EscapesBothStreamsByTheTerminalsLocale) {
     SCOPED_TRACE(row.shown);
     TerminalDevice device(row.environment, row.high_controls);
     NoKeyboard keyboard;
-    ConsoleCore console(device, keyboard, false);
+    ConsoleCore console(device, keyboard, OutputHolding::kWrittenThrough);
     EXPECT_EQ(console.Echoed(name), row.shown);
     const DiagnosticStyle style = console.StyleOfDiagnostics();
     EXPECT_EQ(style.characters, row.characters);

@@ -27,7 +27,7 @@ struct RecordingSink {
 
 TEST(OutputBuffer, OnATerminalEachWriteGoesOutAtOnce) {
   RecordingSink sink;
-  OutputBuffer output(true, sink.sink());
+  OutputBuffer output(OutputHolding::kWrittenThrough, sink.sink());
   output.Write("    50% complete.");
   output.Write("   100% complete.");
   EXPECT_EQ(sink.writes, (std::vector<std::string>{"    50% complete.", "   100% complete."}));
@@ -35,7 +35,7 @@ TEST(OutputBuffer, OnATerminalEachWriteGoesOutAtOnce) {
 
 TEST(OutputBuffer, ElsewhereTheBytesWaitForAFlushOrAFullBuffer) {
   RecordingSink sink;
-  OutputBuffer output(false, sink.sink());
+  OutputBuffer output(OutputHolding::kHeldBack, sink.sink());
   output.Write("a");
   output.Write("b");
   EXPECT_TRUE(sink.writes.empty());
@@ -48,11 +48,11 @@ TEST(OutputBuffer, ElsewhereTheBytesWaitForAFlushOrAFullBuffer) {
 }
 
 TEST(OutputBuffer, AFailedWriteFailsEveryLaterOneWithoutTryingAgain) {
-  for (const bool write_through : {true, false}) {
-    SCOPED_TRACE(write_through);
+  for (const OutputHolding holding : {OutputHolding::kWrittenThrough, OutputHolding::kHeldBack}) {
+    SCOPED_TRACE(holding == OutputHolding::kHeldBack ? "held back" : "written through");
     RecordingSink sink;
     sink.failing = 0;
-    OutputBuffer output(write_through, sink.sink());
+    OutputBuffer output(holding, sink.sink());
     EXPECT_EQ(RaisedErrorNumber([&] {
                 output.Write("report");
                 output.Flush();
