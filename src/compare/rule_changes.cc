@@ -122,6 +122,18 @@ void CompareFraming(const Version& old_version, const Version& new_version,
   }
 }
 
+// The line of a moved rule, and of the `after` rules that moved with it.
+std::string MovedLine(const RuleChange& change, const Version& old_version,
+                      const Version& new_version, std::size_t after) {
+  std::string line = RulePlace(new_version, *change.new_rule) + ": moved";
+  if (after > 0) {
+    line += " with the " + (after == 1 ? std::string("rule") : std::to_string(after) + " rules") +
+            " after it";
+  }
+  return line + " from " + RulePlace(old_version, *change.old_rule) + ": " +
+         change.new_rule->readable;
+}
+
 }  // namespace
 
 Framing FramingOf(const Version& version, const Version& other) {
@@ -233,10 +245,33 @@ std::string ChangeLine(const RuleChange& change, const Version& old_version,
              RulePlace(old_version, *change.old_rule) + ": " + change.old_rule->readable + " to " +
              change.new_rule->PronunciationShown();
     case ChangeKind::kMoved:
-      return RulePlace(new_version, *change.new_rule) + ": moved from " +
-             RulePlace(old_version, *change.old_rule) + ": " + change.new_rule->readable;
+      return MovedLine(change, old_version, new_version, 0);
   }
   return {};
+}
+
+std::vector<std::string> ChangeLines(const std::vector<RuleChange>& changes,
+                                     const Version& old_version, const Version& new_version) {
+  std::vector<std::string> lines;
+  for (std::size_t k = 0; k < changes.size(); ++k) {
+    const RuleChange& change = changes[k];
+    if (change.kind != ChangeKind::kMoved) {
+      lines.push_back(ChangeLine(change, old_version, new_version));
+      continue;
+    }
+    std::size_t after = 0;
+    while (k + after + 1 < changes.size()) {
+      const RuleChange& next = changes[k + after + 1];
+      const bool together = next.kind == ChangeKind::kMoved &&
+                            next.new_rule->number == change.new_rule->number + after + 1 &&
+                            next.old_rule->number == change.old_rule->number + after + 1;
+      if (!together) break;
+      ++after;
+    }
+    lines.push_back(MovedLine(change, old_version, new_version, after));
+    k += after;
+  }
+  return lines;
 }
 
 }  // namespace syllabra

@@ -74,6 +74,13 @@ std::string RulePlace(const Version& version, const VersionRule& rule);
 std::string ChangeLine(const RuleChange& change, const Version& old_version,
                        const Version& new_version);
 
+// The changes as lines of text, each as ChangeLine gives it, but rules
+// moved together (one after another in both versions) on one line, the
+// first's: "new.exc:9: moved with the 2 rules after it from old.exc:43:
+// ECTOM(Y)=IY".
+std::vector<std::string> ChangeLines(const std::vector<RuleChange>& changes,
+                                     const Version& old_version, const Version& new_version);
+
 // The stable name of a change's kind: "removed", "changed", "layout", ...
 std::string_view ChangeKindName(ChangeKind kind);
 

@@ -38,9 +38,6 @@ namespace {
 // Reads the flags that stand between "--check" and the first source:
 // "-w", "-Wno-KIND" and "-WKIND"; "--" ends them. Gives the index of the
 // first source, or nothing after reporting a flag it does not know.
-// How the check tells what it found.
-enum class DiagnosticsFormat { kText, kJson, kSarif };
-
 std::optional<std::size_t> ReadFlags(const std::vector<std::string>& arguments,
                                      WarningSwitches& switches, std::string& stdin_name,
                                      DiagnosticsFormat& format, bool& fix, Console& console,
@@ -53,11 +50,8 @@ std::optional<std::size_t> ReadFlags(const std::vector<std::string>& arguments,
       fix = true;
       continue;
     }
-    if (flag == "--diagnostics-format=json" || flag == "--diagnostics-format=sarif" ||
-        flag == "--diagnostics-format=text") {
-      format = flag.ends_with("json")    ? DiagnosticsFormat::kJson
-               : flag.ends_with("sarif") ? DiagnosticsFormat::kSarif
-                                         : DiagnosticsFormat::kText;
+    if (const auto named = DiagnosticsFormatFlag(flag)) {
+      format = *named;
       continue;
     }
     if (flag == "--stdin-filename" && k + 1 < arguments.size()) {
@@ -80,9 +74,9 @@ std::optional<std::size_t> ReadFlags(const std::vector<std::string>& arguments,
     for (const std::string_view kind : kWarningNames) {
       message += "-Wno-" + std::string(kind) + ", ";
     }
-    message +=
-        "--fix, --diagnostics-format=json|sarif|text, --stdin-filename NAME for \"-\", and -- "
-        "before a source whose name begins with \"-\"";
+    message += "--fix, " + std::string(kDiagnosticsFormatFlags) +
+               ", --stdin-filename NAME for \"-\", and -- before a source whose name begins "
+               "with \"-\"";
     console.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kError, message, style));
     return std::nullopt;
   }
@@ -94,14 +88,6 @@ struct Tally {
   int warnings = 0;
   bool unreadable = false;
 };
-
-// A source that could not be read, as a finding of the whole file.
-Finding UnreadableFinding(const FatalError& error) {
-  Finding finding;
-  finding.code = "unreadable";
-  finding.message = FatalErrorMessage(error, {});
-  return finding;
-}
 
 std::string Counted(int count, std::string_view word) {
   std::string text = std::to_string(count) + " " + std::string(word);
@@ -297,8 +283,7 @@ int RunCheckMode(Platform& platform) {
   }
   if (document != nullptr) {
     // One document for the run, on standard output.
-    console.Write(format == DiagnosticsFormat::kJson ? JsonDiagnostics(collected)
-                                                     : SarifLog(collected, platform.path_syntax()));
+    console.Write(FindingsDocument(format, collected, platform.path_syntax()));
     console.Flush();
   } else if (tally.errors + tally.warnings > 0) {
     std::string summary;

@@ -9,6 +9,7 @@
 #include "base/hex_digits.h"
 #include "base/latin1.h"
 #include "driver/package_version.h"
+#include "output/object_layout.h"
 
 namespace syllabra {
 namespace {
@@ -178,6 +179,91 @@ std::string SarifLog(const std::vector<FileFinding>& findings, const PathSyntax&
       {"version", "2.1.0"},
       {"runs", Json::array({{{"tool", {{"driver", driver}}}, {"results", results}}})}};
   return log.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+namespace {
+
+// The code of a file that could not be read.
+constexpr std::string_view kUnreadable = "unreadable";
+
+Json VersionJson(const Version& version) {
+  constexpr std::string_view kKinds[] = {"empty", "source", "object"};
+  Json json = {{"file", Latin1AsUtf8(version.name)},
+               {"kind", kKinds[static_cast<int>(version.kind)]}};
+  if (version.kind == VersionKind::kObject) {
+    json["layout"] = LayoutName(version.layout);
+    json["foreign_record"] = version.foreign_record;
+  }
+  return json;
+}
+
+Json RuleJson(const Version& version, const VersionRule& rule) {
+  Json json = {{"file", Latin1AsUtf8(version.name)}, {"rule", rule.number}};
+  if (version.kind == VersionKind::kSource) {
+    json["line"] = rule.line;
+  } else {
+    json["offset"] = rule.offset;
+  }
+  json["text"] = Latin1AsUtf8(rule.readable);
+  json["pattern"] = Latin1AsUtf8(rule.ReadablePattern());
+  json["pronunciation"] = Latin1AsUtf8(rule.ReadablePronunciation());
+  return json;
+}
+
+}  // namespace
+
+std::string ChangesDocument(const Version& old_version, const Version& new_version,
+                            const std::vector<RuleChange>& changes) {
+  Json list = Json::array();
+  for (const RuleChange& change : changes) {
+    Json json = {{"kind", ChangeKindName(change.kind)},
+                 {"text", Latin1AsUtf8(ChangeLine(change, old_version, new_version))}};
+    if (change.kind == ChangeKind::kLayout) {
+      json["old"] = change.old_framing;
+      json["new"] = change.new_framing;
+    } else if (change.kind == ChangeKind::kForeignRecord) {
+      json["old"] = change.old_framing == "yes";
+      json["new"] = change.new_framing == "yes";
+    }
+    if (change.old_rule != nullptr) json["old"] = RuleJson(old_version, *change.old_rule);
+    if (change.new_rule != nullptr) json["new"] = RuleJson(new_version, *change.new_rule);
+    if (change.kind == ChangeKind::kChanged) json["moved"] = change.moved;
+    if (change.same_pattern != nullptr) {
+      const Version& version = change.kind == ChangeKind::kRemoved ? old_version : new_version;
+      json["same_pattern"] = RuleJson(version, *change.same_pattern);
+    }
+    list.push_back(std::move(json));
+  }
+  const Json document = {
+      {"old", VersionJson(old_version)}, {"new", VersionJson(new_version)}, {"changes", list}};
+  return document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::optional<DiagnosticsFormat> DiagnosticsFormatFlag(std::string_view flag) {
+  if (flag == "--diagnostics-format=text") return DiagnosticsFormat::kText;
+  if (flag == "--diagnostics-format=json") return DiagnosticsFormat::kJson;
+  if (flag == "--diagnostics-format=sarif") return DiagnosticsFormat::kSarif;
+  return std::nullopt;
+}
+
+std::string FindingsDocument(DiagnosticsFormat format, const std::vector<FileFinding>& findings,
+                             const PathSyntax& syntax) {
+  return format == DiagnosticsFormat::kJson ? JsonDiagnostics(findings)
+                                            : SarifLog(findings, syntax);
+}
+
+std::string FileFindingDiagnostic(const FileFinding& finding, DiagnosticStyle style) {
+  const Finding& found = finding.finding;
+  if (found.line != 0) return FindingDiagnostic(found, finding.file, style);
+  const std::string_view place = found.code == kUnreadable ? kProgramName : finding.file;
+  return DiagnosticLine(place, found.severity, found.message, style);
+}
+
+Finding UnreadableFinding(const FatalError& error, InputFileKind input) {
+  Finding finding;
+  finding.code = kUnreadable;
+  finding.message = FatalErrorMessage(error, {}, input);
+  return finding;
 }
 
 }  // namespace syllabra

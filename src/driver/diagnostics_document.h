@@ -1,10 +1,15 @@
 #ifndef COMPILE_DRIVER_DIAGNOSTICS_DOCUMENT_H_
 #define COMPILE_DRIVER_DIAGNOSTICS_DOCUMENT_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "compare/rule_changes.h"
+#include "compare/table_version.h"
+#include "errors/fatal_diagnostic.h"
+#include "errors/fatal_error.h"
 #include "output/check_source.h"
 #include "platform/path_syntax.h"
 
@@ -15,6 +20,42 @@ struct FileFinding {
   std::string file;
   Finding finding;
 };
+
+// The changes from `old_version` to `new_version` as one JSON document:
+//   {"old": VERSION, "new": VERSION, "changes": [CHANGE...]}
+// where a VERSION is {"file", "kind": "source"|"object"|"empty"} and, for
+// an object file, "layout" and "foreign_record"; a CHANGE has "kind"
+// (layout, foreign-record, removed, added, changed, moved) and "text", its
+// line of text; a layout or record change "old" and "new" values, a rule
+// change the RULE "old", "new" or both, "moved" for a changed rule and
+// "same_pattern" for an added or removed one; a RULE is {"file", "rule"
+// (its number), "line" in a source or "offset" in an object file, "text",
+// "pattern", "pronunciation"}, the texts as the lister writes them.
+std::string ChangesDocument(const Version& old_version, const Version& new_version,
+                            const std::vector<RuleChange>& changes);
+
+// How a mode tells what it found: GNU diagnostics on standard error, or
+// one document of them all on standard output.
+enum class DiagnosticsFormat { kText, kJson, kSarif };
+
+// The format a "--diagnostics-format=text|json|sarif" flag names; nothing
+// for any other argument.
+std::optional<DiagnosticsFormat> DiagnosticsFormatFlag(std::string_view flag);
+
+// The flag as a mode's list of its flags names it.
+inline constexpr std::string_view kDiagnosticsFormatFlags = "--diagnostics-format=json|sarif|text";
+
+// The document of `findings` in `format`, json or sarif.
+std::string FindingsDocument(DiagnosticsFormat format, const std::vector<FileFinding>& findings,
+                             const PathSyntax& syntax);
+
+// The GNU diagnostic text of `finding`: at its place in its file; a
+// finding of no line at the file's name, or, for a file that could not be
+// read, whose message names it, at the program's.
+std::string FileFindingDiagnostic(const FileFinding& finding, DiagnosticStyle style);
+
+// A file that could not be read, as a finding of the whole file.
+Finding UnreadableFinding(const FatalError& error, InputFileKind input = InputFileKind::kSource);
 
 // Every finding of a check as one JSON document in the shape gcc writes
 // with -fdiagnostics-format=json: kind, message, option, locations with

@@ -24,6 +24,19 @@ inline constexpr int kFormatProofFailed = 3;  // the program's own fault: nothin
 inline constexpr int kListExact = 0;       // every file listed with an exact round trip
 inline constexpr int kListInexact = 1;     // a file lists otherwise, or is a source
 inline constexpr int kListUnreadable = 2;  // a file could not be read
+// --diff
+inline constexpr int kDiffSame = 0;     // the two compile alike
+inline constexpr int kDiffDiffers = 1;  // a rule or the framing differs
+inline constexpr int kDiffTrouble = 2;  // a file could not be read or compared, or a wrong flag
+// With --git-driver, after any report: git stops at any other status.
+inline constexpr int kGitDriverReported = 0;
+
+// --test
+inline constexpr int kTestHeld = 0;     // every expectation held
+inline constexpr int kTestFailed = 1;   // an expectation failed
+inline constexpr int kTestTrouble = 2;  // a file could not be read, an expectation or a
+                                        // source's rule does not compile, or a wrong flag
+
 // --lsp
 inline constexpr int kServerShutDown = 0;    // the client asked for a shutdown first
 inline constexpr int kServerNoShutdown = 1;  // the session ended without one

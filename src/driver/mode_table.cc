@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "driver/check_mode.h"
+#include "driver/diff_mode.h"
 #include "driver/format_mode.h"
 #include "driver/list_mode.h"
 #include "driver/server_mode.h"
+#include "driver/test_mode.h"
 
 namespace syllabra {
 namespace {
@@ -27,6 +29,16 @@ constexpr std::array kModes = {
             "0 nothing to change or all written; 1 a file would change or holds rules "
             "with errors; 2 a file could not be read or written, or a wrong flag; 3 the "
             "proof failed"},
+    ModeRow{"--diff", RunDiffMode, "COMPILE --diff OLD NEW",
+            "     Lists the rules added, removed, changed and moved between two versions\r\n"
+            "     of a table, sources or object files, judged by what they compile to\r\n",
+            "0 the two compile alike; 1 they differ; 2 a file could not be read or compared, or "
+            "a wrong flag; with --git-driver 0 once it has reported"},
+    ModeRow{"--test", RunTestMode, "COMPILE --test EXPECTATIONS [SOURCE...]",
+            "     Checks that each pattern's rule in the sources compiles to the codes\r\n"
+            "     an expectation gives (not how a word is spoken)\r\n",
+            "0 every expectation held; 1 one failed; 2 a file could not be read, an expectation "
+            "or a rule does not compile, or a wrong flag"},
     ModeRow{"--lsp", RunServerMode, "COMPILE --lsp",
             "     Serves the Language Server Protocol to an editor on standard input\r\n"
             "     and output\r\n",

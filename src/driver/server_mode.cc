@@ -6,10 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "compare/expectations.h"
 #include "driver/check_mode.h"
 #include "driver/exit_status.h"
 #include "driver/format_proof.h"
 #include "driver/run_program.h"
+#include "driver/test_mode.h"
 #include "driver/text_input_file.h"
 #include "driver/unattended_console.h"
 #include "errors/fatal_diagnostic.h"
@@ -83,6 +85,7 @@ int RunServerMode(Platform& platform) {
   Console& console = platform.console();
   lsp::ServerServices services;
   services.check = [&platform](const std::string& name, std::string_view text) {
+    if (IsExpectationFileName(name)) return CheckExpectationText(platform, name, text);
     return CheckText(platform, name, text);
   };
   services.compile = [&platform](const std::string& path, std::string_view text,

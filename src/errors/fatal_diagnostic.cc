@@ -38,7 +38,9 @@ std::string HostFailureMessage(const HostFailure& failure, InputFileKind input) 
     }
     message = wording.before_path;
     if (wording.of_input) {
-      message += input == InputFileKind::kSource ? " source file" : " object file";
+      message += input == InputFileKind::kSource   ? " source file"
+                 : input == InputFileKind::kObject ? " object file"
+                                                   : " file of expectations";
     }
     message += " '";
     message += failure.path;

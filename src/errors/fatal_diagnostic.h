@@ -11,8 +11,8 @@
 namespace syllabra {
 
 // What a file that is opened, read and closed is to the run: the source it
-// compiles, or an object file it lists.
-enum class InputFileKind { kSource, kObject };
+// compiles, an object file it lists, or a file of expectations it tests.
+enum class InputFileKind { kSource, kObject, kExpectations };
 
 // The one line for standard error that says why a fatal error ended the
 // run: what was being done, the file and the host's own words. A limit met

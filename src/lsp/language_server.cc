@@ -444,7 +444,9 @@ class Server {
   // The file's use of the synthesizer's limits, as a lens on its first
   // line that compiles it when chosen.
   void Status(const Json& id, const std::string& uri, const OpenDocument* document) {
-    if (document == nullptr || document->lines.empty()) return SendResult(id, Json::array());
+    if (document == nullptr || document->lines.empty() || !document->checked.is_source) {
+      return SendResult(id, Json::array());
+    }
     const std::string title = Grouped(document->checked.rules) + " of 2,001 rules, " +
                               Grouped(document->checked.store_used) +
                               " of 32,768 bytes of the text store";
@@ -689,6 +691,9 @@ class Server {
     const auto path = PathOfFileUri(uri, windows_paths_);
     if (found == documents_.end() || !path) {
       return SendError(id, kInvalidParams, "no open document of a local file has that URI");
+    }
+    if (!found->second.checked.is_source) {
+      return SendError(id, kInvalidParams, "the document is no source: nothing compiles it");
     }
     // Compiled, such a character would be the "?" it stands as.
     if (!AllBytes(found->second.text.text())) {

@@ -143,6 +143,9 @@ struct CheckedSource {
   std::vector<Finding> findings;
   std::size_t rules = 0;
   std::size_t store_used = 0;
+  // False for a file that is checked but never compiled, such as a file of
+  // expectations.
+  bool is_source = true;
 };
 
 // A malformed rule as a finding: its kind, place, range, note and fix.

@@ -39,6 +39,12 @@ std::string GnuHelpText() {
          "COMPILE --format [--check | --diff] FILE...\r\n"
          "     Rewrites sources in their canonical form, proved to compile to the\r\n"
          "     same bytes; --check and --diff only tell what would change\r\n"
+         "COMPILE --diff OLD NEW\r\n"
+         "     Lists the rules added, removed, changed and moved between two versions\r\n"
+         "     of a table, sources or object files, judged by what they compile to\r\n"
+         "COMPILE --test EXPECTATIONS [SOURCE...]\r\n"
+         "     Checks that each pattern's rule in the sources compiles to the codes\r\n"
+         "     an expectation gives (not how a word is spoken)\r\n"
          "COMPILE --lsp\r\n"
          "     Serves the Language Server Protocol to an editor on standard input\r\n"
          "     and output\r\n";
