@@ -179,6 +179,37 @@ TEST(CompareVersions, ObjectsBySourceAndLayout) {
   }
 }
 
+// Rules that moved one after another in both versions share a line.
+TEST(ChangeLines, RulesMovedTogetherOnOneLine) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> old_lines;
+    std::vector<std::string> new_lines;
+    std::vector<std::string> lines;
+  };
+  const Row rows[] = {
+      {"a block of three",
+       {"(A)=AE", "(B)=B", "(C)=K", "(D)=D", "(E)=EH", "(F)=F", "(G)=G"},
+       {"(E)=EH", "(F)=F", "(G)=G", "(A)=AE", "(B)=B", "(C)=K", "(D)=D"},
+       {"b.exc:1: moved with the 2 rules after it from a.exc:5: (E)=EH"}},
+      {"a block of two, and one rule on its own",
+       {"(A)=AE", "(B)=B", "(C)=K", "(D)=D", "(E)=EH", "(F)=F", "(G)=G"},
+       {"(F)=F", "(G)=G", "(A)=AE", "(B)=B", "(E)=EH", "(C)=K", "(D)=D"},
+       {"b.exc:1: moved with the rule after it from a.exc:6: (F)=F",
+        "b.exc:5: moved from a.exc:5: (E)=EH"}},
+      {"two that swapped places stand apart",
+       {"(A)=AE", "(B)=B", "(C)=K"},
+       {"(A)=AE", "(C)=K", "(B)=B"},
+       {"b.exc:2: moved from a.exc:3: (C)=K", "b.exc:3: moved from a.exc:2: (B)=B"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Version a = ReadVersion("a.exc", Source(row.old_lines));
+    const Version b = ReadVersion("b.exc", Source(row.new_lines));
+    EXPECT_EQ(ChangeLines(CompareVersions(a, b), a, b), row.lines);
+  }
+}
+
 // The kinds and places of the changes, and their rules, for each row of a
 // comparison in one direction equal those of the other read backwards.
 TEST(CompareVersions, BackwardsTheSameChangesReversed) {
