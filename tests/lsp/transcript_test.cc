@@ -1,7 +1,8 @@
 // Protocol transcripts: each file under transcripts/ holds what a client
 // sends ("-->" a message, "==>" raw bytes with \r \n \\ escapes) and what the
-// server must answer ("<--"), in order, the exit status ("exit N") and the
-// folders that exist on the in-memory host ("folder PATH"). An
+// server must answer ("<--"), in order, the exit status ("exit N"), the
+// folders that exist on the in-memory host ("folder PATH") and its files
+// ("file PATH TEXT", the text with \r \n \\ escapes). An
 // expected message matches when every field it names has that value;
 // arrays match element by element and in length. The server sends nothing
 // that is not expected.
@@ -85,6 +86,7 @@ TEST_P(Transcript, ServerAnswersAsWritten) {
   std::string input;
   std::vector<Json> expected;
   std::vector<std::string> folders;
+  std::vector<std::pair<std::string, std::string>> files;
   int status = 0;
   std::string line;
   while (std::getline(file, line)) {
@@ -98,11 +100,15 @@ TEST_P(Transcript, ServerAnswersAsWritten) {
       status = std::stoi(line.substr(5));
     } else if (line.starts_with("folder ")) {
       folders.push_back(line.substr(7));
+    } else if (line.starts_with("file ")) {
+      const std::size_t blank = line.find(' ', 5);
+      files.emplace_back(line.substr(5, blank - 5), Unescaped(line.substr(blank + 1)));
     }
   }
   FakePlatform fake;
   fake.SetArguments({"--lsp"});
   for (const std::string& folder : folders) fake.AddDirectory(folder);
+  for (const auto& [name, text] : files) fake.AddFile(name, text);
   fake.QueueKeyboardInput(input);
   EXPECT_EQ(RunProgram(fake), status);
   const std::vector<Json> actual = Messages(fake.console_bytes());
