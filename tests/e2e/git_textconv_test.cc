@@ -1,7 +1,9 @@
-// git with the attributes and textconv that the README gives: object files
-// of every spelling shown as their listings in "git diff", and the
-// listing's CR LF line ends shown as line ends, not as red "^M". Runs a
-// real git in a repository of its own in a temporary folder.
+// git with the attributes, textconv and diff driver that the README gives:
+// object files of every spelling shown as their listings in "git diff",
+// and the listing's CR LF line ends shown as line ends, not as red "^M";
+// sources and objects compared rule by rule by "compile --diff
+// --git-driver". Runs a real git in a repository of its own in a temporary
+// folder.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -133,6 +135,68 @@ TEST_F(GitTextconvTest, WithoutCrAtEolTheLineEndIsMarked) {
   WriteBytes(directory_ / "medical.EXS", PlainObject(rules));
   const std::string diff = Git("-c core.pager=cat -c color.diff=always diff -- medical.EXS");
   EXPECT_NE(diff.find("\x1b[41m\r"), std::string::npos) << diff;
+}
+
+// The lines the README adds for the diff driver: sources by the driver,
+// object files by the driver in "git diff" and by textconv where no
+// external driver runs.
+class GitDiffDriverTest : public GitTextconvTest {
+ protected:
+  void SetUp() override {
+    GitTextconvTest::SetUp();
+    if (IsSkipped()) return;
+    const std::string driver = "'" + BinaryPath() + " --diff --git-driver'";
+    Git("config diff.compile.command " + driver);
+    Git("config diff.exs.command " + driver);
+    WriteBytes(directory_ / ".gitattributes",
+               std::string("*.[Ee][Xx][Cc] diff=compile\n") + kAttributes);
+  }
+
+  std::string Diff(const std::string& arguments) {
+    return Git("-c core.pager=cat diff " + arguments);
+  }
+};
+
+TEST_F(GitDiffDriverTest, ACommitThatChangesOneRuleShowsOneLine) {
+  const std::string before = "; words\n(ASTHMA)=AE Z M AX\n(NAUSEA)=N AO Z IY AX\n(THYME)=T AY M\n";
+  const std::string after =
+      "; words, revised\n(asthma)=ae z m ax\n(NAUSEA)=N AO SH AX\n(THYME)=T AY M\n";
+  WriteBytes(directory_ / "medical.exc", before);
+  Git("add -A");
+  Git("commit -q -m before");
+  WriteBytes(directory_ / "medical.exc", after);
+  Git("commit -q -a -m after");
+  EXPECT_EQ(Diff("HEAD~1 HEAD"),
+            "b/medical.exc:3: changed from a/medical.exc:3: (NAUSEA)=N AO Z IY AX to N AO SH AX\n");
+  // Comments and case compile alike: nothing to show.
+  WriteBytes(directory_ / "medical.exc",
+             "; another comment\n(ASTHMA)=AE Z M AX\n(NAUSEA)=N AO SH AX\n(THYME)=T AY M\n");
+  EXPECT_EQ(Diff(""), "");
+}
+
+TEST_F(GitDiffDriverTest, AnAddedAndADeletedFileAreOneEmptySide) {
+  WriteBytes(directory_ / "old.exc", "(A)=AE\n");
+  Git("add -A");
+  Git("commit -q -m before");
+  Git("rm -q old.exc");
+  WriteBytes(directory_ / "new.exc", "(B)=B\n");
+  Git("add -A");
+  EXPECT_EQ(Diff("--cached"), "b/new.exc:1: added: (B)=B\na/old.exc:1: removed: (A)=AE\n");
+}
+
+TEST_F(GitDiffDriverTest, ObjectFilesByRuleInGitDiffAndAsListingsWithoutTheDriver) {
+  std::vector<std::string> rules = MedicalRules();
+  WriteBytes(directory_ / "medical.exs", PlainObject(rules));
+  Git("add -A");
+  Git("commit -q -m before");
+  rules.front() = "(A)NODEen;";
+  WriteBytes(directory_ / "medical.exs", AutoloadObject(rules));
+  EXPECT_EQ(Diff(""),
+            "b/medical.exs: layout changed from a/medical.exs: plain to autoload\n"
+            "b/medical.exs, rule 1: changed from a/medical.exs, rule 1: (A)NODE=AE to EY\n");
+  const std::string listed = Diff("--no-ext-diff");
+  EXPECT_NE(listed.find("-(A)NODE=AE"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("+(A)NODE=EY"), std::string::npos) << listed;
 }
 
 }  // namespace

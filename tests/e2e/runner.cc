@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 #include <utility>
 
@@ -519,6 +521,13 @@ std::string BinaryPath() {
                                : COMPILE_BINARY_PATH;
   // The run's working directory is another one, so a relative path must go.
   return std::filesystem::absolute(path).string();
+}
+
+std::string ExampleFile(const std::string& name) {
+  std::ifstream file(std::string(COMPILE_EXAMPLES_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
 }
 
 Outcome RunCase(const Case& c) {

@@ -211,6 +211,10 @@ struct Outcome {
 // The absolute path of the compile binary under test.
 std::string BinaryPath();
 
+// The bytes of the file `name` of the source tree's examples/, which the
+// manual's worked examples use.
+std::string ExampleFile(const std::string& name);
+
 // Runs the binary for `c` in a fresh temporary directory holding c.files,
 // with the directory as its working directory, no controlling terminal,
 // umask 022, stdin from a pipe and stdout and stderr read from pipes of
