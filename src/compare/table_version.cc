@@ -18,11 +18,19 @@
 namespace syllabra {
 namespace {
 
-// The readable form of `rule.compiled`, where the lister can write it.
+// The readable form of `rule.compiled`, where the lister can write it,
+// else its shortest form, where a rule of many single letters would not
+// fit in the text store written readably, else the rule as written.
 void ListReadable(VersionRule& rule) {
-  ListedRule listed = ListRule(rule.compiled, ListingStyle::kReadable);
-  rule.readable = listed.source ? std::move(*listed.source) : rule.written;
-  rule.foreign = listed.foreign_characters;
+  for (const ListingStyle style : {ListingStyle::kReadable, ListingStyle::kShortest}) {
+    ListedRule listed = ListRule(rule.compiled, style);
+    if (!listed.source) continue;
+    rule.readable = std::move(*listed.source);
+    rule.foreign = listed.foreign_characters;
+    return;
+  }
+  rule.readable = rule.written;
+  rule.foreign = ScanBrackets(rule.written).foreign;
 }
 
 void ReadSource(Version& version, std::string_view bytes) {
@@ -71,13 +79,15 @@ Finding ObjectFileProblem(std::size_t offset, const std::string& text) {
 }
 
 void ReadObject(Version& version, std::string_view bytes, bool end_seen) {
+  // A record is a rule when it lists in the shortest form, which fits in
+  // the text store wherever the readable one does.
   const ObjectListing listing =
-      ListObjectFile(version.name, bytes, end_seen, ListingStyle::kReadable);
+      ListObjectFile(version.name, bytes, end_seen, ListingStyle::kShortest);
   for (const ListingProblem& problem : listing.problems) {
     version.problems.push_back(ObjectFileProblem(problem.offset, problem.text));
   }
   const auto is_rule = [](std::string_view record) {
-    return ListRule(record, ListingStyle::kReadable).source.has_value();
+    return ListRule(record, ListingStyle::kShortest).source.has_value();
   };
   const ObjectContents contents = ReadObjectBytes(bytes, end_seen, is_rule);
   version.layout = contents.layout;

@@ -25,7 +25,8 @@ done
 shift $((OPTIND - 1))
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(check_fuzzer compile_exception_fuzzer run_fuzzer source_reader_fuzzer list_fuzzer lsp_fuzzer format_fuzzer)
+  targets=(check_fuzzer compile_exception_fuzzer run_fuzzer source_reader_fuzzer list_fuzzer lsp_fuzzer format_fuzzer
+    diff_fuzzer test_fuzzer)
 fi
 
 work=$(mktemp -d)
