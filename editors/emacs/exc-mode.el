@@ -19,6 +19,10 @@
 ;; This mode highlights these classes, marks pairs that are no phoneme name
 ;; and letters that cannot stand alone, checks the buffer with Flymake
 ;; through `compile --check -', and tells Eglot to start `compile --lsp'.
+;; A file of expectations (.ext), each written as a rule that says which
+;; codes the sources' rule for its pattern must compile to, is edited in
+;; the same mode and checked by `compile --test' against the sources its
+;; "; sources:" comment names.
 ;; Sources are read and written as ISO-8859-1, so that every byte is one
 ;; character and saving writes back exactly the bytes that were read.
 
@@ -143,7 +147,7 @@ matches nothing: a line's tokens depend on where its separator is."
   (setq-local comment-use-syntax nil)
   (setq-local font-lock-defaults '(exc-font-lock-keywords t))
   (setq-local compile-command
-              (concat exc-compile-program " --check "
+              (concat exc-compile-program (if (exc--expectations-p) " --test " " --check ")
                       (shell-quote-argument (or buffer-file-name ""))))
   ;; A new source gets CR LF line ends, as the synthesizer's tools write them.
   (when (and buffer-file-name (not (file-exists-p buffer-file-name)))
@@ -151,6 +155,10 @@ matches nothing: a line's tokens depend on where its separator is."
   (add-hook 'flymake-diagnostic-functions #'exc-flymake nil t))
 
 ;;; Flymake
+
+(defun exc--expectations-p ()
+  "Whether the buffer visits a file of expectations, checked by `compile --test'."
+  (and buffer-file-name (string-match-p "\\.[eE][xX][tT]\\'" buffer-file-name)))
 
 (defvar-local exc--flymake-process nil
   "The check that runs for this buffer, if any.")
@@ -172,18 +180,21 @@ stand, marks the line's last character."
             (cons (max (point) (1- eol)) (max eol (1+ (point))))
           (flymake-diag-region source line column))))))
 
-(defun exc--flymake-diagnostics (source)
-  "The diagnostics for buffer SOURCE in the current buffer's check output."
+(defun exc--flymake-diagnostics (source file)
+  "The diagnostics for buffer SOURCE in the current buffer's check output.
+With FILE, only those of that file: a test's notes at the rules of its
+sources are passed over."
   (let (diagnostics)
     (goto-char (point-min))
     (while (re-search-forward exc--diagnostic-regexp nil t)
-      (let* ((line (string-to-number (match-string 2)))
+      (let* ((named (match-string 1))
+             (line (string-to-number (match-string 2)))
              (column (and (match-string 3) (string-to-number (match-string 3))))
              (type (pcase (match-string 4)
                      ("error" :error) ("warning" :warning) (_ :note)))
              (message (match-string 5))
              (region (exc--diagnostic-region source line column)))
-        (when region
+        (when (and region (or (null file) (equal named file)))
           (push (flymake-make-diagnostic source (car region) (cdr region) type message)
                 diagnostics))))
     (nreverse diagnostics)))
@@ -196,13 +207,19 @@ stand, marks the line's last character."
 ;;;###autoload
 (defun exc-flymake (report-fn &rest _args)
   "Flymake backend: the buffer's text checked by `compile --check -'.
-REPORT-FN is Flymake's callback."
+A file of expectations is tested by `compile --test', named as the buffer's
+file so that its sources are found beside it.  REPORT-FN is Flymake's
+callback."
   (unless (executable-find exc-compile-program)
     (error "Cannot find the exception compiler `%s'" exc-compile-program))
   (when (process-live-p exc--flymake-process)
     (kill-process exc--flymake-process))
-  (let ((source (current-buffer))
-        (coding (exc--coding-system)))
+  (let* ((source (current-buffer))
+         (coding (exc--coding-system))
+         (file (and (exc--expectations-p) buffer-file-name))
+         (command (if (exc--expectations-p)
+                      (list exc-compile-program "--test" "--stdin-filename" file "-")
+                    (list exc-compile-program "--check" "-"))))
     (save-restriction
       (widen)
       (setq exc--flymake-process
@@ -212,7 +229,7 @@ REPORT-FN is Flymake's callback."
              :connection-type 'pipe
              :coding (cons 'iso-latin-1-unix coding)
              :buffer (generate-new-buffer " *exc-flymake*")
-             :command (list exc-compile-program "--check" "-")
+             :command command
              :sentinel
              (lambda (process _event)
                (when (memq (process-status process) '(exit signal))
@@ -224,7 +241,7 @@ REPORT-FN is Flymake's callback."
                                (funcall report-fn nil :panic :explanation
                                         (format "%s cannot check standard input"
                                                 exc-compile-program))
-                             (funcall report-fn (exc--flymake-diagnostics source))))
+                             (funcall report-fn (exc--flymake-diagnostics source file))))
                        (flymake-log :debug "obsolete check %s canceled" process))
                    (kill-buffer (process-buffer process)))))))
       (process-send-region exc--flymake-process (point-min) (point-max))
@@ -241,9 +258,9 @@ REPORT-FN is Flymake's callback."
   (add-to-list 'eglot-server-programs '(exc-mode . exc--eglot-contact)))
 
 ;;;###autoload
-(add-to-list 'auto-mode-alist '("\\.[eE][xX][cC]\\'" . exc-mode))
+(add-to-list 'auto-mode-alist '("\\.[eE][xX][cCtT]\\'" . exc-mode))
 ;;;###autoload
-(add-to-list 'auto-coding-alist '("\\.[eE][xX][cC]\\'" . iso-latin-1))
+(add-to-list 'auto-coding-alist '("\\.[eE][xX][cCtT]\\'" . iso-latin-1))
 
 (provide 'exc-mode)
 ;;; exc-mode.el ends here

@@ -193,6 +193,23 @@ Eglot's types are taken as Flymake's own."
       (exc-test-wait-for (lambda () (>= (length (flymake-diagnostics)) (length expected))))
       (exc-test-compare-diagnostics expected))))
 
+;; A file of expectations is tested against its sources; what stands in
+;; them (a note at the rule) is no diagnostic of its own buffer.
+(ert-deftest exc-flymake-expectations ()
+  (exc-test-with-file (expand-file-name "held.ext" exc-test-dir)
+    (should (eq major-mode 'exc-mode))
+    (should (string-match-p "--test" compile-command))
+    (let ((exc-compile-program (getenv "COMPILE"))
+          (expected (cl-loop for (file line column kind . words) in (exc-test-rows "held_expected.txt")
+                             when (equal file "held.ext")
+                             collect (list (string-to-number line) (string-to-number column)
+                                           (pcase kind ("e" :error) (_ :note))
+                                           (string-join words " ")))))
+      (flymake-mode 1)
+      (flymake-start)
+      (exc-test-wait-for (lambda () (>= (length (flymake-diagnostics)) (length expected))))
+      (exc-test-compare-diagnostics expected))))
+
 ;; Eglot does not keep the version of what was published; this does.
 (defvar exc-test-published nil
   "The version of the diagnostics the language server published last,

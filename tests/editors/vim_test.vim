@@ -1,7 +1,8 @@
 " The Vim package inside Vim or Neovim: file type, highlighting by the table
 " of sample_classes.txt, every byte kept on save, CR LF for a new file, and
 " :compiler compile with :make filling the quickfix list as
-" errors_expected.txt says. $EXC_TESTS is this folder; $EXC_INSTALLED set
+" errors_expected.txt says, and for a file of expectations as
+" held_expected.txt says. $EXC_TESTS is this folder; $EXC_INSTALLED set
 " means the editor was started as a user starts it, with the package where
 " the system installed it, else $EXC_RTP is the package to test alone.
 " Vim and Neovim open the same sources at the same time.
@@ -21,7 +22,7 @@ if empty($EXC_INSTALLED)
   " "setfiletype" is the one that counts.
   let &runtimepath = $VIMRUNTIME
   filetype on
-  for s:name in ['stock.exc', 'STOCK.EXC']
+  for s:name in ['stock.exc', 'STOCK.EXC', 'stock.ext', 'STOCK.EXT']
     execute 'edit' fnameescape(tempname() . s:name)
     if &filetype !=# '' | call s:Fail(s:name . ': the editor itself says "' . &filetype . '"') | endif
     bwipeout!
@@ -95,6 +96,27 @@ for s:i in range(min([len(s:found), len(s:expected)]))
   if s:lnum != s:want[0] || s:col != s:want[1] || s:type !=# s:want[2]
         \ || stridx(s:text, join(s:want[3:], ' ')) != 0 || s:buffer !~# 'errors\.exc$'
     call s:Fail(printf(':make entry %d: %s, expected %s', s:i + 1, string(s:found[s:i]), string(s:want)))
+  endif
+endfor
+
+" :make in a file of expectations runs the test; a note names the rule in
+" its source.
+execute 'edit' fnameescape($EXC_TESTS . '/held.ext')
+if &filetype !=# 'exc' | call s:Fail('held.ext: filetype is "' . &filetype . '"') | endif
+compiler compile
+silent make
+let s:found = map(filter(getqflist(), 'v:val.valid'),
+      \ '[fnamemodify(bufname(v:val.bufnr), ":t"), v:val.lnum, v:val.col, v:val.type, v:val.text]')
+let s:expected = s:Rows('held_expected.txt')
+if len(s:found) != len(s:expected)
+  call s:Fail(printf(':make held.ext: %d entries, %d expected: %s', len(s:found), len(s:expected), string(s:found)))
+endif
+for s:i in range(min([len(s:found), len(s:expected)]))
+  let [s:file, s:lnum, s:col, s:type, s:text] = s:found[s:i]
+  let s:want = s:expected[s:i]
+  if s:file !=# s:want[0] || s:lnum != s:want[1] || s:col != s:want[2] || s:type !=# s:want[3]
+        \ || stridx(s:text, join(s:want[4:], ' ')) != 0
+    call s:Fail(printf(':make held.ext entry %d: %s, expected %s', s:i + 1, string(s:found[s:i]), string(s:want)))
   endif
 endfor
 

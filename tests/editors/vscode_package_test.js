@@ -33,7 +33,7 @@ try {
 
   const [language] = manifest.contributes.languages;
   assert.equal(language.id, 'exc');
-  assert.deepEqual(language.extensions, ['.exc', '.EXC']);
+  assert.deepEqual(language.extensions, ['.exc', '.EXC', '.ext', '.EXT']);
   const [grammar] = manifest.contributes.grammars;
   assert.deepEqual([grammar.language, grammar.scopeName], ['exc', 'source.exc']);
   assert.deepEqual(manifest.contributes.configurationDefaults['[exc]'], {
