@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/hex_digits.h"
 #include "base/latin1.h"
 #include "compiler/rule_grammar.h"
 #include "errors/diagnostic.h"
@@ -23,9 +24,9 @@ namespace {
 
 using Json = nlohmann::json;
 
-// A message body larger than this is read past: a source of the whole text
-// store is 32 KiB, so no real document comes near it.
-constexpr std::size_t kMostBodyBytes = std::size_t{8} << 20;
+// A message body larger than this is refused unread: a source of the
+// whole text store is 32 KiB, so no real document comes near it.
+constexpr std::size_t kMostBodyBytes = std::size_t{64} << 20;
 // Open documents held at once, and the most characters of one: a source
 // of the whole text store is 32,768 bytes, so no real one comes near. A
 // document opened beyond the first, or grown past the second, is let go
@@ -126,32 +127,31 @@ class Server {
   int Run() {
     MessageReader reader([this](std::span<char> buffer) { return console_.ReadInput(buffer); },
                          kMostBodyBytes);
-    std::string body;
+    Json message;
     for (;;) {
-      switch (reader.Next(body)) {
+      switch (reader.Next(message)) {
         case MessageReader::Status::kEnd:
           return Ended();
         case MessageReader::Status::kMalformed:
           SendError(nullptr, kParseError, "malformed message header");
           continue;
+        case MessageReader::Status::kNotJson:
+          SendError(nullptr, kParseError, "the message is not one JSON value");
+          continue;
         case MessageReader::Status::kTooLarge:
-          SendError(nullptr, kInvalidRequest, "message too large");
+          SendError(nullptr, kInvalidRequest,
+                    "message too large: the most a message holds is 64 MiB");
           continue;
         case MessageReader::Status::kMessage:
           break;
       }
-      if (const auto status = Handle(body)) return *status;
+      if (const auto status = Handle(message)) return *status;
     }
   }
 
  private:
   // Handles one message; gives the exit status once the client said exit.
-  std::optional<int> Handle(const std::string& body) {
-    const Json message = Json::parse(body, nullptr, false);
-    if (message.is_discarded()) {
-      SendError(nullptr, kParseError, "the message is not JSON");
-      return std::nullopt;
-    }
+  std::optional<int> Handle(const Json& message) {
     const auto method = StringField(message, "method");
     const Json* id = Field(message, "id");
     if (!method) {
@@ -760,14 +760,10 @@ std::optional<std::string> PathOfFileUri(std::string_view uri, bool windows) {
   if (!uri.starts_with('/')) return std::nullopt;
   std::string path;
   for (std::size_t i = 0; i < uri.size(); ++i) {
-    const auto hex = [](char c) -> int {
-      if (c >= '0' && c <= '9') return c - '0';
-      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-      return -1;
-    };
-    if (uri[i] == '%' && i + 2 < uri.size() && hex(uri[i + 1]) >= 0 && hex(uri[i + 2]) >= 0) {
-      path += static_cast<char>(hex(uri[i + 1]) * 16 + hex(uri[i + 2]));
+    const int high = i + 2 < uri.size() ? HexDigitValue(uri[i + 1]) : -1;
+    const int low = i + 2 < uri.size() ? HexDigitValue(uri[i + 2]) : -1;
+    if (uri[i] == '%' && high >= 0 && low >= 0) {
+      path += static_cast<char>(high * 16 + low);
       i += 2;
     } else {
       path += uri[i];

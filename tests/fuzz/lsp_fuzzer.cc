@@ -29,7 +29,11 @@ std::string Framed(std::string_view body) {
 // response (a result or an error without a method).
 void CountRequests(std::string_view body, std::map<std::string, int>& requests, bool& open) {
   if (!open) return;
-  const Json message = Json::parse(body, nullptr, false);
+  Json message = Json::parse(body, nullptr, false);
+  // Half a surrogate pair stands for the replacement character.
+  if (std::string text(body); message.is_discarded() && lsp::ReplaceLoneSurrogates(text)) {
+    message = Json::parse(text, nullptr, false);
+  }
   if (!message.is_object()) return;
   const auto method = message.find("method");
   const bool has_method = method != message.end() && method->is_string();
@@ -81,12 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       },
       std::size_t{1} << 26);
   std::map<std::string, int> answers;
-  std::string body;
+  Json message;
   for (;;) {
-    const auto read = reader.Next(body);
+    const auto read = reader.Next(message);
     if (read == lsp::MessageReader::Status::kEnd) break;
     FUZZ_CHECK(read == lsp::MessageReader::Status::kMessage);
-    const Json message = Json::parse(body, nullptr, false);
     FUZZ_CHECK(message.is_object());
     const auto id = message.find("id");
     if (id != message.end() && !id->is_null()) ++answers[id->dump()];

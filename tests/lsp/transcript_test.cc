@@ -70,9 +70,9 @@ std::vector<Json> Messages(const std::string& stream) {
       },
       std::size_t{1} << 24);
   std::vector<Json> messages;
-  std::string body;
-  while (reader.Next(body) == lsp::MessageReader::Status::kMessage) {
-    messages.push_back(Json::parse(body, nullptr, false));
+  Json message;
+  while (reader.Next(message) == lsp::MessageReader::Status::kMessage) {
+    messages.push_back(std::move(message));
   }
   return messages;
 }
