@@ -311,21 +311,24 @@ class Server {
     return version != nullptr && version->is_number_integer() ? version->get<long long>() : 0;
   }
 
+  // A change that cannot be applied as the editor applied it lets the
+  // document go: its text would drift from the editor's without a word.
   void ChangeDocument(const Json& params) {
     OpenDocument* document = DocumentOf(params);
+    if (document == nullptr) return;
     const Json* changes = Field(params, "contentChanges");
-    if (document == nullptr || changes == nullptr || !changes->is_array()) return;
+    if (changes == nullptr || !changes->is_array()) return LetGo(*UriOf(params), kOutOfStep);
     for (const Json& change : *changes) {
       const auto text = StringField(change, "text");
-      if (!text) continue;
       const Json* range = Field(change, "range");
-      if (range == nullptr) {
+      if (text && range == nullptr) {
         document->text.Replace(DecodeUtf8(*text));
         continue;
       }
-      const auto start = PositionField(*range, "start");
-      const auto end = PositionField(*range, "end");
-      if (start && end) document->text.Change(*start, *end, DecodeUtf8(*text), encoding_);
+      const auto start = range != nullptr ? PositionField(*range, "start") : std::nullopt;
+      const auto end = range != nullptr ? PositionField(*range, "end") : std::nullopt;
+      if (!text || !start || !end) return LetGo(*UriOf(params), kOutOfStep);
+      document->text.Change(*start, *end, DecodeUtf8(*text), encoding_);
     }
     if (const Json* versioned = Field(params, "textDocument")) {
       document->version = VersionOf(*versioned);
@@ -333,9 +336,16 @@ class Server {
     Publish(*UriOf(params));
   }
 
-  // Holds nothing of the document `uri` and tells the user why.
+  static constexpr std::string_view kOutOfStep =
+      "a change to it names no text or no valid range, so the server's copy would be out of "
+      "step with the editor's; close and open it again";
+
+  // Holds nothing of the document `uri`, takes back its diagnostics, which
+  // no longer stand for it, and tells the user why.
   void LetGo(const std::string& uri, std::string_view why) {
     documents_.erase(uri);
+    SendNotification("textDocument/publishDiagnostics",
+                     {{"uri", uri}, {"diagnostics", Json::array()}});
     SendNotification("window/showMessage",
                      {{"type", 2}, {"message", uri + ": not checked: " + std::string(why)}});
   }
