@@ -46,8 +46,8 @@ std::string ProgressLine(int percent) {
   return line;
 }
 
-void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileContext& context,
-                TextStore& store, Console& console) {
+int CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileContext& context,
+               TextStore& store, Console& console) {
   std::string heading(kLineEnd);
   heading += "Compiling ";
   heading += console.Echoed(UpperCased(names.source_name));
@@ -98,6 +98,7 @@ void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileC
   report += ".";
   report += kLineEnd;
   console.Write(report);
+  return ram_total;
 }
 
 }  // namespace syllabra

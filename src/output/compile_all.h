@@ -31,10 +31,11 @@ void CompileRule(ExceptionTable& table, std::size_t index, std::string& buffer,
 
 // Compiles every rule of `table` in place, in table order, rewriting the
 // progress line after each, then reports the memory the compiled rules take
-// and the object file about to be written. Raises RuleSyntaxError for a
-// malformed rule and error 14 when the store runs out.
-void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileContext& context,
-                TextStore& store, Console& console);
+// and the object file about to be written. Returns that memory, the figure
+// of "Total RAM used". Raises RuleSyntaxError for a malformed rule and
+// error 14 when the store runs out.
+int CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileContext& context,
+               TextStore& store, Console& console);
 
 }  // namespace syllabra
 
