@@ -472,12 +472,19 @@ class Server {
   }
 
   // The file's use of the synthesizer's limits, as a lens on its first
-  // line that compiles it when chosen.
+  // line that compiles it when chosen: its rules, the text store, which
+  // also holds the run's slot lists and names, and, where the run would
+  // get that far, its own figure of the memory the rules take.
   void Status(const Json& id, const std::string& uri, const OpenDocument* document) {
     if (document == nullptr || document->lines.empty()) return SendResult(id, Json::array());
-    const std::string title = Grouped(document->checked.rules) + " of 2,001 rules, " +
-                              Grouped(document->checked.store_used) +
-                              " of 32,768 bytes of the text store";
+    const CheckedSource& checked = document->checked;
+    std::string title = Grouped(checked.rules) + " of 2,001 rules, " + Grouped(checked.store_used) +
+                        " of 32,768 bytes of the text store with its slot lists and names";
+    const bool compiles =
+        AllBytes(document->text.text()) &&
+        std::none_of(checked.findings.begin(), checked.findings.end(),
+                     [](const Finding& finding) { return finding.severity == Severity::kError; });
+    if (compiles) title += "; Total RAM used: " + std::to_string(checked.ram_used) + " bytes";
     SendResult(
         id,
         Json::array({{{"range", LineRange(*document, 0, 0, 0)},

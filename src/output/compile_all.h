@@ -18,6 +18,12 @@ struct CompileReportNames {
   bool autoload_mode = false;
 };
 
+// The memory a compiled rule of `compiled_length` bytes takes in the
+// synthesizer, as "Total RAM used" adds it up: its text less the two bytes
+// that the separator mark and the terminator stand for; the untranslated
+// "C;" counts whole.
+int RamCost(std::size_t compiled_length);
+
 // The progress figure: the percentage right-aligned in 7 characters and
 // "% complete.", 18 characters in all.
 std::string ProgressLine(int percent);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "driver/run_program.h"
 #include "platform/fake_platform.h"
 
@@ -22,6 +24,27 @@ TEST(CheckMode, ChecksWithoutBannerOrFiles) {
             "b.EXC:1:6: error: \"C\" cannot stand alone\n(A)B=C\n     ^\n"
             "b.EXC:1:6: note: \"C\" only begins a phoneme name: CH\n"
             "2 errors in 3 files\n");
+}
+
+// The check gives the figure the compile run reports, for the editor's
+// status to show beside the text store's.
+TEST(CheckMode, GivesTheRunsTotalRamUsed) {
+  std::string many;
+  for (int i = 0; i < 700; ++i) many += "(PH)ONE=F OW N\r\n";
+  const std::string sources[] = {"", "(A)NODE=AE\r\n(PH)ONE=F OW N\r\n", "C\r\n(A)B=\r\n",
+                                 "; c\r\n(\xE9)T=AE  IY\r\n", many};
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source.substr(0, 40));
+    FakePlatform run("a.exc");
+    run.AddFile("a.exc", source);
+    run.QueueKeyboardLine("");
+    ASSERT_EQ(RunProgram(run), 0);
+    const std::string& report = run.console_bytes();
+    const std::size_t figure = report.find("Total RAM used: ") + 16;
+    FakePlatform fake;
+    EXPECT_EQ(std::to_string(CheckText(fake, "a.exc", source).ram_used),
+              report.substr(figure, report.find(' ', figure) - figure));
+  }
 }
 
 }  // namespace
