@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/hex_digits.h"
 #include "base/latin1.h"
 #include "compiler/rule_grammar.h"
 #include "errors/diagnostic.h"
@@ -160,7 +159,8 @@ class Server {
           continue;
         case MessageReader::Status::kTooLarge:
           SendError(nullptr, kInvalidRequest,
-                    "message too large: the most a message holds is 64 MiB");
+                    "message too large: the most a message holds is " +
+                        std::to_string(kMostBodyBytes >> 20) + " MiB");
           continue;
         case MessageReader::Status::kMessage:
           break;
@@ -717,7 +717,7 @@ class Server {
                     "compile.compile takes a document's URI, then plain, chained or autoload");
     }
     const std::string uri = (*arguments)[0].get<std::string>();
-    const LayoutChoice* layout = &kLayoutChoices[0];
+    const LayoutChoice* layout = kLayoutChoices.data();  // plain, the first
     if (arguments->size() > 1) {
       layout =
           (*arguments)[1].is_string() ? LayoutNamed((*arguments)[1].get<std::string>()) : nullptr;
