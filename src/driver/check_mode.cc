@@ -197,6 +197,7 @@ class SourceCheck {
     result.findings = checker_->TakeFindings();
     result.rules = checker_->rule_count();
     result.store_used = checker_->store_used();
+    result.ram_used = checker_->ram_used();
     return result;
   }
 

@@ -98,7 +98,9 @@ void SourceChecker::CompileRules(ExceptionTable& table) {
       if (!compiled_in_table && failed_on_store_) store_limit = true;
     }
     if (!compiled_in_table && !syntax_reported_) CompileAlone(TextOf(rule), context, compiled);
-    if (!compiled.empty()) Compare(k, compiled);
+    if (compiled.empty()) continue;
+    ram_used_ += RamCost(compiled.size());
+    Compare(k, compiled);
   }
 }
 

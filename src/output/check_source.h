@@ -85,6 +85,9 @@ class SourceChecker final : private LoadSink {
   // The bytes of the store in use once the rules were compiled, as in the
   // compile run the check stands for.
   std::size_t store_used() const { return store_used_; }
+  // The "Total RAM used" of the compile run the check stands for, of the
+  // rules that compiled: the run's own figure when none failed.
+  int ram_used() const { return ram_used_; }
   int warnings() const { return warnings_; }
 
  private:
@@ -127,6 +130,7 @@ class SourceChecker final : private LoadSink {
   int errors_ = 0;
   int warnings_ = 0;
   std::size_t store_used_ = 0;
+  int ram_used_ = 0;
   bool load_limit_ = false;
   std::optional<int> limit_on_line_;  // reached, to report once its line is read
   bool failed_on_store_ = false;
@@ -134,12 +138,15 @@ class SourceChecker final : private LoadSink {
 };
 
 // A source checked: what was found, and how much of the synthesizer's
-// limits it takes: its rules, and the bytes of the text store a compile run
-// holds once the rules are compiled.
+// limits it takes: its rules, the bytes of the text store a compile run
+// holds once the rules are compiled (its slot lists and file names among
+// them), and the run's "Total RAM used", which it gives only when no error
+// stops it.
 struct CheckedSource {
   std::vector<Finding> findings;
   std::size_t rules = 0;
   std::size_t store_used = 0;
+  int ram_used = 0;
 };
 
 // The GNU diagnostic text of `finding` in the file `file`.

@@ -10,14 +10,6 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kProgressField = 7;
 
-// The memory a compiled rule takes in the synthesizer: its text less the
-// two bytes that the separator mark and the terminator stand for; the
-// untranslated "C;" counts whole.
-int RamCost(std::size_t compiled_length) {
-  const int length = static_cast<int>(compiled_length);
-  return length > 2 ? length - 2 : length;
-}
-
 // Rewrites `line` as the progress figure, in the room it already has.
 void SetProgressLine(int percent, std::string& line) {
   const std::string digits = std::to_string(percent);  // short: no allocation
@@ -43,6 +35,11 @@ std::optional<SyntaxFault> CompileSlotOrFault(StoredText& slot, std::string& buf
 
 }  // namespace
 
+int RamCost(std::size_t compiled_length) {
+  const int length = static_cast<int>(compiled_length);
+  return length > 2 ? length - 2 : length;
+}
+
 void CompileRule(ExceptionTable& table, std::size_t index, std::string& buffer,
                  CompileContext& context, TextStore& store) {
   CompileSlot(table.slot(index), buffer, context, store);
@@ -60,8 +57,8 @@ std::string ProgressLine(int percent) {
   return line;
 }
 
-void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileContext& context,
-                TextStore& store, Console& console) {
+int CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileContext& context,
+               TextStore& store, Console& console) {
   std::string heading(kLineEnd);
   heading += "Compiling ";
   heading += console.Echoed(UpperCased(names.source_name));
@@ -112,6 +109,7 @@ void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileC
   report += ".";
   report += kLineEnd;
   console.Write(report);
+  return ram_total;
 }
 
 }  // namespace syllabra

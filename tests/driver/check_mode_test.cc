@@ -56,5 +56,26 @@ TEST(CheckMode, MakesNoFixThatPushesTheRulesPastTheStore) {
   }
 }
 
+// The check gives the figure the compile run reports, for the editor's
+// status to show beside the text store's.
+TEST(CheckMode, GivesTheRunsTotalRamUsed) {
+  std::string many;
+  for (int i = 0; i < 700; ++i) many += "(PH)ONE=F OW N\r\n";
+  const std::string sources[] = {"", "(A)NODE=AE\r\n(PH)ONE=F OW N\r\n", "C\r\n(A)B=\r\n",
+                                 "; c\r\n(\xE9)T=AE  IY\r\n", many};
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source.substr(0, 40));
+    FakePlatform run("a.exc");
+    run.AddFile("a.exc", source);
+    run.QueueKeyboardLine("");
+    ASSERT_EQ(RunProgram(run), 0);
+    const std::string& report = run.console_bytes();
+    const std::size_t figure = report.find("Total RAM used: ") + 16;
+    FakePlatform fake;
+    EXPECT_EQ(std::to_string(CheckText(fake, "a.exc", source).ram_used),
+              report.substr(figure, report.find(' ', figure) - figure));
+  }
+}
+
 }  // namespace
 }  // namespace syllabra
