@@ -131,7 +131,7 @@ void SourceChecker::CompileAlone(std::string_view rule, CompileContext& context,
                                  std::string_view& compiled) {
   TextStore own_store;
   try {
-    const CompileOutcome outcome = CompileExceptionOrFault(rule, buffer_, context, own_store);
+    const RuleCompiled outcome = CompileExceptionOrFault(rule, buffer_, context, own_store);
     if (outcome.fault) {
       SyntaxError(SyntaxErrorOf(rule, *outcome.fault, context));
     } else {

@@ -28,7 +28,7 @@ void CompileSlot(StoredText& slot, std::string& buffer, CompileContext& context,
 std::optional<SyntaxFault> CompileSlotOrFault(StoredText& slot, std::string& buffer,
                                               CompileContext& context, TextStore& store) {
   const TextCharge working_copy(store, TextStore::CostOfText(slot.value().size()));
-  const CompileOutcome outcome = CompileExceptionOrFault(slot.value(), buffer, context, store);
+  const RuleCompiled outcome = CompileExceptionOrFault(slot.value(), buffer, context, store);
   if (!outcome.fault) slot.AssignCopy(outcome.compiled);
   return outcome.fault;
 }
