@@ -109,22 +109,6 @@ std::string Counted(int count, std::string_view word) {
   return text;
 }
 
-// `bytes` of a source with the certain fixes of `findings` made: each an
-// edit of its line, the lines cut as the loader cuts them.
-std::string WithFixes(const std::string& bytes, const std::vector<Finding>& findings) {
-  std::vector<std::size_t> line_starts;
-  ForEachSourceLine(bytes, [&](const SourceTextLine& line) { line_starts.push_back(line.start); });
-  std::string fixed = bytes;
-  // From the end, so that no edit moves the place of another.
-  for (std::size_t k = findings.size(); k-- > 0;) {
-    const Finding& finding = findings[k];
-    if (!finding.fix || finding.line == 0 || finding.line > line_starts.size()) continue;
-    const std::size_t start = line_starts[finding.line - 1] + finding.fix->range.start;
-    fixed.replace(start, finding.fix->range.end - finding.fix->range.start, finding.fix->text);
-  }
-  return fixed;
-}
-
 // Checks one source, as the run "compile NAME" with Enter at the object
 // prompt would load and compile it, and holds its findings until
 // WriteFindings.

@@ -28,6 +28,9 @@ int RunServerMode(Platform& platform) {
     if (outcome.proof_failure) return std::nullopt;
     return std::move(outcome.text);
   };
+  services.fix_fits = [](std::string_view original, std::string_view fixed) {
+    return !FixedRulesPastTheStore(original, fixed);
+  };
   try {
     return lsp::RunLanguageServer(console, services);
   } catch (const FatalError& error) {

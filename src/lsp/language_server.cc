@@ -517,12 +517,19 @@ class Server {
     const std::size_t first = start ? start->line : 0;
     const std::size_t last = end ? end->line : document->lines.size();
     Json all_fixes = Json::array();
-    for (const Finding& finding : document->checked.findings) {
+    // A fix writes more; one that would push the rules past the text store
+    // is not offered. Where all of them fit together, each fits alone.
+    const std::vector<Finding>& findings = document->checked.findings;
+    const bool all_fit = services_.fix_fits(document->bytes, WithFixes(document->bytes, findings));
+    const auto fits = [&](const Finding& finding) {
+      return all_fit || services_.fix_fits(document->bytes, WithFixes(document->bytes, {finding}));
+    };
+    for (const Finding& finding : findings) {
       if (finding.line == 0 || finding.line - 1 >= document->lines.size()) continue;
       const std::size_t line = finding.line - 1;
       const bool asked = line >= first && line <= last;
       Json diagnostics = Json::array({DiagnosticJson(uri, *document, finding)});
-      if (finding.fix) {
+      if (finding.fix && (asked ? fits(finding) : all_fit)) {
         const Json edit = {
             {"range", LineRange(*document, line, finding.fix->range.start, finding.fix->range.end)},
             {"newText", Latin1AsUtf8(finding.fix->text)}};
@@ -547,7 +554,7 @@ class Server {
                            {"edit", {{"changes", {{uri, Json::array({edit})}}}}}});
       }
     }
-    if (!all_fixes.empty()) {
+    if (!all_fixes.empty() && all_fit) {
       actions.push_back({{"title", "Fix every rule where the fix is certain"},
                          {"kind", "source.fixAll"},
                          {"edit", {{"changes", {{uri, all_fixes}}}}}});

@@ -41,11 +41,17 @@ using FormatRunner = std::function<std::optional<std::string>(std::string_view t
 // named `name`.
 using CheckRunner = std::function<CheckedSource(const std::string& name, std::string_view text)>;
 
+// Whether `fixed`, the synthesizer's bytes `original` with fixes made, may
+// take its place: its rules still fit the text store as the check of
+// --fix judges it.
+using FixJudge = std::function<bool(std::string_view original, std::string_view fixed)>;
+
 // What the server asks of the rest of the program.
 struct ServerServices {
   CheckRunner check;
   CompileRunner compile;
   FormatRunner format;
+  FixJudge fix_fits;
 };
 
 // Speaks the Language Server Protocol on standard input and output until

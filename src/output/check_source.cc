@@ -217,6 +217,20 @@ void SourceChecker::Warning(WarningKind kind, Finding finding) {
   findings_.push_back(std::move(finding));
 }
 
+std::string WithFixes(std::string_view bytes, const std::vector<Finding>& findings) {
+  std::vector<std::size_t> line_starts;
+  ForEachSourceLine(bytes, [&](const SourceTextLine& line) { line_starts.push_back(line.start); });
+  std::string fixed(bytes);
+  // From the end, so that no edit moves the place of another.
+  for (std::size_t k = findings.size(); k-- > 0;) {
+    const Finding& finding = findings[k];
+    if (!finding.fix || finding.line == 0 || finding.line > line_starts.size()) continue;
+    const std::size_t start = line_starts[finding.line - 1] + finding.fix->range.start;
+    fixed.replace(start, finding.fix->range.end - finding.fix->range.start, finding.fix->text);
+  }
+  return fixed;
+}
+
 std::string FindingDiagnostic(const Finding& finding, std::string_view file,
                               DiagnosticStyle style) {
   // A syntax error's finding holds what its diagnostic is made of (the

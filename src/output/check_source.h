@@ -149,6 +149,10 @@ struct CheckedSource {
   int ram_used = 0;
 };
 
+// `bytes` of a source with the certain fixes of `findings` (in line order)
+// made: each an edit of its line, the lines cut as the loader cuts them.
+std::string WithFixes(std::string_view bytes, const std::vector<Finding>& findings);
+
 // The GNU diagnostic text of `finding` in the file `file`.
 std::string FindingDiagnostic(const Finding& finding, std::string_view file, DiagnosticStyle style);
 
