@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package and the Windows zip from two configured build
-# trees and checks what they hold: the .deb is unpacked into a scratch root
-# and its installed `compile` must write the same object files and report as
-# the build tree's own binary; the zip must hold compile.exe and README.md,
+# trees and checks what they hold: the .deb must pass lintian without an
+# error, its changelog must name this version; it is unpacked into a
+# scratch root and its installed `compile` must write the same object files
+# and report as the build tree's own binary; the zip must hold compile.exe and README.md,
 # and compile.exe must need no DLL beyond those of Windows itself. Both hold
 # the editor packages of editors/, and the VS Code extension when the build
 # trees name one (COMPILE_VSIX). With Wine
@@ -99,11 +100,28 @@ echo "$deb"
 dpkg-deb -x "$deb" "$scratch/root"
 installed=$scratch/root/usr/bin/compile
 [[ -x $installed ]] || fail "no usr/bin/compile in the package"
-[[ -f $scratch/root/usr/share/man/man1/compile.1 ]] || fail "no man page in the package"
-cmp "$root/README.md" "$scratch/root/usr/share/doc/syllabra-compile/README.md" || fail "README"
+man_page=$scratch/root/usr/share/man/man1/compile.1.gz
+[[ -f $man_page ]] || fail "no compressed man page in the package"
+cmp "$root/docs/compile.1" <(gzip -dc "$man_page") || fail "the man page is not docs/compile.1"
+doc=$scratch/root/usr/share/doc/syllabra-compile
+cmp "$root/README.md" "$doc/README.md" || fail "README"
+cmp "$root/packaging/copyright" "$doc/copyright" || fail "no copyright file in the package"
+cmp "$root/packaging/changelog" <(gzip -dc "$doc/changelog.gz") || fail "no changelog in the package"
+# The changelog's newest entry is this version, by the package's maintainer.
+[[ $(head -n 1 "$root/packaging/changelog") == "syllabra-compile ($version) "* ]] ||
+  fail "packaging/changelog: the newest entry is not version $version"
+grep -m 1 '^ -- ' "$root/packaging/changelog" | grep -qF " -- $(dpkg-deb -f "$deb" Maintainer)  " ||
+  fail "packaging/changelog: the newest entry is not by the package's maintainer"
+[[ $(dpkg-deb -f "$deb" Suggests) == *elpa-eglot* ]] || fail "the package does not suggest elpa-eglot"
 if command -v man >/dev/null; then
-  warnings=$(man --warnings -l "$scratch/root/usr/share/man/man1/compile.1" 2>&1 >/dev/null)
+  warnings=$(man --warnings -l "$man_page" 2>&1 >/dev/null)
   [[ -z $warnings ]] || fail "man page: $warnings"
+fi
+if command -v lintian >/dev/null; then
+  lintian --allow-root --fail-on error "$deb" || fail "lintian finds errors in $deb"
+  echo "lintian: no error"
+else
+  echo "no lintian: the package is not checked by Debian's rules"
 fi
 # The editor packages, each file as in the tree, in the folders the
 # editors read: TREE_FILE DEB_PATH ZIP_PATH (relative to the zip's folder).
