@@ -558,7 +558,11 @@ class Server {
       const std::string& line = document->lines[place->first];
       const std::size_t start = CompletionStart(line, place->second);
       for (const Completion& item : CompletionsAt(line, place->second)) {
+        // The protocol's CompletionItemKind: Constant for a name that
+        // stands for its code, Text for a letter that stands for itself.
+        const int kind = item.kind == Completion::Kind::kPhonemeName ? 21 : 1;
         items.push_back({{"label", item.label},
+                         {"kind", kind},
                          {"detail", Latin1AsUtf8(item.detail)},
                          {"textEdit",
                           {{"range", LineRange(*document, place->first, start, place->second)},
