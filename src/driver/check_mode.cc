@@ -177,12 +177,19 @@ class SourceCheck {
     file->Close();
     TextInputFile input(bytes, file_);
     checker_->Check(input);
-    const std::string fixed = WithFixes(bytes, checker_->TakeFindings());
+    const std::vector<Finding> found = checker_->TakeFindings();
+    const std::string fixed = WithFixes(bytes, found);
     if (fixed != bytes) RewriteSource(platform_.files(), file_, identity, bytes, fixed);
     // What was fixed is counted no more: the check of the fixed text is.
     checker_.emplace(store_, file_, switches_);
     TextInputFile again(fixed, file_);
     checker_->Check(again);
+    // A fix that changes more than its line says what it changed.
+    for (const Finding& finding : found) {
+      if (finding.fix && !finding.fix_title.empty()) {
+        checker_->NoteFix(finding.line, finding.fix_title);
+      }
+    }
   }
 
   // Checks, fixes the certain faults of the source in place, and reports

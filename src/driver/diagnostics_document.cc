@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/hex_digits.h"
 #include "base/latin1.h"
@@ -69,6 +70,18 @@ std::string UriPath(std::string_view path, const PathSyntax& syntax) {
   return uri;
 }
 
+std::string_view SarifLevel(Severity severity) {
+  switch (severity) {
+    case Severity::kError:
+      return "error";
+    case Severity::kWarning:
+      return "warning";
+    case Severity::kNote:
+      return "note";
+  }
+  return "none";
+}
+
 Json SarifLocation(const std::string& uri, std::size_t line, std::size_t start, std::size_t end) {
   return {{"physicalLocation",
            {{"artifactLocation", {{"uri", uri}}}, {"region", SarifRegion(line, start, end)}}}};
@@ -128,13 +141,12 @@ std::string SarifLog(const std::vector<FileFinding>& findings, const PathSyntax&
     const auto [entry, is_new] = rule_index.try_emplace(finding.code, rules.size());
     if (is_new) {
       rules.push_back({{"id", finding.code},
-                       {"defaultConfiguration",
-                        {{"level", finding.severity == Severity::kError ? "error" : "warning"}}}});
+                       {"defaultConfiguration", {{"level", SarifLevel(finding.severity)}}}});
     }
     Json result = {
         {"ruleId", finding.code},
         {"ruleIndex", entry->second},
-        {"level", finding.severity == Severity::kError ? "error" : "warning"},
+        {"level", SarifLevel(finding.severity)},
         {"message", {{"text", MessageOf(finding)}}},
         {"locations",
          Json::array({SarifLocation(uri, finding.line, finding.range.start, finding.range.end)})}};
@@ -148,7 +160,10 @@ std::string SarifLog(const std::vector<FileFinding>& findings, const PathSyntax&
     if (!related.empty()) result["relatedLocations"] = std::move(related);
     if (finding.fix) {
       result["fixes"] = Json::array(
-          {{{"description", {{"text", Latin1AsUtf8("write \"" + finding.fix->text + "\"")}}},
+          {{{"description",
+             {{"text",
+               Latin1AsUtf8(finding.fix_title.empty() ? "write \"" + finding.fix->text + "\""
+                                                      : finding.fix_title)}}},
             {"artifactChanges",
              Json::array({{{"artifactLocation", {{"uri", uri}}},
                            {"replacements",

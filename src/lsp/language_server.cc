@@ -489,7 +489,9 @@ class Server {
             {"newText", Latin1AsUtf8(finding.fix->text)}};
         all_fixes.push_back(edit);
         if (asked) {
-          actions.push_back({{"title", Latin1AsUtf8("Write \"" + finding.fix->text + "\"")},
+          const std::string title =
+              finding.fix_title.empty() ? "Write \"" + finding.fix->text + "\"" : finding.fix_title;
+          actions.push_back({{"title", Latin1AsUtf8(title)},
                              {"kind", "quickfix"},
                              {"isPreferred", true},
                              {"diagnostics", diagnostics},

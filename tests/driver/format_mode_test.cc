@@ -35,6 +35,18 @@ TEST(FormatProof, RefusesATextThatCompilesOtherwise) {
             "a whole run in the plain layout ends otherwise");
 }
 
+// A byte order mark stays: its bytes are part of the first rule, so that
+// the proof refuses a text without it.
+TEST(FormatProof, KeepsAByteOrderMark) {
+  const std::string marked = "\xEF\xBB\xBF(a)b=ae\r\n";
+  EXPECT_EQ(FormatProofFailure(marked, "(A)B=AE\r\n"), "rule 1 compiles otherwise");
+  FakePlatform fake;
+  fake.SetArguments({"--format", "src.exc"});
+  fake.AddFile("src.exc", marked);
+  EXPECT_EQ(RunProgram(fake), 0);
+  EXPECT_EQ(fake.file("src.exc"), "\xEF\xBB\xBF(A)B=AE\r\n");
+}
+
 // Near the text store's end the readable form no longer fits where the
 // written one does: the rules are written in the shortest form instead,
 // and the whole run still compiles to the same bytes.

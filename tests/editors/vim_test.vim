@@ -67,6 +67,12 @@ endif
 call setline(3, getline(3))
 write
 if readfile(s:file, 'B') != s:bytes | call s:Fail('LATIN.EXC: the bytes changed on save') | endif
+" The README's command takes the byte order mark away, and it alone.
+silent 1s/^\%xef\%xbb\%xbf//
+write
+if readfile(s:file, 'B') != s:bytes[3:]
+  call s:Fail('LATIN.EXC: the README''s command does not remove the byte order mark alone')
+endif
 bwipeout!
 
 " A new file.
