@@ -214,7 +214,8 @@ std::vector<Case> CheckRows() {
               R"({"startLine":1}}}],"ruleId":"unknown-phoneme","ruleIndex":0}],"tool":{"driver":)"
               R"x({"informationUri":"man:compile(1)","name":"compile","rules":[{)x"
               R"("defaultConfiguration":{"level":"error"},"id":)"
-              R"("unknown-phoneme"}],"version":"1.3"}}}],"version":"2.1.0"})"
+              R"("unknown-phoneme","shortDescription":{"text":"Two letters of a pronunciation )"
+              R"(that name no phoneme"}}],"version":"1.3"}}}],"version":"2.1.0"})"
               "\n")
           .Stderr("")
           .Status(1),
