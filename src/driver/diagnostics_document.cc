@@ -70,18 +70,6 @@ std::string UriPath(std::string_view path, const PathSyntax& syntax) {
   return uri;
 }
 
-std::string_view SarifLevel(Severity severity) {
-  switch (severity) {
-    case Severity::kError:
-      return "error";
-    case Severity::kWarning:
-      return "warning";
-    case Severity::kNote:
-      return "note";
-  }
-  return "none";
-}
-
 Json SarifLocation(const std::string& uri, std::size_t line, std::size_t start, std::size_t end) {
   return {{"physicalLocation",
            {{"artifactLocation", {{"uri", uri}}}, {"region", SarifRegion(line, start, end)}}}};
@@ -165,9 +153,10 @@ std::string SarifLog(const std::vector<FileFinding>& findings, const PathSyntax&
   for (const auto& [file, finding] : findings) {
     const std::string uri = SarifUri(file, syntax);
     const auto [entry, is_new] = rule_index.try_emplace(finding.code, rules.size());
+    // SARIF's levels are the words of the diagnostics: error, warning, note.
     if (is_new) {
       Json rule = {{"id", finding.code},
-                   {"defaultConfiguration", {{"level", SarifLevel(finding.severity)}}}};
+                   {"defaultConfiguration", {{"level", SeverityWord(finding.severity)}}}};
       if (const std::string_view about = FindingKindDescription(finding.code); !about.empty()) {
         rule["shortDescription"] = {{"text", about}};
       }
@@ -176,7 +165,7 @@ std::string SarifLog(const std::vector<FileFinding>& findings, const PathSyntax&
     Json result = {
         {"ruleId", finding.code},
         {"ruleIndex", entry->second},
-        {"level", SarifLevel(finding.severity)},
+        {"level", SeverityWord(finding.severity)},
         {"message", {{"text", MessageOf(finding)}}},
         {"locations",
          Json::array({SarifLocation(uri, finding.line, finding.range.start, finding.range.end)})}};
