@@ -45,8 +45,8 @@ std::string LineNote(const RuleSyntaxError& error) {
   const std::string& rule = error.rule();
   const SourcePlace& place = error.place();
   if (place.line == 1 && place.file != kCommandLineFile && rule.starts_with(kByteOrderMark)) {
-    return "the file begins with a UTF-8 byte order mark, which is part of its first line; save "
-           "the file without one";
+    return "the file begins with a UTF-8 byte order mark, which is part of its first line; "
+           "remove it (compile --check --fix does)";
   }
   const std::size_t first = rule.find_first_not_of(" \t");
   if (first == std::string::npos) {

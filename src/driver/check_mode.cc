@@ -158,7 +158,8 @@ class SourceCheck {
     file->Close();
     TextInputFile input(bytes, file_);
     checker_->Check(input);
-    std::string fixed = WithFixes(bytes, checker_->TakeFindings());
+    const std::vector<Finding> found = checker_->TakeFindings();
+    std::string fixed = WithFixes(bytes, found);
     if (const auto refusal = FixedRulesPastTheStore(bytes, fixed)) {
       console_.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kError,
                                               file_ + ": no fix was made: " + *refusal, style_));
@@ -169,6 +170,12 @@ class SourceCheck {
     checker_.emplace(store_, file_, switches_);
     TextInputFile again(fixed, file_);
     checker_->Check(again);
+    // A fix that changes more than its line says what it changed.
+    for (const Finding& finding : found) {
+      if (finding.fix && !finding.fix_title.empty()) {
+        checker_->NoteFix(finding.line, finding.fix_title);
+      }
+    }
   }
 
   // Checks, fixes the certain faults of the source in place, and reports

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/hex_digits.h"
 #include "base/latin1.h"
@@ -77,6 +78,32 @@ Json SarifLocation(const std::string& uri, std::size_t line, std::size_t start, 
 
 }  // namespace
 
+std::string_view FindingKindDescription(std::string_view code) {
+  // One row a code that a finding of --check can carry.
+  static constexpr std::pair<std::string_view, std::string_view> kDescriptions[] = {
+      {"closing-before-opening", "A \")\" before any \"(\""},
+      {"second-opening-bracket", "A second \"(\": a rule has one part in brackets"},
+      {"second-closing-bracket", "A second \")\": a rule has one part in brackets"},
+      {"unclosed-bracket", "A \"(\" that no \")\" closes"},
+      {"no-bracket", "A rule without the \"(\" and \")\" around the letters it pronounces"},
+      {"no-separator", "No \"=\" after the \")\": the pronunciation part is missing"},
+      {"unknown-phoneme", "Two letters of a pronunciation that name no phoneme"},
+      {"lone-letter", "A C, J, Q or X standing alone in a pronunciation"},
+      {"rule-limit", "More than 2001 rules in one source"},
+      {"text-store", "Rules that no longer fit in the synthesizer's text store of 32,768 bytes"},
+      {"unreadable", "A source that cannot be read"},
+      {"duplicate-rule", "A rule that repeats an earlier one"},
+      {"conflicting-rule", "A pattern part given a second, different pronunciation"},
+      {"byte-order-mark", "A UTF-8 byte order mark, read as part of the first line"},
+      {"ambiguous-case", "A source name that stands for several files differing only in case"},
+      {"fixed", "What a certain fix of --fix changed"},
+  };
+  for (const auto& [kind, description] : kDescriptions) {
+    if (kind == code) return description;
+  }
+  return {};
+}
+
 std::string SarifUri(std::string_view file, const PathSyntax& syntax) {
   const bool drive = syntax.drive_letters && file.size() >= 3 &&
                      ((file[0] >= 'A' && file[0] <= 'Z') || (file[0] >= 'a' && file[0] <= 'z')) &&
@@ -127,15 +154,19 @@ std::string SarifLog(const std::vector<FileFinding>& findings, const PathSyntax&
   for (const auto& [file, finding] : findings) {
     const std::string uri = SarifUri(file, syntax);
     const auto [entry, is_new] = rule_index.try_emplace(finding.code, rules.size());
+    // SARIF's levels are the words of the diagnostics: error, warning, note.
     if (is_new) {
-      rules.push_back({{"id", finding.code},
-                       {"defaultConfiguration",
-                        {{"level", finding.severity == Severity::kError ? "error" : "warning"}}}});
+      Json rule = {{"id", finding.code},
+                   {"defaultConfiguration", {{"level", SeverityWord(finding.severity)}}}};
+      if (const std::string_view about = FindingKindDescription(finding.code); !about.empty()) {
+        rule["shortDescription"] = {{"text", about}};
+      }
+      rules.push_back(std::move(rule));
     }
     Json result = {
         {"ruleId", finding.code},
         {"ruleIndex", entry->second},
-        {"level", finding.severity == Severity::kError ? "error" : "warning"},
+        {"level", SeverityWord(finding.severity)},
         {"message", {{"text", MessageOf(finding)}}},
         {"locations",
          Json::array({SarifLocation(uri, finding.line, finding.range.start, finding.range.end)})}};
@@ -149,7 +180,10 @@ std::string SarifLog(const std::vector<FileFinding>& findings, const PathSyntax&
     if (!related.empty()) result["relatedLocations"] = std::move(related);
     if (finding.fix) {
       result["fixes"] = Json::array(
-          {{{"description", {{"text", Latin1AsUtf8("write \"" + finding.fix->text + "\"")}}},
+          {{{"description",
+             {{"text",
+               Latin1AsUtf8(finding.fix_title.empty() ? "write \"" + finding.fix->text + "\""
+                                                      : finding.fix_title)}}},
             {"artifactChanges",
              Json::array({{{"artifactLocation", {{"uri", uri}}},
                            {"replacements",

@@ -26,6 +26,10 @@ std::string JsonDiagnostics(const std::vector<FileFinding>& findings);
 // are named in the host's `syntax`.
 std::string SarifLog(const std::vector<FileFinding>& findings, const PathSyntax& syntax);
 
+// What findings of the kind `code` are about, in one line; empty for a
+// code that none carries.
+std::string_view FindingKindDescription(std::string_view code);
+
 // The URI reference of the file `file` in a SARIF log: "file:" with the
 // path for a rooted name, the relative reference otherwise.
 std::string SarifUri(std::string_view file, const PathSyntax& syntax);

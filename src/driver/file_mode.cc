@@ -46,7 +46,7 @@ int RunImmediateMode(std::string tail, TextStore& store, Console& console,
 
 // `source_note` is set, while the source is opened, to what a diagnostic
 // of a missing source adds.
-int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& arguments,
+int RunFileMode(std::string_view tail, bool quiet, Platform& platform, ArgumentList& arguments,
                 ExceptionTable& table, TextStore& store, CompileContext& context,
                 std::string& source_note) {
   Console& console = platform.console();
@@ -76,6 +76,7 @@ int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& argumen
                                            IgnoredArgumentMessage(arguments.argument(3)),
                                            console.StyleOfDiagnostics()));
   }
+  if (quiet) RequireNamesGiven(arguments);
   const FileNames names =
       SettleFileNames(arguments, object.object_extension, platform.path_syntax(),
                       platform.name_lookup(), console, store);

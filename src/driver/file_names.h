@@ -29,6 +29,10 @@ FileNames SettleFileNames(const ArgumentList& arguments, std::string_view object
                           const PathSyntax& syntax, NameLookup& lookup, Console& console,
                           TextStore& store);
 
+// For a run that asks nothing at the keyboard (--quiet): raises error 127
+// when SettleFileNames would ask for the source or the object name.
+void RequireNamesGiven(const ArgumentList& arguments);
+
 }  // namespace syllabra
 
 #endif  // COMPILE_DRIVER_FILE_NAMES_H_

@@ -535,7 +535,9 @@ class Server {
             {"newText", Latin1AsUtf8(finding.fix->text)}};
         all_fixes.push_back(edit);
         if (asked) {
-          actions.push_back({{"title", Latin1AsUtf8("Write \"" + finding.fix->text + "\"")},
+          const std::string title =
+              finding.fix_title.empty() ? "Write \"" + finding.fix->text + "\"" : finding.fix_title;
+          actions.push_back({{"title", Latin1AsUtf8(title)},
                              {"kind", "quickfix"},
                              {"isPreferred", true},
                              {"diagnostics", diagnostics},
@@ -604,7 +606,11 @@ class Server {
       const std::string& line = document->lines[place->first];
       const std::size_t start = CompletionStart(line, place->second);
       for (const Completion& item : CompletionsAt(line, place->second)) {
+        // The protocol's CompletionItemKind: Constant for a name that
+        // stands for its code, Text for a letter that stands for itself.
+        const int kind = item.kind == Completion::Kind::kPhonemeName ? 21 : 1;
         items.push_back({{"label", item.label},
+                         {"kind", kind},
                          {"detail", Latin1AsUtf8(item.detail)},
                          {"textEdit",
                           {{"range", LineRange(*document, place->first, start, place->second)},

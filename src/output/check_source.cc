@@ -28,6 +28,7 @@ void SourceChecker::Check(InputFile& input) {
   input.Close();
   CompileRules(table);
   store_used_ = store_.used();
+  FixByteOrderMark();
 }
 
 void SourceChecker::Warn(WarningKind kind, std::string message) {
@@ -35,6 +36,16 @@ void SourceChecker::Warn(WarningKind kind, std::string message) {
   finding.severity = Severity::kWarning;
   finding.message = std::move(message);
   Warning(kind, std::move(finding));
+}
+
+void SourceChecker::NoteFix(std::size_t line, const std::string& title) {
+  Finding finding;
+  finding.severity = Severity::kNote;
+  finding.code = "fixed";
+  finding.line = line;
+  finding.column = 1;
+  finding.message = "fixed: " + title;
+  findings_.push_back(std::move(finding));
 }
 
 std::vector<Finding> SourceChecker::TakeFindings() {
@@ -69,7 +80,12 @@ void SourceChecker::LineRead(std::size_t number, const std::string& line, bool i
     finding.message =
         "the file begins with a UTF-8 byte order mark, which is read as part of the first line";
     finding.source_line = line;
+    const std::size_t index = findings_.size();
     Warning(WarningKind::kByteOrderMark, std::move(finding));
+    if (findings_.size() > index) {
+      byte_order_mark_ = index;
+      first_line_ = line;
+    }
   }
   if (limit_on_line_) Limit(*std::exchange(limit_on_line_, std::nullopt), number, line);
   if (!is_rule) return;
@@ -208,6 +224,31 @@ void SourceChecker::Limit(int error, std::size_t at_line, std::string_view line)
   findings_.push_back(std::move(finding));
 }
 
+// Removing the mark is certain: the synthesizer reads no such mark, and
+// the editors that wrote it hide it. It changes the object file, though,
+// as the fix says: the first line is then another rule, or none, and
+// the bytes of the mark no longer turn on foreign characters.
+void SourceChecker::FixByteOrderMark() {
+  if (!byte_order_mark_) return;
+  Finding& finding = findings_.at(*std::exchange(byte_order_mark_, std::nullopt));
+  const std::string_view rest = std::string_view(first_line_).substr(kByteOrderMark.size());
+  std::string title = "Remove the UTF-8 byte order mark; ";
+  if (!IsRuleLine(rest)) {
+    title += rest.empty() ? "line 1 becomes an empty line" : "line 1 becomes a comment";
+  } else {
+    // Whether another byte above 127 still turns them on.
+    bool foreign = ScanBrackets(rest).foreign;
+    for (std::size_t k = 1; k < rules_.size() && !foreign; ++k) {
+      foreign = ScanBrackets(TextOf(rules_[k])).foreign;
+    }
+    title += "the object file changes: its first rule";
+    if (!foreign) title += ", and in the autoload layout its \"18G\" record of foreign characters";
+  }
+  finding.fix = SyntaxFix{{0, kByteOrderMark.size()}, ""};
+  finding.fix_title = title;
+  finding.notes.push_back({1, 1, "fix: " + std::move(title), {}});
+}
+
 // Nothing when that kind is turned off.
 void SourceChecker::Warning(WarningKind kind, Finding finding) {
   if (!switches_.Given(kind)) return;
@@ -244,8 +285,11 @@ std::string FindingDiagnostic(const Finding& finding, std::string_view file,
   if (!finding.source_line.empty()) {
     text += SourceExcerpt(finding.source_line, std::max<std::size_t>(finding.column, 1), style);
     if (finding.fix) {
-      text +=
-          FixItLine(finding.source_line, finding.fix->range.start + 1, finding.fix->text, style);
+      // A deletion shows a "-" under each byte it takes away, as gcc's do.
+      const ByteRange& range = finding.fix->range;
+      const std::string shown =
+          finding.fix->text.empty() ? std::string(range.end - range.start, '-') : finding.fix->text;
+      text += FixItLine(finding.source_line, range.start + 1, shown, style);
     }
   }
   for (const FindingNote& note : finding.notes) {

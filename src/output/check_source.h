@@ -53,6 +53,9 @@ struct Finding {
   std::string source_line;  // the line as written, for the excerpt; empty for none
   std::vector<FindingNote> notes;
   std::optional<SyntaxFix> fix;  // an edit of the line, where it is certain
+  // The fix as a title where it is more than writing its text, with what
+  // else it changes: "Remove the UTF-8 byte order mark; the object ...".
+  std::string fix_title;
   bool exact_duplicate = false;  // a rule that changes nothing
   // For a syntax error, the error itself, which its diagnostic is made of.
   std::optional<RuleSyntaxError> syntax;
@@ -75,6 +78,10 @@ class SourceChecker final : private LoadSink {
 
   // A warning of the caller's own, of the whole file.
   void Warn(WarningKind kind, std::string message);
+
+  // A note that the fix titled `title` was made at `line` (1-based), of the
+  // kind "fixed"; counted as no error or warning.
+  void NoteFix(std::size_t line, const std::string& title);
 
   // What was found, in line order; the order of finding stands among the
   // findings of one line.
@@ -103,6 +110,9 @@ class SourceChecker final : private LoadSink {
   // The load goes on past a limit, which is reported at its line.
   void LimitReached(int error, std::size_t number) override;
   void LineRead(std::size_t number, const std::string& line, bool is_rule) override;
+  // Gives the warning of a byte order mark its fix, once every rule is
+  // known.
+  void FixByteOrderMark();
 
   void CompileRules(ExceptionTable& table);
   // The compiled text given stands until the next compile.
@@ -135,6 +145,10 @@ class SourceChecker final : private LoadSink {
   std::optional<int> limit_on_line_;  // reached, to report once its line is read
   bool failed_on_store_ = false;
   bool syntax_reported_ = false;
+  // The warning of a byte order mark in `findings_`, while it waits for its
+  // fix.
+  std::optional<std::size_t> byte_order_mark_;
+  std::string first_line_;  // line 1 as written, when it begins with the mark
 };
 
 // A source checked: what was found, and how much of the synthesizer's

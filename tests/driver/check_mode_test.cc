@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "driver/memory_run.h"
@@ -74,6 +75,62 @@ TEST(CheckMode, GivesTheRunsTotalRamUsed) {
     FakePlatform fake;
     EXPECT_EQ(std::to_string(CheckText(fake, "a.exc", source).ram_used),
               report.substr(figure, report.find(' ', figure) - figure));
+  }
+}
+
+// The object file in the autoload layout that `source` compiles to, or
+// nothing when it does not compile.
+std::optional<std::string> AutoloadObjectOf(const std::string& source) {
+  FakePlatform fake("src.exc out.exa /A");
+  fake.AddFile("src.exc", source);
+  if (RunProgram(fake) != 0) return std::nullopt;
+  return fake.file("out.exa");
+}
+
+// --fix removes a byte order mark, and says what that changes: what it
+// says is held against the object files of the source before and after.
+TEST(CheckMode, FixRemovesAByteOrderMarkAndSaysWhatTheObjectFileLoses) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Row {
+    std::string source;
+    std::string effect;  // after "Remove the UTF-8 byte order mark; "
+  };
+  const std::string first_rule = "the object file changes: its first rule";
+  const std::string foreign_record =
+      first_rule + ", and in the autoload layout its \"18G\" record of foreign characters";
+  const Row rows[] = {
+      {bom + "(A)B=AE\r\n(C)D=EH\r\n", foreign_record},
+      // Another byte above 127 before a separator keeps the record.
+      {bom + "(A)B=AE\r\n(\xC9)=EY\r\n", first_rule},
+      {bom + "(A\xC9)B=AE\r\n", first_rule},
+      // After the separator a byte turns nothing on.
+      {bom + "(A)B=AE\r\n(C)D=\xC9\r\n", foreign_record},
+      {bom + ";words\r\n(A)B=AE\r\n", "line 1 becomes a comment"},
+      {bom + "\r\n(A)B=AE\r\n", "line 1 becomes an empty line"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.source);
+    FakePlatform fake;
+    fake.SetArguments({"--check", "--fix", "src.exc"});
+    fake.AddFile("src.exc", row.source);
+    EXPECT_EQ(RunProgram(fake), 0);
+    const std::string fixed = row.source.substr(bom.size());
+    EXPECT_EQ(fake.file("src.exc"), fixed);
+    EXPECT_EQ(fake.diagnostic_bytes(),
+              "src.exc:1:1: note: fixed: Remove the UTF-8 byte order mark; " + row.effect + "\n");
+
+    const std::optional<std::string> before = AutoloadObjectOf(row.source);
+    const std::optional<std::string> after = AutoloadObjectOf(fixed);
+    ASSERT_TRUE(after);
+    if (row.effect.starts_with(first_rule)) {
+      ASSERT_TRUE(before);
+      EXPECT_NE(*before, *after);
+      const bool record_lost =
+          before->find("18G") != std::string::npos && after->find("18G") == std::string::npos;
+      EXPECT_EQ(record_lost, row.effect == foreign_record);
+    } else {
+      EXPECT_FALSE(before) << "the marked line is a malformed rule";
+    }
   }
 }
 

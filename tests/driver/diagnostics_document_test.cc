@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/rule_syntax_error.h"
+#include "output/check_source.h"
 
 namespace syllabra {
 namespace {
@@ -37,6 +42,24 @@ TEST(SarifUriTest, NamesAFileAsAUriReference) {
     SCOPED_TRACE(row.file);
     EXPECT_EQ(SarifUri(row.file, row.syntax), row.expected);
   }
+}
+
+// Every kind a finding can carry has its description for the SARIF
+// log's rules.
+TEST(FindingKindDescriptionTest, DescribesEveryKind) {
+  std::vector<std::string_view> codes = {"rule-limit", "text-store", "unreadable", "fixed"};
+  for (const SyntaxReason reason :
+       {SyntaxReason::kSecondOpening, SyntaxReason::kClosingBeforeOpening,
+        SyntaxReason::kSecondClosing, SyntaxReason::kUnclosedBracket, SyntaxReason::kNoBracket,
+        SyntaxReason::kNoSeparator, SyntaxReason::kUnknownPair, SyntaxReason::kLoneLetter}) {
+    codes.push_back(SyntaxErrorCode(reason));
+  }
+  codes.insert(codes.end(), kWarningNames.begin(), kWarningNames.end());
+  for (const std::string_view code : codes) {
+    SCOPED_TRACE(code);
+    EXPECT_NE(FindingKindDescription(code), "");
+  }
+  EXPECT_EQ(FindingKindDescription("no-such-kind"), "");
 }
 
 }  // namespace

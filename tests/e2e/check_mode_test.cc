@@ -83,6 +83,9 @@ std::vector<Case> CheckRows() {
   const std::string bom_warning =
       "bom.exc:1:1: warning: the file begins with a UTF-8 byte order mark, which is read as part "
       "of the first line [-Wbyte-order-mark]\n";
+  const std::string bom_fix =
+      "bom.exc:1:1: note: fix: Remove the UTF-8 byte order mark; the object file changes: its "
+      "first rule";
   const Tree sources = {{"words.exc", File(words)},
                         {"more.EXC", File("(X)=C\r\n")},
                         {"good.exc", File("(A)NODE=AE\r\n(PH)ONE=F OW N\r\n")}};
@@ -211,7 +214,8 @@ std::vector<Case> CheckRows() {
               R"({"startLine":1}}}],"ruleId":"unknown-phoneme","ruleIndex":0}],"tool":{"driver":)"
               R"x({"informationUri":"man:compile(1)","name":"compile","rules":[{)x"
               R"("defaultConfiguration":{"level":"error"},"id":)"
-              R"("unknown-phoneme"}],"version":")" COMPILE_PROJECT_VERSION
+              R"("unknown-phoneme","shortDescription":{"text":"Two letters of a pronunciation )"
+              R"(that name no phoneme"}}],"version":")" COMPILE_PROJECT_VERSION
               R"("}}}],"version":"2.1.0"})"
               "\n")
           .Stderr("")
@@ -243,16 +247,20 @@ std::vector<Case> CheckRows() {
       Case("byte_order_mark_before_a_rule")
           .Args({"--check", "bom.exc"})
           .Files({{"bom.exc", File(bom + "(A)B=AE\r\n")}})
-          .Stderr(bom_warning + "\xEF\xBB\xBF(A)B=AE\n^\n1 warning in 1 file\n")
+          .Stderr(bom_warning + "\xEF\xBB\xBF(A)B=AE\n^\n---\n" + bom_fix +
+                  ", and in the autoload layout its \"18G\" record of foreign characters\n"
+                  "1 warning in 1 file\n")
           .Status(0),
       Case("byte_order_mark_before_a_comment")
           .Args({"--check", "bom.exc"})
           .Files({{"bom.exc", File(bom + ";words\r\n(A)B=AE\r\n")}})
-          .Stderr(bom_warning + "\xEF\xBB\xBF;words\n^\n" +
+          .Stderr(bom_warning + "\xEF\xBB\xBF;words\n^\n---\n" +
+                  "bom.exc:1:1: note: fix: Remove the UTF-8 byte order mark; line 1 becomes a "
+                  "comment\n"
                   "bom.exc:1:1: error: no \"(\": the letters to pronounce stand in brackets\n"
                   "\xEF\xBB\xBF;words\n^\n"
                   "bom.exc:1:1: note: the file begins with a UTF-8 byte order mark, which is part "
-                  "of its first line; save the file without one\n"
+                  "of its first line; remove it (compile --check --fix does)\n"
                   "1 error and 1 warning in 1 file\n")
           .Status(1),
       Case("byte_order_mark_turned_off")

@@ -193,6 +193,15 @@ bool FirstWordIs(const std::string& tail, std::string_view word) {
          (end == tail.size() || tail[end] == ' ' || tail[end] == '\t');
 }
 
+// Whether the run is a quiet one in file mode: its first argument, cut at
+// a blank, tab or comma, is exactly --quiet, and it is no rule.
+bool IsQuiet(const std::string& tail) {
+  const std::size_t start = tail.find_first_not_of(" \t");
+  if (start == std::string::npos || IsImmediateMode(tail)) return false;
+  const std::size_t end = tail.find_first_of(" \t,", start);
+  return tail.substr(start, end == std::string::npos ? end : end - start) == "--quiet";
+}
+
 // Whether the run lists object files: its first word is exactly --list.
 bool IsListMode(const std::string& tail) { return FirstWordIs(tail, "--list"); }
 
@@ -237,6 +246,10 @@ void CheckRoom(const Input& input, const Outcome& clean, const Outcome& short_of
     return;
   }
   FUZZ_CHECK(short_of_room.status == 2);
+  if (IsQuiet(input.tail)) {
+    FUZZ_CHECK(short_of_room.console.empty());
+    return;
+  }
   FUZZ_CHECK(short_of_room.console == clean.console + "\r\n\a ** Fatal error 61: Disk full.\r\n");
 }
 
@@ -284,6 +297,13 @@ void CheckRun(const Input& input, const Outcome& run) {
       FUZZ_CHECK(input.old_object && content == *input.old_object);
     }
   }
+  // A quiet run writes nothing to standard output and asks nothing.
+  if (IsQuiet(input.tail)) {
+    FUZZ_CHECK(run.console.empty());
+    FUZZ_CHECK(std::none_of(run.trace.begin(), run.trace.end(), [](const auto& step) {
+      return step.first == Operation::kKeyboardRead;
+    }));
+  }
   // Listing writes nothing and reports in its own words.
   if (IsListMode(input.tail)) {
     FUZZ_CHECK(run.created.empty());
@@ -308,7 +328,7 @@ void CheckRun(const Input& input, const Outcome& run) {
                    std::string::npos);
   }
   FUZZ_CHECK(run.status == 0 || !diagnostics.empty());
-  if (run.status == 1) {
+  if (run.status == 1 && !IsQuiet(input.tail)) {
     FUZZ_CHECK(run.console.find("INVALID SYNTAX") != std::string::npos ||
                run.diagnostics.find("INVALID SYNTAX") != std::string::npos);
   }

@@ -1,7 +1,8 @@
-// git with the attributes and textconv that the README gives: object files
-// of every spelling shown as their listings in "git diff", and the
-// listing's CR LF line ends shown as line ends, not as red "^M". Runs a
-// real git in a repository of its own in a temporary folder.
+// git with the attributes and textconv that the README gives: sources and
+// object files of every spelling, object files shown as their listings in
+// "git diff", and CR LF line ends shown as line ends, not as red "^M", and
+// accepted by "git diff --check". Runs a real git in a repository of its
+// own in a temporary folder.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,8 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The line the README has users add to .gitattributes.
-constexpr char kAttributes[] = "*.[Ee][Xx][SsHhAa] diff=exs whitespace=cr-at-eol\n";
+// The lines the README has users add to .gitattributes.
+constexpr char kSourceAttributes[] = "*.[Ee][Xx][Cc] diff=exc whitespace=cr-at-eol\n";
+constexpr char kObjectAttributes[] = "*.[Ee][Xx][SsHhAa] diff=exs whitespace=cr-at-eol\n";
 
 // What `command`, run by the shell in `directory`, writes to standard
 // output and error; `status` gets its exit status.
@@ -50,7 +52,7 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-class GitTextconvTest : public ::testing::Test {
+class GitAttributesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (HostUnderTest() == Host::kWindows) {
@@ -67,7 +69,7 @@ class GitTextconvTest : public ::testing::Test {
     Git("config user.email tester@example.invalid");
     Git("config core.autocrlf false");
     Git("config diff.exs.textconv '" + BinaryPath() + " --list'");
-    WriteBytes(directory_ / ".gitattributes", kAttributes);
+    WriteBytes(directory_ / ".gitattributes", std::string(kSourceAttributes) + kObjectAttributes);
   }
 
   void TearDown() override {
@@ -86,7 +88,7 @@ class GitTextconvTest : public ::testing::Test {
 };
 
 // One object file of each layout and spelling, changed in one rule.
-TEST_F(GitTextconvTest, DiffShowsEveryObjectFileAsItsListing) {
+TEST_F(GitAttributesTest, DiffShowsEveryObjectFileAsItsListing) {
   struct Row {
     const char* name;
     std::string before;
@@ -123,8 +125,9 @@ TEST_F(GitTextconvTest, DiffShowsEveryObjectFileAsItsListing) {
 
 // Without the whitespace setting every changed line would end in a red CR:
 // the check above sees the difference.
-TEST_F(GitTextconvTest, WithoutCrAtEolTheLineEndIsMarked) {
-  WriteBytes(directory_ / ".gitattributes", "*.[Ee][Xx][SsHhAa] diff=exs\n");
+TEST_F(GitAttributesTest, WithoutCrAtEolTheLineEndIsMarked) {
+  WriteBytes(directory_ / ".gitattributes",
+             std::string(kSourceAttributes) + "*.[Ee][Xx][SsHhAa] diff=exs\n");
   std::vector<std::string> rules = MedicalRules();
   WriteBytes(directory_ / "medical.EXS", PlainObject(rules));
   Git("add -A");
@@ -133,6 +136,46 @@ TEST_F(GitTextconvTest, WithoutCrAtEolTheLineEndIsMarked) {
   WriteBytes(directory_ / "medical.EXS", PlainObject(rules));
   const std::string diff = Git("-c core.pager=cat -c color.diff=always diff -- medical.EXS");
   EXPECT_NE(diff.find("\x1b[41m\r"), std::string::npos) << diff;
+}
+
+// A CR LF source of each spelling, with a byte above 127, changed in one
+// rule: the CR shows as part of the line end, and "git diff --check"
+// finds no trailing whitespace.
+TEST_F(GitAttributesTest, SourcesWithCrLfLineEndsPassTheWhitespaceCheck) {
+  const char* const names[] = {"medical.exc", "MEDICAL.EXC", "Medical.Exc"};
+  const std::string before = "; caf\xe9\r\n(A)NODE=AE\r\n(PH)ONE=F OW N\r\n";
+  const std::string after = "; caf\xe9\r\n(A)NODE=EY\r\n(PH)ONE=F OW N\r\n";
+  for (const char* name : names) WriteBytes(directory_ / name, before);
+  Git("add -A");
+  Git("commit -q -m before");
+  for (const char* name : names) WriteBytes(directory_ / name, after);
+
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const std::string diff =
+        Git("-c core.pager=cat -c color.diff=always diff -- '" + std::string(name) + "'");
+    EXPECT_EQ(diff.find("\x1b[41m"), std::string::npos) << diff;
+    EXPECT_NE(diff.find("(A)NODE=EY\x1b[m\r\n"), std::string::npos) << diff;
+    int status = 0;
+    const std::string check =
+        Shell(directory_, "git diff --check -- '" + std::string(name) + "'", status);
+    EXPECT_EQ(status, 0) << check;
+    EXPECT_EQ(check, "");
+  }
+}
+
+// Without the sources' line "git diff --check" takes each CR for trailing
+// whitespace: the check above sees the difference.
+TEST_F(GitAttributesTest, WithoutTheSourcesLineTheCheckFailsOnCrLf) {
+  WriteBytes(directory_ / ".gitattributes", kObjectAttributes);
+  WriteBytes(directory_ / "medical.exc", "(A)NODE=AE\r\n");
+  Git("add -A");
+  Git("commit -q -m before");
+  WriteBytes(directory_ / "medical.exc", "(A)NODE=EY\r\n");
+  int status = 0;
+  const std::string check = Shell(directory_, "git diff --check -- medical.exc", status);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(check.find("trailing whitespace"), std::string::npos) << check;
 }
 
 }  // namespace
