@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/unified_diff.h"
 #include "compiler/rule_syntax_error.h"
 #include "driver/exit_status.h"
 #include "driver/memory_run.h"
@@ -27,18 +28,6 @@ struct Flags {
   std::string stdin_name = "<stdin>";
   std::vector<std::string> files;
 };
-
-// The lines of `text` with their line ends, for the diff.
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
-    lines.push_back(text.substr(0, length));
-    text.remove_prefix(length);
-  }
-  return lines;
-}
 
 class Formatter {
  public:
@@ -233,46 +222,6 @@ std::optional<std::string> FormatProofFailure(std::string_view original,
                                               std::string_view formatted) {
   if (formatted == original) return std::nullopt;
   return OriginalEvidence(original).FailureOf(formatted);
-}
-
-std::string UnifiedDiff(std::string_view name, std::string_view before, std::string_view after) {
-  if (before == after) return {};
-  const std::vector<std::string_view> a = Lines(before);
-  const std::vector<std::string_view> b = Lines(after);
-  // The longest common subsequence, from the end; one hunk of the whole
-  // file is enough for a source, whose rules keep their lines.
-  // Beyond a few million pairs the old lines simply go and the new come.
-  constexpr std::size_t kMostPairs = std::size_t{1} << 22;
-  const bool compare = a.size() * b.size() <= kMostPairs;
-  std::vector<std::vector<unsigned>> common(compare ? a.size() + 1 : 1,
-                                            std::vector<unsigned>(compare ? b.size() + 1 : 1, 0));
-  for (std::size_t i = compare ? a.size() : 0; i-- > 0;) {
-    for (std::size_t j = b.size(); j-- > 0;) {
-      common[i][j] =
-          a[i] == b[j] ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
-    }
-  }
-  std::string diff = "--- a/" + std::string(name) + "\n+++ b/" + std::string(name) + "\n";
-  diff += "@@ -1," + std::to_string(a.size()) + " +1," + std::to_string(b.size()) + " @@\n";
-  const auto line = [&](char mark, std::string_view text) {
-    diff += mark;
-    diff += text;
-    if (!text.ends_with('\n')) diff += "\n\\ No newline at end of file\n";
-  };
-  std::size_t i = 0;
-  std::size_t j = 0;
-  while (i < a.size() || j < b.size()) {
-    if (compare && i < a.size() && j < b.size() && a[i] == b[j]) {
-      line(' ', a[i++]);
-      ++j;
-    } else if (compare ? i < a.size() && (j == b.size() || common[i + 1][j] >= common[i][j + 1])
-                       : i < a.size()) {
-      line('-', a[i++]);
-    } else {
-      line('+', b[j++]);
-    }
-  }
-  return diff;
 }
 
 }  // namespace syllabra

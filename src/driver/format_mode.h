@@ -35,10 +35,6 @@ FormatOutcome FormatWithProof(std::string_view original, std::string_view name,
 std::optional<std::string> FormatProofFailure(std::string_view original,
                                               std::string_view formatted);
 
-// A unified diff of `before` and `after` under the name `name`, empty when
-// they are the same.
-std::string UnifiedDiff(std::string_view name, std::string_view before, std::string_view after);
-
 }  // namespace syllabra
 
 #endif  // COMPILE_DRIVER_FORMAT_MODE_H_

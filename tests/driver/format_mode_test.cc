@@ -47,15 +47,6 @@ TEST(FormatProof, ANearlyFullStoreKeepsTheShortestForm) {
   EXPECT_EQ(outcome.text, full);
 }
 
-TEST(UnifiedDiff, ShowsOnlyTheChangedLines) {
-  EXPECT_EQ(UnifiedDiff("t.exc", "a\n", "a\n"), "");
-  EXPECT_EQ(UnifiedDiff("t.exc", "; c\n(a)b=ae\n", "; c\n(A)B=AE\n"),
-            "--- a/t.exc\n+++ b/t.exc\n@@ -1,2 +1,2 @@\n ; c\n-(a)b=ae\n+(A)B=AE\n");
-  EXPECT_EQ(UnifiedDiff("t.exc", "x", "y"),
-            "--- a/t.exc\n+++ b/t.exc\n@@ -1,1 +1,1 @@\n-x\n\\ No newline at end of file\n"
-            "+y\n\\ No newline at end of file\n");
-}
-
 struct ModeRun {
   int status;
   std::string output;
@@ -96,7 +87,7 @@ TEST(FormatMode, StatusesOfEachWayOfRunning) {
        messy,
        "",
        1,
-       "--- a/t.exc\n+++ b/t.exc\n@@ -1,1 +1,1 @@\n-(a)b=ae\r\n+(A)B=AE\r\n",
+       "--- a/t.exc\n+++ b/t.exc\n@@ -1 +1 @@\n-(a)b=ae\r\n+(A)B=AE\r\n",
        messy},
       {"standard input to standard output", {"-"}, clean, messy, 0, clean, clean},
       {"rules with errors are kept and counted",
