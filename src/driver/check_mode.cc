@@ -34,60 +34,6 @@
 namespace syllabra {
 namespace {
 
-// Reads the flags that stand between "--check" and the first source:
-// "-w", "-Wno-KIND" and "-WKIND"; "--" ends them. Gives the index of the
-// first source, or nothing after reporting a flag it does not know.
-// How the check tells what it found.
-enum class DiagnosticsFormat { kText, kJson, kSarif };
-
-std::optional<std::size_t> ReadFlags(const std::vector<std::string>& arguments,
-                                     WarningSwitches& switches, std::string& stdin_name,
-                                     DiagnosticsFormat& format, bool& fix, Console& console,
-                                     DiagnosticStyle style) {
-  std::size_t k = 1;
-  for (; k < arguments.size(); ++k) {
-    const std::string& flag = arguments[k];
-    if (flag == "--") return k + 1;
-    if (flag == "--fix") {
-      fix = true;
-      continue;
-    }
-    if (flag == "--diagnostics-format=json" || flag == "--diagnostics-format=sarif" ||
-        flag == "--diagnostics-format=text") {
-      format = flag.ends_with("json")    ? DiagnosticsFormat::kJson
-               : flag.ends_with("sarif") ? DiagnosticsFormat::kSarif
-                                         : DiagnosticsFormat::kText;
-      continue;
-    }
-    if (flag == "--stdin-filename" && k + 1 < arguments.size()) {
-      stdin_name = arguments[++k];
-      continue;
-    }
-    if (flag.size() < 2 || flag[0] != '-') break;
-    if (flag == "-w") {
-      switches.on.fill(false);
-      continue;
-    }
-    const bool off = flag.starts_with("-Wno-");
-    const std::string_view name = std::string_view(flag).substr(off ? 5 : 2);
-    const auto* known = std::find(kWarningNames.begin(), kWarningNames.end(), name);
-    if (flag.starts_with("-W") && known != kWarningNames.end()) {
-      switches.on.at(static_cast<std::size_t>(known - kWarningNames.begin())) = !off;
-      continue;
-    }
-    std::string message = "unknown flag '" + flag + "' for --check; the flags are -w, ";
-    for (const std::string_view kind : kWarningNames) {
-      message += "-Wno-" + std::string(kind) + ", ";
-    }
-    message +=
-        "--fix, --diagnostics-format=json|sarif|text, --stdin-filename NAME for \"-\", and -- "
-        "before a source whose name begins with \"-\"";
-    console.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kError, message, style));
-    return std::nullopt;
-  }
-  return k;
-}
-
 struct Tally {
   int errors = 0;
   int warnings = 0;
@@ -160,7 +106,9 @@ class SourceCheck {
       checker_->Check(*text);
       return;
     }
-    const auto file = platform_.files().OpenForReading(source);
+    // A folder keeps its name, so that it is reported as one.
+    const auto file = platform_.files().OpenForReading(
+        SourceNameOf(argument, platform_.path_syntax(), platform_.name_lookup()));
     file_ = file->name().empty() ? source : file->name();
     checker_.emplace(store_, file_, switches_);
     const std::string ambiguity = CaseAmbiguityMessage(
@@ -241,45 +189,32 @@ CheckedSource CheckText(Platform& platform, const std::string& name, std::string
   return check.TakeResult();
 }
 
-int RunCheckMode(Platform& platform) {
+int RunCheckMode(Platform& platform, const ModeFlags& flags) {
   Console& console = platform.console();
   const DiagnosticStyle style = console.StyleOfDiagnostics();
-  const std::vector<std::string> arguments = platform.Arguments();
-  WarningSwitches switches;
-  // "-" is standard input, named so in the diagnostics.
-  std::string stdin_name = "<stdin>";
-  DiagnosticsFormat format = DiagnosticsFormat::kText;
-  bool fix = false;
-  const std::optional<std::size_t> first_source =
-      ReadFlags(arguments, switches, stdin_name, format, fix, console, style);
   std::vector<FileFinding> collected;
-  std::vector<FileFinding>* document = format == DiagnosticsFormat::kText ? nullptr : &collected;
-  if (!first_source) return kCheckUnreadable;
-  if (*first_source >= arguments.size()) {
-    console.WriteDiagnostic(DiagnosticLine(
-        kProgramName, Severity::kError, "--check needs the names of the sources to check", style));
-    return kCheckUnreadable;
-  }
+  std::vector<FileFinding>* document =
+      flags.diagnostics_format == DiagnosticsFormat::kText ? nullptr : &collected;
   Tally tally;
-  for (std::size_t i = *first_source; i < arguments.size(); ++i) {
-    if (arguments[i].empty()) {
+  for (const FileArgument& argument : flags.files) {
+    if (argument.name.empty()) {
       ++tally.errors;
       console.WriteDiagnostic(DiagnosticLine(
           kProgramName, Severity::kError,
-          "argument " + std::to_string(i + 1) + " is an empty source file name", style));
+          "argument " + std::to_string(argument.number) + " is an empty source file name", style));
       continue;
     }
-    SourceCheck check(platform, tally, switches, style);
-    check.SetFix(fix);
+    SourceCheck check(platform, tally, flags.warnings, style);
+    check.SetFix(flags.fix);
     // A source that cannot be read is reported after what was found in it
     // so far, and the others are still checked.
     try {
-      if (arguments[i] == "-") {
+      if (argument.name == "-") {
         const std::string text = ReadWholeInput(console);
-        TextInputFile input(text, stdin_name);
-        check.Check(stdin_name, &input);
+        TextInputFile input(text, flags.stdin_name);
+        check.Check(flags.stdin_name, &input);
       } else {
-        check.Check(arguments[i]);
+        check.Check(argument.name);
       }
       check.WriteFindings(document);
     } catch (const FatalError& error) {
@@ -289,21 +224,22 @@ int RunCheckMode(Platform& platform) {
       if (document == nullptr) {
         console.WriteDiagnostic(FatalErrorDiagnostic(error, {}, style));
       } else {
-        document->push_back({arguments[i], UnreadableFinding(error)});
+        document->push_back({argument.name, UnreadableFinding(error)});
       }
     }
   }
   if (document != nullptr) {
     // One document for the run, on standard output.
-    console.Write(format == DiagnosticsFormat::kJson ? JsonDiagnostics(collected)
-                                                     : SarifLog(collected, platform.path_syntax()));
+    console.Write(flags.diagnostics_format == DiagnosticsFormat::kJson
+                      ? JsonDiagnostics(collected)
+                      : SarifLog(collected, platform.path_syntax()));
     console.Flush();
   } else if (tally.errors + tally.warnings > 0) {
     std::string summary;
     if (tally.errors > 0) summary += Counted(tally.errors, "error");
     if (tally.errors > 0 && tally.warnings > 0) summary += " and ";
     if (tally.warnings > 0) summary += Counted(tally.warnings, "warning");
-    summary += " in " + Counted(static_cast<int>(arguments.size() - *first_source), "file");
+    summary += " in " + Counted(static_cast<int>(flags.files.size()), "file");
     console.WriteDiagnostic(summary + "\n");
   }
   if (tally.unreadable) return kCheckUnreadable;

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "base/upper_case.h"
+#include "driver/command_hints.h"
+#include "errors/diagnostic.h"
 #include "errors/fatal_error.h"
 #include "output/file_kinds.h"
 
@@ -69,6 +71,25 @@ FileNames SettleFileNames(const ArgumentList& arguments, std::string_view object
         ObjectWithExtension(arguments.argument(2), object_extension, syntax, lookup));
   }
   return names;
+}
+
+std::string SourceNameOf(const std::string& argument, const PathSyntax& syntax,
+                         NameLookup& lookup) {
+  // A name that ends in a separator names a folder, whatever stands there.
+  if (LastComponentStart(syntax, argument) == argument.size()) return argument;
+  const std::vector<NameLookup::Match> matches = lookup.Matches(argument);
+  if (!matches.empty() && matches.front().kind == NameLookup::Kind::kDirectory) return argument;
+  return WithExtension(argument, kSourceExtension, syntax);
+}
+
+void WarnOfCaseAmbiguity(Platform& platform, std::string_view what, const std::string& name,
+                         std::string_view taken) {
+  Console& console = platform.console();
+  const std::string message =
+      CaseAmbiguityMessage(what, name, platform.name_lookup().Matches(name), taken);
+  if (message.empty()) return;
+  console.WriteDiagnostic(
+      DiagnosticLine(kProgramName, Severity::kWarning, message, console.StyleOfDiagnostics()));
 }
 
 }  // namespace syllabra

@@ -22,21 +22,34 @@ namespace {
 // The three layouts, as the options that choose them.
 const std::vector<std::vector<std::string>> kLayoutOptions = {{}, {"/C"}, {"/A"}};
 
-struct Flags {
-  bool check = false;
-  bool diff = false;
-  std::string stdin_name = "<stdin>";
-  std::vector<std::string> files;
-};
+// How bad a file's outcome is, for the status of a run of several: the
+// program's own fault first, then a file that could not be done, then
+// rules with errors, then a file that would change.
+int Rank(int status) {
+  switch (status) {
+    case kFormatProofFailed:
+      return 4;
+    case kFormatUnreadable:
+      return 3;
+    case kFormatHasErrors:
+      return 2;
+    case kFormatWouldChange:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int Worse(int status, int other) { return Rank(other) > Rank(status) ? other : status; }
 
 class Formatter {
  public:
-  Formatter(Platform& platform, const Flags& flags)
+  Formatter(Platform& platform, const ModeFlags& flags)
       : platform_(platform), console_(platform.console()), flags_(flags) {}
 
   int Run() {
     int status = kFormatDone;
-    for (const std::string& name : flags_.files) status = std::max(status, Format(name));
+    for (const FileArgument& file : flags_.files) status = Worse(status, Format(file.name));
     return status;
   }
 
@@ -74,12 +87,13 @@ class Formatter {
       return kFormatProofFailed;
     }
     const std::string& formatted = outcome.text;
-    const int errors = has_errors ? kFormatWouldChange : kFormatDone;
+    const int errors = has_errors ? kFormatHasErrors : kFormatDone;
     if (flags_.check || flags_.diff) {
       if (formatted == original) return errors;
-      console_.Write(flags_.check ? shown + "\n" : UnifiedDiff(shown, original, formatted));
+      console_.Write(flags_.check ? shown + "\n"
+                                  : UnifiedDiff(shown, original, formatted, flags_.context));
       console_.Flush();
-      return kFormatWouldChange;
+      return Worse(kFormatWouldChange, errors);
     }
     if (from_input) {
       console_.Write(formatted);
@@ -100,47 +114,12 @@ class Formatter {
 
   Platform& platform_;
   Console& console_;
-  const Flags& flags_;
+  const ModeFlags& flags_;
 };
-
-// Reads the formatter's flags, then its files; false with a diagnostic for
-// a flag it does not know.
-bool ReadFlags(const std::vector<std::string>& arguments, Flags& flags, Console& console) {
-  bool files_only = false;
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    const std::string& word = arguments[i];
-    if (files_only || word == "-" || !word.starts_with("-")) {
-      flags.files.push_back(word);
-      files_only = files_only || !flags.files.empty();
-    } else if (word == "--") {
-      files_only = true;
-    } else if (word == "--check") {
-      flags.check = true;
-    } else if (word == "--diff") {
-      flags.diff = true;
-    } else if (word == "--stdin-filename" && i + 1 < arguments.size()) {
-      flags.stdin_name = arguments[++i];
-    } else {
-      console.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kError,
-                                             "--format: unknown flag '" + word + "'",
-                                             console.StyleOfDiagnostics()));
-      return false;
-    }
-  }
-  if (flags.files.empty()) {
-    console.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kError,
-                                           "--format: no file to format",
-                                           console.StyleOfDiagnostics()));
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
-int RunFormatMode(Platform& platform) {
-  Flags flags;
-  if (!ReadFlags(platform.Arguments(), flags, platform.console())) return kFormatUnreadable;
+int RunFormatMode(Platform& platform, const ModeFlags& flags) {
   return Formatter(platform, flags).Run();
 }
 

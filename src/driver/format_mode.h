@@ -7,15 +7,16 @@
 #include <string_view>
 
 #include "compiler/rule_syntax_error.h"
+#include "driver/mode_flags.h"
 #include "platform/platform.h"
 
 namespace syllabra {
 
-// compile --format [--check | --diff] [--stdin-filename NAME] [--] FILE...
+// compile --format [--check] [--diff] [-U N] [--stdin-filename NAME] FILE...
 // Rewrites each source in its canonical form, after proving that the new
 // text compiles to the same bytes; "-" reads standard input and writes the
 // result to standard output. Returns the exit status.
-int RunFormatMode(Platform& platform);
+int RunFormatMode(Platform& platform, const ModeFlags& flags);
 
 // The canonical form of `original`, named `name` in diagnostics, proved:
 // the readable form, or the shortest where the text store would no longer

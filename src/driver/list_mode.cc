@@ -117,19 +117,12 @@ bool ListOneFile(const std::string& name, const FileStart& file, Console& consol
 
 }  // namespace
 
-int RunListMode(Platform& platform) {
-  const std::vector<std::string> arguments = platform.Arguments();
+int RunListMode(Platform& platform, const ModeFlags& flags) {
   Console& console = platform.console();
-  if (arguments.size() < 2) {
-    console.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kError,
-                                           "--list needs object file names: compile --list FILE...",
-                                           console.StyleOfDiagnostics()));
-    return kListUnreadable;
-  }
   int status = kListExact;
   bool listed_one = false;
-  for (std::size_t k = 1; k < arguments.size(); ++k) {
-    const std::string& name = arguments[k];
+  for (const FileArgument& argument : flags.files) {
+    const std::string& name = argument.name;
     const std::optional<FileStart> file = ReadFileStart(platform.files(), name, console);
     if (!file) {
       status = kListUnreadable;

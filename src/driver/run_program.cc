@@ -24,7 +24,7 @@ namespace {
 int Run(Platform& platform, CompileContext& context, std::string& source_note) {
   // The modes of their own come before the banner; what they raise is
   // reported below, as for the file and immediate modes.
-  if (const ModeRow* mode = ModeOf(platform)) return mode->run(platform);
+  if (const ModeRow* mode = ModeOf(platform)) return RunMode(*mode, platform);
   TextStore store;
   ArgumentList arguments(store);
   ExceptionTable table(store);

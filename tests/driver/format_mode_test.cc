@@ -94,13 +94,42 @@ TEST(FormatMode, StatusesOfEachWayOfRunning) {
        {"t.exc"},
        "(a)b=ta\r\n(c)d=ae\r\n",
        "",
-       1,
+       4,
        "",
        "(a)b=ta\r\n(C)D=AE\r\n"},
       {"a file that cannot be read", {"missing.exc"}, clean, "", 2, "", clean},
       {"an unknown flag", {"--fast", "t.exc"}, messy, "", 2, "", messy},
       {"no file", {"--check"}, messy, "", 2, "", messy},
       {"-- ends the flags", {"--", "t.exc"}, messy, "", 0, "", clean},
+      {"a flag after the file", {"t.exc", "--check"}, messy, "", 1, "t.exc\n", messy},
+      {"--check of a file with errors that would change",
+       {"--check", "t.exc"},
+       "(a)b=ta\r\n(c)d=ae\r\n",
+       "",
+       4,
+       "t.exc\n",
+       "(a)b=ta\r\n(c)d=ae\r\n"},
+      {"--check of a file with errors and nothing else to change",
+       {"--check", "t.exc"},
+       "(a)b=ta\r\n",
+       "",
+       4,
+       "",
+       "(a)b=ta\r\n"},
+      {"the name of standard input after =, and no context",
+       {"--diff", "-U0", "--stdin-filename=w.exc", "-"},
+       clean,
+       "; c\r\n(a)b=ae\r\n",
+       1,
+       "--- a/w.exc\n+++ b/w.exc\n@@ -2 +2 @@\n-(a)b=ae\r\n+(A)B=AE\r\n",
+       clean},
+      {"a wrong number of lines of context",
+       {"--diff", "-U", "many", "t.exc"},
+       messy,
+       "",
+       2,
+       "",
+       messy},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -108,8 +137,7 @@ TEST(FormatMode, StatusesOfEachWayOfRunning) {
     EXPECT_EQ(run.status, row.status) << run.diagnostics;
     EXPECT_EQ(run.output, row.output);
     EXPECT_EQ(run.file, row.file);
-    EXPECT_EQ(run.diagnostics.empty(), row.status == 0 || (row.status == 1 && !row.output.empty()))
-        << run.diagnostics;
+    EXPECT_EQ(run.diagnostics.empty(), row.status == 0 || row.status == 1) << run.diagnostics;
   }
 }
 

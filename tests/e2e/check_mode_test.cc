@@ -71,14 +71,22 @@ std::vector<Case> CheckRows() {
       "(X)=C\n"
       "    ^\n"
       "more.EXC:1:5: note: \"C\" only begins a phoneme name: CH\n";
-  const auto unknown_flag = [](const std::string& flag) {
-    return "compile: error: unknown flag '" + flag +
-           "' for --check; the flags are -w, -Wno-duplicate-rule, -Wno-conflicting-rule, "
-           "-Wno-byte-order-mark, -Wno-ambiguous-case, --fix, "
-           "--diagnostics-format=json|sarif|text, "
-           "--stdin-filename NAME for \"-\", and -- before a source whose name begins with "
-           "\"-\"\n";
-  };
+  const std::string unknown_flag =
+      "compile: error: unknown flag '-x' for --check; the flags are -w, -W[no-]KIND, --fix, "
+      "--diagnostics-format=FORMAT, --stdin-filename=NAME and --help, and -- before a file "
+      "whose name begins with \"-\"\n";
+  const std::string json_document =
+      R"([{"children":[{"kind":"note","locations":[{"caret":{"byte-column":6,"column":6,)"
+      R"("display-column":6,"file":"w.exc","line":1}}],"message":"two letters written )"
+      R"(together are read as one phoneme name; write \"T A\""}],"code":"unknown-phoneme",)"
+      R"("fixits":[{"next":{"byte-column":8,"column":8,"display-column":8,"file":"w.exc",)"
+      R"("line":1},"start":{"byte-column":6,"column":6,"display-column":6,"file":"w.exc",)"
+      R"("line":1},"string":"T A"}],"kind":"error","locations":[{"caret":{"byte-column":6,)"
+      R"("column":6,"display-column":6,"file":"w.exc","line":1},"finish":{"byte-column":7,)"
+      R"("column":7,"display-column":7,"file":"w.exc","line":1},"start":{"byte-column":6,)"
+      R"("column":6,"display-column":6,"file":"w.exc","line":1}}],"message":"\"TA\" is not )"
+      R"(a phoneme name"}])"
+      "\n";
   const std::string bom = "\xEF\xBB\xBF";
   const std::string bom_warning =
       "bom.exc:1:1: warning: the file begins with a UTF-8 byte order mark, which is read as part "
@@ -167,7 +175,9 @@ std::vector<Case> CheckRows() {
       Case("unknown_warning_kind")
           .Args({"--check", "-Wno-duplicates", "words.exc"})
           .Files(sources)
-          .Stderr(unknown_flag("-Wno-duplicates"))
+          .Stderr("compile: error: unknown kind of warning 'duplicates' in '-Wno-duplicates'; "
+                  "the kinds are duplicate-rule, conflicting-rule, byte-order-mark and "
+                  "ambiguous-case\n")
           .Status(2),
       Case("standard_input_named_for_its_diagnostics")
           .Args({"--check", "--stdin-filename", "typed.exc", "-"})
@@ -181,20 +191,35 @@ std::vector<Case> CheckRows() {
       Case("json_diagnostics")
           .Args({"--check", "--diagnostics-format=json", "w.exc"})
           .Files({{"w.exc", File("(A)B=TA\r\n")}})
-          .Stdout(
-              R"([{"children":[{"kind":"note","locations":[{"caret":{"byte-column":6,"column":6,)"
-              R"("display-column":6,"file":"w.exc","line":1}}],"message":"two letters written )"
-              R"(together are read as one phoneme name; write \"T A\""}],"code":"unknown-phoneme",)"
-              R"("fixits":[{"next":{"byte-column":8,"column":8,"display-column":8,"file":"w.exc",)"
-              R"("line":1},"start":{"byte-column":6,"column":6,"display-column":6,"file":"w.exc",)"
-              R"("line":1},"string":"T A"}],"kind":"error","locations":[{"caret":{"byte-column":6,)"
-              R"("column":6,"display-column":6,"file":"w.exc","line":1},"finish":{"byte-column":7,)"
-              R"("column":7,"display-column":7,"file":"w.exc","line":1},"start":{"byte-column":6,)"
-              R"("column":6,"display-column":6,"file":"w.exc","line":1}}],"message":"\"TA\" is not )"
-              R"(a phoneme name"}])"
-              "\n")
+          .Stdout(json_document)
           .Stderr("")
           .Status(1),
+      Case("a_flags_value_as_the_next_argument")
+          .Args({"--check", "--diagnostics-format", "json", "w.exc"})
+          .Files({{"w.exc", File("(A)B=TA\r\n")}})
+          .Stdout(json_document)
+          .Stderr("")
+          .Status(1),
+      Case("a_flag_after_a_source")
+          .Args({"--check", "words.exc", "-w"})
+          .Files(sources)
+          .Stderr(errors_alone + "2 errors in 1 file\n")
+          .Status(1),
+      Case("the_name_of_standard_input_after_an_equals_sign")
+          .Args({"--check", "--stdin-filename=typed.exc", "-"})
+          .Stdin("(A)B=TA\r\n")
+          .Stderr("typed.exc:1:6: error: \"TA\" is not a phoneme name\n(A)B=TA\n     ^\n     T A\n"
+                  "typed.exc:1:6: " +
+                  kTwoLetters + "1 error in 1 file\n")
+          .Status(1),
+      Case("a_folder_is_told_as_a_folder")
+          .Args({"--check", "dict", "dict/"})
+          .Files({{"dict/words.exc", File("(A)B=AE\r\n")}})
+          .Stderr("compile: error: cannot open source file 'dict': Is a directory\n"
+                  "compile: error: cannot open source file 'dict/': Is a directory\n"
+                  "2 errors in 2 files\n")
+          .Status(2)
+          .PosixOnly("Windows tells a folder opened as a file in words of its own"),
       Case("sarif_log")
           .Args({"--check", "--diagnostics-format=sarif", "w.exc"})
           .Files({{"w.exc", File("(A)B=TA\r\n")}})
@@ -226,7 +251,7 @@ std::vector<Case> CheckRows() {
       Case("unknown_flag")
           .Args({"--check", "-x", "words.exc"})
           .Files(sources)
-          .Stderr(unknown_flag("-x"))
+          .Stderr(unknown_flag)
           .Status(2),
       // After "--" a name that begins with "-" is a source.
       Case("double_dash_ends_the_flags")

@@ -42,8 +42,18 @@ std::vector<Case> Rows() {
           .Args({"--format", "words.exc"})
           .Files({{"words.exc", File("(a)b=ta\r\n(c)d=ae\r\n")}})
           .Stdout("")
-          .Status(1)
+          .Status(4)
           .FilesAfter({{"words.exc", File("(a)b=ta\r\n(C)D=AE\r\n")}}),
+      // Rules with errors: a status of their own, apart from a file that
+      // would change.
+      Case("check_of_rules_with_errors")
+          .Args({"--format", "words.exc", "--check", "bad.exc"})
+          .Files({{"words.exc", File(kClean)}, {"bad.exc", File("(A)B=TA\r\n")}})
+          .Stdout("")
+          .Stderr("bad.exc:1:6: error: \"TA\" is not a phoneme name\n(A)B=TA\n     ^\n     T A\n"
+                  "bad.exc:1:6: note: two letters written together are read as one phoneme "
+                  "name; write \"T A\"\n")
+          .Status(4),
       Case("a_missing_file").Args({"--format", "missing.exc"}).Stdout("").Status(2),
   };
 }
