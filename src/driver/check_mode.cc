@@ -18,6 +18,7 @@
 #include "driver/diagnostics_document.h"
 #include "driver/exit_status.h"
 #include "driver/file_names.h"
+#include "driver/held_source.h"
 #include "driver/source_rewrite.h"
 #include "driver/text_input_file.h"
 #include "driver/unattended_console.h"
@@ -43,7 +44,7 @@ struct Tally {
 // A source that could not be read, as a finding of the whole file.
 Finding UnreadableFinding(const FatalError& error) {
   Finding finding;
-  finding.code = "unreadable";
+  finding.code = kUnreadableCode;
   std::string text = FatalErrorDiagnostic(error, {}, {});
   const std::string prefix = std::string(kProgramName) + ": error: ";
   if (text.starts_with(prefix)) text.erase(0, prefix.size());
@@ -101,7 +102,9 @@ class SourceCheck {
                                             platform_.name_lookup(), silent, store_);
     const std::string& source = names.source.value();
     if (text != nullptr) {
-      file_ = source;
+      // Standard input or an editor's document is named as given, but
+      // charged as that name would be in a compile run.
+      file_ = argument;
       checker_.emplace(store_, file_, switches_);
       checker_->Check(*text);
       return;
@@ -121,7 +124,7 @@ class SourceCheck {
     // To fix the source, its bytes are held: checked, fixed, written back
     // and checked again, so that what is reported is what remains.
     const std::optional<FileIdentity> identity = file->identity();
-    const std::string bytes = ReadWhole(*file);
+    const std::string bytes = HoldSource(*file, file_);
     file->Close();
     TextInputFile input(bytes, file_);
     checker_->Check(input);
@@ -210,7 +213,7 @@ int RunCheckMode(Platform& platform, const ModeFlags& flags) {
     // so far, and the others are still checked.
     try {
       if (argument.name == "-") {
-        const std::string text = ReadWholeInput(console);
+        const std::string text = HoldInput(console, flags.stdin_name);
         TextInputFile input(text, flags.stdin_name);
         check.Check(flags.stdin_name, &input);
       } else {
@@ -224,7 +227,9 @@ int RunCheckMode(Platform& platform, const ModeFlags& flags) {
       if (document == nullptr) {
         console.WriteDiagnostic(FatalErrorDiagnostic(error, {}, style));
       } else {
-        document->push_back({argument.name, UnreadableFinding(error)});
+        const bool from_input = argument.name == "-";
+        document->push_back(
+            {from_input ? flags.stdin_name : argument.name, UnreadableFinding(error)});
       }
     }
   }

@@ -77,8 +77,9 @@ std::string SourceNameOf(const std::string& argument, const PathSyntax& syntax,
                          NameLookup& lookup) {
   // A name that ends in a separator names a folder, whatever stands there.
   if (LastComponentStart(syntax, argument) == argument.size()) return argument;
+  // So does a device or FIFO, which has no extension (/dev/stdin).
   const std::vector<NameLookup::Match> matches = lookup.Matches(argument);
-  if (!matches.empty() && matches.front().kind == NameLookup::Kind::kDirectory) return argument;
+  if (!matches.empty() && matches.front().kind != NameLookup::Kind::kFile) return argument;
   return WithExtension(argument, kSourceExtension, syntax);
 }
 

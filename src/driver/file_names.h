@@ -34,7 +34,9 @@ FileNames SettleFileNames(const ArgumentList& arguments, std::string_view object
 // file mode names a source given on the command line: the default extension
 // added where the last part of the name holds no dot, the file then found
 // regardless of case. A name that stands for a folder is kept as it is, so
-// that it is reported as the folder it is.
+// that it is reported as the folder it is, and so is one of a character
+// device or FIFO, which has no extension, as an object file of that name
+// gets none.
 std::string SourceNameOf(const std::string& argument, const PathSyntax& syntax, NameLookup& lookup);
 
 // Warns on standard error of a name that stands for several files that

@@ -9,6 +9,7 @@
 #include "base/unified_diff.h"
 #include "compiler/rule_syntax_error.h"
 #include "driver/exit_status.h"
+#include "driver/held_source.h"
 #include "driver/memory_run.h"
 #include "driver/source_rewrite.h"
 #include "errors/diagnostic.h"
@@ -61,11 +62,11 @@ class Formatter {
     std::optional<FileIdentity> identity;
     try {
       if (from_input) {
-        original = ReadWholeInput(console_);
+        original = HoldInput(console_, shown);
       } else {
         const auto file = platform_.files().OpenForReading(name);
         identity = file->identity();
-        original = ReadWhole(*file);
+        original = HoldSource(*file, name);
         file->Close();
       }
     } catch (const FatalError& error) {

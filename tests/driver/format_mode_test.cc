@@ -141,5 +141,36 @@ TEST(FormatMode, StatusesOfEachWayOfRunning) {
   }
 }
 
+// Standard input is "<stdin>", or the name given for it, in all that is
+// told of it: a rule's error, a failed read, the diff.
+TEST(FormatMode, NamesStandardInputAsGiven) {
+  struct Row {
+    std::vector<std::string> arguments;
+    bool unreadable;
+    std::string told;
+  };
+  const Row rows[] = {
+      {{"-"}, false, "<stdin>:1:6: error:"},
+      {{"--stdin-filename=w.exc", "-"}, false, "w.exc:1:6: error:"},
+      {{"-"}, true, "compile: error: cannot read source file '<stdin>': "},
+      {{"--stdin-filename", "w.exc", "-"},
+       true,
+       "compile: error: cannot read source file 'w.exc': "},
+      {{"--diff", "-"}, false, "--- a/<stdin>\n+++ b/<stdin>\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.arguments) + (row.unreadable ? " unreadable" : ""));
+    FakePlatform fake;
+    std::vector<std::string> arguments = row.arguments;
+    arguments.insert(arguments.begin(), "--format");
+    fake.SetArguments(arguments);
+    fake.QueueKeyboardInput("(a)b=ta\r\n(c)d=ae\r\n");
+    if (row.unreadable) fake.FailNext(Operation::kKeyboardRead, 5);
+    EXPECT_EQ(RunProgram(fake), row.unreadable ? 2 : 4);
+    const std::string told = fake.console_bytes() + fake.diagnostic_bytes();
+    EXPECT_NE(told.find(row.told), std::string::npos) << told;
+  }
+}
+
 }  // namespace
 }  // namespace syllabra

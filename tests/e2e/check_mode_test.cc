@@ -310,6 +310,14 @@ std::vector<Case> CheckRows() {
                   "1 warning in 1 file\n")
           .Status(0)
           .PosixOnly("Windows names ignore case, so one name has one spelling"),
+      // Standard input is held whole to be checked: an endless one ends the
+      // run at the limit.
+      Case("an_endless_standard_input_ends_at_the_limit")
+          .Args({"--check", "-"})
+          .StdinFrom("/dev/zero")
+          .Stderr("compile: error: cannot read source file '<stdin>': it holds more than 4 MiB, "
+                  "more than any source in use\n1 error in 1 file\n")
+          .Status(2),
       Case("no_file_names")
           .Args({"--check"})
           .Stderr("compile: error: --check needs the names of the sources to check\n")

@@ -54,6 +54,20 @@ std::vector<Case> Rows() {
                   "bad.exc:1:6: note: two letters written together are read as one phoneme "
                   "name; write \"T A\"\n")
           .Status(4),
+      // A source is held whole to be formatted, and no source in use comes
+      // near the limit: an endless one ends the run there.
+      Case("an_endless_source_ends_at_the_limit")
+          .Args({"--format", "/dev/zero"})
+          .Stderr("compile: error: cannot read source file '/dev/zero': it holds more than 4 MiB, "
+                  "more than any source in use\n")
+          .Status(2)
+          .PosixOnly("a POSIX device"),
+      Case("an_endless_standard_input_ends_at_the_limit")
+          .Args({"--format", "-"})
+          .StdinFrom("/dev/zero")
+          .Stderr("compile: error: cannot read source file '<stdin>': it holds more than 4 MiB, "
+                  "more than any source in use\n")
+          .Status(2),
       Case("a_missing_file").Args({"--format", "missing.exc"}).Stdout("").Status(2),
   };
 }
