@@ -59,19 +59,34 @@ std::string Counted(int count, std::string_view word) {
   return text;
 }
 
+// A certain fix as it was made in a source.
+struct MadeFix {
+  std::size_t line;
+  std::size_t column;  // 1-based byte of the line where the edit begins
+  std::string was;
+  std::string now;
+};
+
 // `bytes` of a source with the certain fixes of `findings` made: each an
-// edit of its line, the lines cut as the loader cuts them.
-std::string WithFixes(const std::string& bytes, const std::vector<Finding>& findings) {
+// edit of its line, the lines cut as the loader cuts them. Adds each fix to
+// `made`, in line order.
+std::string WithFixes(std::string_view bytes, const std::vector<Finding>& findings,
+                      std::vector<MadeFix>& made) {
   std::vector<std::size_t> line_starts;
   ForEachSourceLine(bytes, [&](const SourceTextLine& line) { line_starts.push_back(line.start); });
-  std::string fixed = bytes;
+  std::string fixed(bytes);
+  const std::size_t first = made.size();
   // From the end, so that no edit moves the place of another.
   for (std::size_t k = findings.size(); k-- > 0;) {
     const Finding& finding = findings[k];
     if (!finding.fix || finding.line == 0 || finding.line > line_starts.size()) continue;
-    const std::size_t start = line_starts[finding.line - 1] + finding.fix->range.start;
-    fixed.replace(start, finding.fix->range.end - finding.fix->range.start, finding.fix->text);
+    const ByteRange range = finding.fix->range;
+    const std::size_t start = line_starts[finding.line - 1] + range.start;
+    made.push_back({finding.line, range.start + 1, fixed.substr(start, range.end - range.start),
+                    finding.fix->text});
+    fixed.replace(start, range.end - range.start, finding.fix->text);
   }
+  std::reverse(made.begin() + static_cast<std::ptrdiff_t>(first), made.end());
   return fixed;
 }
 
@@ -89,10 +104,12 @@ class SourceCheck {
         style_(style) {}
 
   // The store is charged as in that run: the argument list, the table, the
-  // two names, the lines.
-  // With `text`, that is the source's content, and the name is not looked
-  // up on disk.
-  void Check(const std::string& argument, InputFile* text = nullptr) {
+  // two names, the lines. With SetFix the source's certain faults are
+  // fixed in place, each told on standard error. With `text`, that is the
+  // source's content (standard input, an editor's document), named as
+  // given and not looked up on disk: its text is given back as fixed.
+  std::string Check(const std::string& argument,
+                    std::optional<std::string_view> text = std::nullopt) {
     ArgumentList arguments(store_);
     arguments.Add(argument, IsRootedPath(platform_.path_syntax(), argument));
     // Every prompt answered with Enter, so that the names take the room
@@ -101,13 +118,10 @@ class SourceCheck {
     const FileNames names = SettleFileNames(arguments, kPlainExtension, platform_.path_syntax(),
                                             platform_.name_lookup(), silent, store_);
     const std::string& source = names.source.value();
-    if (text != nullptr) {
-      // Standard input or an editor's document is named as given, but
-      // charged as that name would be in a compile run.
+    if (text) {
+      // Charged as that name would be in a compile run, all the same.
       file_ = argument;
-      checker_.emplace(store_, file_, switches_);
-      checker_->Check(*text);
-      return;
+      return CheckHeld(*text);
     }
     // A folder keeps its name, so that it is reported as one.
     const auto file = platform_.files().OpenForReading(
@@ -119,21 +133,19 @@ class SourceCheck {
     if (!ambiguity.empty()) checker_->Warn(WarningKind::kAmbiguousCase, ambiguity);
     if (!fix_) {
       checker_->Check(*file);
-      return;
+      return {};
     }
-    // To fix the source, its bytes are held: checked, fixed, written back
-    // and checked again, so that what is reported is what remains.
+    // To fix the source, its bytes are held.
     const std::optional<FileIdentity> identity = file->identity();
     const std::string bytes = HoldSource(*file, file_);
     file->Close();
-    TextInputFile input(bytes, file_);
-    checker_->Check(input);
-    const std::string fixed = WithFixes(bytes, checker_->TakeFindings());
+    std::vector<MadeFix> made;
+    const std::string fixed = CheckAndFix(bytes, made);
     if (fixed != bytes) RewriteSource(platform_.files(), file_, identity, bytes, fixed);
+    TellFixes(made);
     // What was fixed is counted no more: the check of the fixed text is.
-    checker_.emplace(store_, file_, switches_);
-    TextInputFile again(fixed, file_);
-    checker_->Check(again);
+    Recheck(fixed, ambiguity);
+    return {};
   }
 
   // Checks, fixes the certain faults of the source in place, and reports
@@ -167,6 +179,47 @@ class SourceCheck {
   }
 
  private:
+  // Checks the held text of a source, fixing it as Check does; gives it
+  // as fixed.
+  std::string CheckHeld(std::string_view text) {
+    if (!fix_) {
+      Recheck(text, {});
+      return std::string(text);
+    }
+    std::vector<MadeFix> made;
+    std::string fixed = CheckAndFix(text, made);
+    TellFixes(made);
+    Recheck(fixed, {});
+    return fixed;
+  }
+
+  // `text` checked and its certain faults fixed, each added to `made`.
+  std::string CheckAndFix(std::string_view text, std::vector<MadeFix>& made) {
+    checker_.emplace(store_, file_, switches_);
+    TextInputFile input(text, file_);
+    checker_->Check(input);
+    return WithFixes(text, checker_->TakeFindings(), made);
+  }
+
+  // Checks `text` for what it reports, with the warning `ambiguity` of its
+  // name, if any.
+  void Recheck(std::string_view text, const std::string& ambiguity) {
+    checker_.emplace(store_, file_, switches_);
+    if (!ambiguity.empty()) checker_->Warn(WarningKind::kAmbiguousCase, ambiguity);
+    TextInputFile input(text, file_);
+    checker_->Check(input);
+  }
+
+  // One note on standard error a fix made.
+  void TellFixes(const std::vector<MadeFix>& made) {
+    std::string text;
+    for (const MadeFix& fix : made) {
+      text += DiagnosticLine(DiagnosticPlace(file_, fix.line, fix.column), Severity::kNote,
+                             "fixed: wrote \"" + fix.now + "\" for \"" + fix.was + "\"", style_);
+    }
+    if (!text.empty()) console_.WriteDiagnostic(text);
+  }
+
   Platform& platform_;
   Console& console_;
   Tally& tally_;
@@ -184,9 +237,8 @@ CheckedSource CheckText(Platform& platform, const std::string& name, std::string
   Tally tally;
   const WarningSwitches every_warning;
   SourceCheck check(platform, tally, every_warning, {});
-  TextInputFile input(text, name);
   try {
-    check.Check(name, &input);
+    check.Check(name, text);
   } catch (const FatalError&) {  // NOLINT(bugprone-empty-catch): a name no store holds
   }
   return check.TakeResult();
@@ -198,6 +250,18 @@ int RunCheckMode(Platform& platform, const ModeFlags& flags) {
   std::vector<FileFinding> collected;
   std::vector<FileFinding>* document =
       flags.diagnostics_format == DiagnosticsFormat::kText ? nullptr : &collected;
+  const bool reads_input = std::any_of(flags.files.begin(), flags.files.end(),
+                                       [](const FileArgument& file) { return file.name == "-"; });
+  if (flags.fix && reads_input && document != nullptr) {
+    console.WriteDiagnostic(DiagnosticLine(
+        kProgramName, Severity::kError,
+        "--fix with standard input writes the fixed text to standard output, where "
+        "--diagnostics-format=" +
+            std::string(flags.diagnostics_format == DiagnosticsFormat::kJson ? "json" : "sarif") +
+            " writes its document: fix a file, or leave out --fix or the format",
+        style));
+    return kCheckUnreadable;
+  }
   Tally tally;
   for (const FileArgument& argument : flags.files) {
     if (argument.name.empty()) {
@@ -214,8 +278,12 @@ int RunCheckMode(Platform& platform, const ModeFlags& flags) {
     try {
       if (argument.name == "-") {
         const std::string text = HoldInput(console, flags.stdin_name);
-        TextInputFile input(text, flags.stdin_name);
-        check.Check(flags.stdin_name, &input);
+        const std::string fixed = check.Check(flags.stdin_name, text);
+        // As --format does, the fixed text goes where a filter's output goes.
+        if (flags.fix) {
+          console.Write(fixed);
+          console.Flush();
+        }
       } else {
         check.Check(argument.name);
       }

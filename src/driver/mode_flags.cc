@@ -102,7 +102,9 @@ constexpr std::array kFlags = {
             "turn the warnings of KIND on, or off with no-: duplicate-rule, conflicting-rule, "
             "byte-order-mark, ambiguous-case",
             TakeWarning},
-    FlagRow{"--fix", "", "", "write every certain fix into the source, and report what remains",
+    FlagRow{"--fix", "", "",
+            "write every certain fix into the source, each told on standard error, and "
+            "report what remains; with \"-\", write the fixed text to standard output",
             TakeFix},
     FlagRow{"--diagnostics-format", "FORMAT", "",
             "text, on standard error (without the flag); json, one JSON document in gcc's shape, "

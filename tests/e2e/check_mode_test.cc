@@ -87,6 +87,9 @@ std::vector<Case> CheckRows() {
       R"("column":6,"display-column":6,"file":"w.exc","line":1}}],"message":"\"TA\" is not )"
       R"(a phoneme name"}])"
       "\n";
+  const std::string fixes_told =
+      "w.exc:1:9: note: fixed: wrote \"T A\" for \"TA\"\n"
+      "w.exc:2:8: note: fixed: wrote \"T A\" for \"TA\"\n";
   const std::string bom = "\xEF\xBB\xBF";
   const std::string bom_warning =
       "bom.exc:1:1: warning: the file begins with a UTF-8 byte order mark, which is read as part "
@@ -244,10 +247,30 @@ std::vector<Case> CheckRows() {
       Case("fix_writes_the_certain_fixes_and_reports_the_rest")
           .Args({"--check", "--fix", "w.exc"})
           .Files({{"w.exc", File("(A)NODE=TA\r\n(C)D=OWTA\r\n(E)=XY\r\n")}})
-          .Stderr(
-              "w.exc:3:5: error: \"XY\" is not a phoneme name\n(E)=XY\n    ^\n1 error in 1 file\n")
+          .Stderr(fixes_told + "w.exc:3:5: error: \"XY\" is not a phoneme name\n(E)=XY\n    ^\n"
+                               "1 error in 1 file\n")
           .Status(1)
           .FilesAfter({{"w.exc", File("(A)NODE=T A\r\n(C)D=OWT A\r\n(E)=XY\r\n")}}),
+      // Standard input fixed goes to standard output, as --format writes it.
+      Case("fix_of_standard_input_writes_the_fixed_text")
+          .Args({"--check", "--fix", "--stdin-filename=w.exc", "-"})
+          .Stdin("(A)NODE=TA\r\n(C)D=OWTA\r\n(E)=XY\r\n")
+          .Stdout("(A)NODE=T A\r\n(C)D=OWT A\r\n(E)=XY\r\n")
+          .Stderr(fixes_told + "w.exc:3:5: error: \"XY\" is not a phoneme name\n(E)=XY\n    ^\n"
+                               "1 error in 1 file\n")
+          .Status(1),
+      Case("fix_of_standard_input_with_nothing_to_fix")
+          .Args({"--check", "--fix", "-"})
+          .Stdin("(A)B=AE\n")
+          .Stdout("(A)B=AE\n")
+          .Status(0),
+      Case("fix_of_standard_input_and_a_document_are_refused_together")
+          .Args({"--check", "--fix", "--diagnostics-format=sarif", "-"})
+          .Stdin("(A)B=TA\n")
+          .Stderr("compile: error: --fix with standard input writes the fixed text to standard "
+                  "output, where --diagnostics-format=sarif writes its document: fix a file, or "
+                  "leave out --fix or the format\n")
+          .Status(2),
       Case("unknown_flag")
           .Args({"--check", "-x", "words.exc"})
           .Files(sources)
