@@ -8,6 +8,7 @@
 
 #include "base/unified_diff.h"
 #include "compiler/rule_syntax_error.h"
+#include "driver/echoed_lines.h"
 #include "driver/exit_status.h"
 #include "driver/held_source.h"
 #include "driver/memory_run.h"
@@ -91,13 +92,15 @@ class Formatter {
     const int errors = has_errors ? kFormatHasErrors : kFormatDone;
     if (flags_.check || flags_.diff) {
       if (formatted == original) return errors;
-      console_.Write(flags_.check ? shown + "\n"
-                                  : UnifiedDiff(shown, original, formatted, flags_.context));
+      // Names and rules come from files: escaped on a terminal.
+      console_.Write(flags_.check ? console_.Echoed(shown) + "\n"
+                                  : EchoedLines(console_, UnifiedDiff(shown, original, formatted,
+                                                                      flags_.context)));
       console_.Flush();
       return Worse(kFormatWouldChange, errors);
     }
     if (from_input) {
-      console_.Write(formatted);
+      console_.Write(EchoedLines(console_, formatted));
       console_.Flush();
       return errors;
     }

@@ -172,5 +172,20 @@ TEST(FormatMode, NamesStandardInputAsGiven) {
   }
 }
 
+// Formatted text from standard input comes from a file too: escaped line
+// by line on a terminal, whole elsewhere.
+TEST(FormatMode, EscapesTheTextOfStandardInputOnATerminal) {
+  for (const bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal ? "terminal" : "elsewhere");
+    FakePlatform fake;
+    fake.SetArguments({"--format", "-"});
+    fake.SetOutputIsTerminal(terminal);
+    fake.QueueKeyboardInput("; \x1b[2J\r\n(a)b=ae\r\n");
+    EXPECT_EQ(RunProgram(fake), 0);
+    EXPECT_EQ(fake.console_bytes(),
+              terminal ? "; ^[[2J\r\n(A)B=AE\r\n" : "; \x1b[2J\r\n(A)B=AE\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace syllabra
