@@ -106,7 +106,10 @@ bool SourceChecker::CompileInTable(ExceptionTable& table, CompileContext& contex
     SyntaxError(error);
     syntax_reported_ = true;
   } catch (const FatalError& error) {
-    Limit(error.number(), context.place.line, TextOf(rules_[index]));
+    // Every rule up to the limit was loaded, so the store ran out for the
+    // table as a whole: it is too large where it ends, at its last rule.
+    const SourceRule& last = rules_.back();
+    Limit(error.number(), last.line, TextOf(last));
     failed_on_store_ = true;
   }
   return false;

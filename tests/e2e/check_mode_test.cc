@@ -147,11 +147,12 @@ std::vector<Case> CheckRows() {
                   "2 errors in 1 file\n")
           .Status(1),
       // 247 such lines load, but compiling the first needs a working copy
-      // that no longer fits.
+      // that no longer fits: the table is too large where it ends, at its
+      // last rule; the comment after it takes no room.
       Case("text_store_full_while_compiling")
           .Args({"--check", "big.exc"})
-          .Files({{"big.exc", File(NumberedRules(1, 247, 98))}})
-          .Stderr("big.exc:1: error: the rules no longer fit in the synthesizer's text store "
+          .Files({{"big.exc", File(NumberedRules(1, 247, 98) + ";end\r\n")}})
+          .Stderr("big.exc:247: error: the rules no longer fit in the synthesizer's text store "
                   "of 32,768 bytes\n"
                   "1 error in 1 file\n")
           .Status(1),
@@ -368,7 +369,7 @@ std::vector<Case> SameFirstErrorRows() {
           .Files({{"big.exc", File(NumberedRules(1, 247, 98))}})
           .Stdout(Banner() + ObjectPromptAnswered("big.EXS") + "\r\nCompiling BIG.EXC...\r\n" +
                   FatalReport(14))
-          .Stderr("big.exc:1: error: the rules no longer fit in the synthesizer's text store "
+          .Stderr("big.exc:247: error: the rules no longer fit in the synthesizer's text store "
                   "of 32,768 bytes\n")
           .Status(2),
   };
