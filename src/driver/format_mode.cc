@@ -10,6 +10,7 @@
 #include "compiler/rule_syntax_error.h"
 #include "driver/echoed_lines.h"
 #include "driver/exit_status.h"
+#include "driver/file_names.h"
 #include "driver/held_source.h"
 #include "driver/memory_run.h"
 #include "driver/source_rewrite.h"
@@ -58,16 +59,22 @@ class Formatter {
  private:
   int Format(const std::string& name) {
     const bool from_input = name == "-";
-    const std::string shown = from_input ? flags_.stdin_name : name;
+    // The source as it is named in all that is told: as opened.
+    std::string shown = from_input ? flags_.stdin_name : name;
     std::string original;
     std::optional<FileIdentity> identity;
     try {
       if (from_input) {
         original = HoldInput(console_, shown);
       } else {
-        const auto file = platform_.files().OpenForReading(name);
+        // Named as --check and a compile run name it.
+        const std::string source =
+            SourceNameOf(name, platform_.path_syntax(), platform_.name_lookup());
+        WarnOfCaseAmbiguity(platform_, "source file", source, "read");
+        const auto file = platform_.files().OpenForReading(source);
+        shown = file->name().empty() ? source : file->name();
         identity = file->identity();
-        original = HoldSource(*file, name);
+        original = HoldSource(*file, shown);
         file->Close();
       }
     } catch (const FatalError& error) {
@@ -106,7 +113,7 @@ class Formatter {
     }
     if (formatted == original) return errors;
     try {
-      RewriteSource(platform_.files(), name, identity, original, formatted);
+      RewriteSource(platform_.files(), shown, identity, original, formatted);
     } catch (const FatalError& error) {
       Diagnose(FatalErrorDiagnostic(error, {}, console_.StyleOfDiagnostics()));
       return kFormatUnreadable;

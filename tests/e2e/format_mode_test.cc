@@ -68,6 +68,22 @@ std::vector<Case> Rows() {
           .Stderr("compile: error: cannot read source file '<stdin>': it holds more than 4 MiB, "
                   "more than any source in use\n")
           .Status(2),
+      // Names as --check and a compile run take them: the default extension,
+      // the file found regardless of case and told as it is spelled.
+      Case("a_name_takes_the_default_extension")
+          .Args({"--format", "--check", "words"})
+          .Files({{"words.exc", File(kMessy)}})
+          .Stdout("words.exc\n")
+          .Stderr("")
+          .Status(1),
+      Case("a_name_that_stands_for_two_files")
+          .Args({"--format", "WORDS.EXC"})
+          .Files({{"words.exc", File(kMessy)}, {"Words.exc", File(kMessy)}})
+          .Stderr("compile: warning: source file 'WORDS.EXC' stands for 2 files that differ only "
+                  "in case: 'Words.exc' is read, not 'words.exc'\n")
+          .Status(0)
+          .FilesAfter({{"words.exc", File(kMessy)}, {"Words.exc", File(kClean)}})
+          .PosixOnly("Windows names ignore case, so one name has one spelling"),
       Case("a_missing_file").Args({"--format", "missing.exc"}).Stdout("").Status(2),
   };
 }
