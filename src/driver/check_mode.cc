@@ -69,13 +69,12 @@ struct MadeFix {
 
 // `bytes` of a source with the certain fixes of `findings` made: each an
 // edit of its line, the lines cut as the loader cuts them. Adds each fix to
-// `made`, in line order.
+// `made`.
 std::string WithFixes(std::string_view bytes, const std::vector<Finding>& findings,
                       std::vector<MadeFix>& made) {
   std::vector<std::size_t> line_starts;
   ForEachSourceLine(bytes, [&](const SourceTextLine& line) { line_starts.push_back(line.start); });
   std::string fixed(bytes);
-  const std::size_t first = made.size();
   // From the end, so that no edit moves the place of another.
   for (std::size_t k = findings.size(); k-- > 0;) {
     const Finding& finding = findings[k];
@@ -86,7 +85,6 @@ std::string WithFixes(std::string_view bytes, const std::vector<Finding>& findin
                     finding.fix->text});
     fixed.replace(start, range.end - range.start, finding.fix->text);
   }
-  std::reverse(made.begin() + static_cast<std::ptrdiff_t>(first), made.end());
   return fixed;
 }
 
@@ -193,12 +191,20 @@ class SourceCheck {
     return fixed;
   }
 
-  // `text` checked and its certain faults fixed, each added to `made`.
+  // `text` checked and its certain faults fixed, each added to `made`, in
+  // rounds until none is left: a rule's check stops at its first fault, so
+  // each round finds the next one of every rule.
   std::string CheckAndFix(std::string_view text, std::vector<MadeFix>& made) {
-    checker_.emplace(store_, file_, switches_);
-    TextInputFile input(text, file_);
-    checker_->Check(input);
-    return WithFixes(text, checker_->TakeFindings(), made);
+    std::string fixed(text);
+    for (;;) {
+      checker_.emplace(store_, file_, switches_);
+      TextInputFile input(fixed, file_);
+      checker_->Check(input);
+      const std::size_t made_before = made.size();
+      std::string next = WithFixes(fixed, checker_->TakeFindings(), made);
+      if (made.size() == made_before) return fixed;
+      fixed = std::move(next);
+    }
   }
 
   // Checks `text` for what it reports, with the warning `ambiguity` of its
@@ -210,8 +216,13 @@ class SourceCheck {
     checker_->Check(input);
   }
 
-  // One note on standard error a fix made.
-  void TellFixes(const std::vector<MadeFix>& made) {
+  // One note on standard error a fix made, in line order. Each round's
+  // fixes stand after the earlier ones of their line, so every column is
+  // one of the fixed text.
+  void TellFixes(std::vector<MadeFix> made) {
+    std::stable_sort(made.begin(), made.end(), [](const MadeFix& a, const MadeFix& b) {
+      return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
     std::string text;
     for (const MadeFix& fix : made) {
       text += DiagnosticLine(DiagnosticPlace(file_, fix.line, fix.column), Severity::kNote,

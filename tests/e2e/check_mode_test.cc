@@ -252,6 +252,17 @@ std::vector<Case> CheckRows() {
                                "1 error in 1 file\n")
           .Status(1)
           .FilesAfter({{"w.exc", File("(A)NODE=T A\r\n(C)D=OWT A\r\n(E)=XY\r\n")}}),
+      // A rule's check stops at its first fault, but every certain fix of
+      // it is made in one run.
+      Case("fix_makes_every_certain_fix_of_a_rule")
+          .Args({"--check", "--fix", "w.exc"})
+          .Files({{"w.exc", File("(E)F=TA TA TA\r\n(G)=AE\r\n(H)=OWTA\r\n")}})
+          .Stderr("w.exc:1:6: note: fixed: wrote \"T A\" for \"TA\"\n"
+                  "w.exc:1:10: note: fixed: wrote \"T A\" for \"TA\"\n"
+                  "w.exc:1:14: note: fixed: wrote \"T A\" for \"TA\"\n"
+                  "w.exc:3:7: note: fixed: wrote \"T A\" for \"TA\"\n")
+          .Status(0)
+          .FilesAfter({{"w.exc", File("(E)F=T A T A T A\r\n(G)=AE\r\n(H)=OWT A\r\n")}}),
       // Standard input fixed goes to standard output, as --format writes it.
       Case("fix_of_standard_input_writes_the_fixed_text")
           .Args({"--check", "--fix", "--stdin-filename=w.exc", "-"})
