@@ -291,9 +291,12 @@ std::vector<Change> Changes(const LineChanges& lines) {
 // count left out when it is 1, and an empty range named by the line
 // before it.
 std::string Range(std::size_t start, std::size_t count) {
-  if (count == 0) return std::to_string(start) + ",0";
-  std::string range = std::to_string(start + 1);
-  if (count != 1) range += "," + std::to_string(count);
+  std::string range = std::to_string(count == 0 ? start : start + 1);
+  // Built in steps: g++ 12 at -O3 misreads "," + text as an overlapping copy.
+  if (count != 1) {
+    range += ',';
+    range += std::to_string(count);
+  }
   return range;
 }
 

@@ -6,12 +6,11 @@
 #include <limits>
 #include <string>
 
+#include "base/quoted.h"
 #include "errors/diagnostic.h"
 
 namespace syllabra {
 namespace {
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // "a, b and c".
 template <typename Words>

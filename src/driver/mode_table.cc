@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/quoted.h"
 #include "driver/check_mode.h"
 #include "driver/exit_status.h"
 #include "driver/format_mode.h"
@@ -126,7 +127,7 @@ int RunMode(const ModeRow& mode, Platform& platform) {
   };
   if (flags->files.empty() && !mode.no_files.empty()) return refuse(std::string(mode.no_files));
   if (!flags->files.empty() && mode.files.empty()) {
-    return refuse(std::string(mode.name) + " takes no file: '" + flags->files.front().name + "'");
+    return refuse(std::string(mode.name) + " takes no file: " + Quoted(flags->files.front().name));
   }
   return mode.run(platform, *flags);
 }
@@ -138,7 +139,10 @@ std::string MoreModesText() {
     text += mode.description;
     if (mode.flags.empty()) continue;
     std::string flags = std::string(kIndent) + "Flags:";
-    for (const std::string_view name : mode.flags) flags += " " + FlagUsage(*FlagNamed(name));
+    for (const std::string_view name : mode.flags) {
+      flags += ' ';
+      flags += FlagUsage(*FlagNamed(name));
+    }
     text += flags + std::string(kLineEnd);
   }
   return text;

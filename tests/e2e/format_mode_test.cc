@@ -72,8 +72,8 @@ std::vector<Case> Rows() {
       // the file found regardless of case and told as it is spelled.
       Case("a_name_takes_the_default_extension")
           .Args({"--format", "--check", "words"})
-          .Files({{"words.exc", File(kMessy)}})
-          .Stdout("words.exc\n")
+          .Files({{"words.EXC", File(kMessy)}})
+          .Stdout("words.EXC\n")
           .Stderr("")
           .Status(1),
       Case("a_name_that_stands_for_two_files")
