@@ -10,6 +10,7 @@
 #include "base/hex_digits.h"
 #include "base/latin1.h"
 #include "driver/package_version.h"
+#include "errors/terminal_text.h"
 
 namespace syllabra {
 namespace {
@@ -18,7 +19,7 @@ using Json = nlohmann::json;
 
 // A place as gcc writes it; columns are 1-based bytes.
 Json GccPlace(const std::string& file, std::size_t line, std::size_t column) {
-  return {{"file", Latin1AsUtf8(file)},
+  return {{"file", Utf8WithHexEscapes(file)},
           {"line", line},
           {"column", column},
           {"display-column", column},
@@ -35,7 +36,13 @@ Json GccLocation(const std::string& file, const Finding& finding) {
   return location;
 }
 
-std::string MessageOf(const Finding& finding) { return Latin1AsUtf8(finding.message); }
+// A finding's message: a rule's bytes in it are the synthesizer's
+// characters, but the findings of a whole file quote file names.
+std::string MessageOf(const Finding& finding) {
+  const bool of_names =
+      finding.code == kUnreadableCode || finding.code == NameOf(WarningKind::kAmbiguousCase);
+  return of_names ? Utf8WithHexEscapes(finding.message) : Latin1AsUtf8(finding.message);
+}
 
 Json SarifRegion(std::size_t line, std::size_t start, std::size_t end) {
   Json region = {{"startLine", std::max<std::size_t>(line, 1)}};
@@ -96,7 +103,6 @@ std::string_view FindingKindDescription(std::string_view code) {
       {"conflicting-rule", "A pattern part given a second, different pronunciation"},
       {"byte-order-mark", "A UTF-8 byte order mark, read as part of the first line"},
       {"ambiguous-case", "A source name that stands for several files differing only in case"},
-      {"fixed", "What a certain fix of --fix changed"},
   };
   for (const auto& [kind, description] : kDescriptions) {
     if (kind == code) return description;

@@ -10,6 +10,9 @@
 
 namespace syllabra {
 
+// The code of the finding of a source that could not be read.
+inline constexpr std::string_view kUnreadableCode = "unreadable";
+
 // A finding and the file it was found in.
 struct FileFinding {
   std::string file;
@@ -19,6 +22,8 @@ struct FileFinding {
 // Every finding of a check as one JSON document in the shape gcc writes
 // with -fdiagnostics-format=json: kind, message, option, locations with
 // caret, start and finish, fixits with start, next and string, children.
+// A file name is its bytes where they are UTF-8, with \x escapes for the
+// others; a rule's bytes are characters of ISO 8859-1.
 std::string JsonDiagnostics(const std::vector<FileFinding>& findings);
 
 // The same as one SARIF 2.1.0 log: the tool with its rules, and a result

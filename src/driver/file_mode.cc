@@ -15,21 +15,6 @@
 #include "output/write_object_file.h"
 
 namespace syllabra {
-namespace {
-
-// Warns of a name that stands for several files differing only in case.
-void WarnOfCaseAmbiguity(Platform& platform, std::string_view what, const std::string& name,
-                         std::string_view taken) {
-  Console& console = platform.console();
-  const std::string message =
-      CaseAmbiguityMessage(what, name, platform.name_lookup().Matches(name), taken);
-  if (message.empty()) return;
-  console.WriteDiagnostic(
-      DiagnosticLine(kProgramName, Severity::kWarning, message, console.StyleOfDiagnostics()));
-}
-
-}  // namespace
-
 int RunImmediateMode(std::string tail, TextStore& store, Console& console,
                      CompileContext& context) {
   console.Write("Immediate mode compiler output:\r\n");

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "base/upper_case.h"
+#include "driver/command_hints.h"
+#include "errors/diagnostic.h"
 #include "errors/fatal_error.h"
 #include "output/file_kinds.h"
 
@@ -86,6 +88,26 @@ void RequireNamesGiven(const ArgumentList& arguments) {
     RaiseUserError("Object file must be specified.",
                    "no object file name (argument 2): --quiet asks for none at a prompt");
   }
+}
+
+std::string SourceNameOf(const std::string& argument, const PathSyntax& syntax,
+                         NameLookup& lookup) {
+  // A name that ends in a separator names a folder, whatever stands there.
+  if (LastComponentStart(syntax, argument) == argument.size()) return argument;
+  // So does a device or FIFO, which has no extension (/dev/stdin).
+  const std::vector<NameLookup::Match> matches = lookup.Matches(argument);
+  if (!matches.empty() && matches.front().kind != NameLookup::Kind::kFile) return argument;
+  return WithExtension(argument, kSourceExtension, syntax);
+}
+
+void WarnOfCaseAmbiguity(Platform& platform, std::string_view what, const std::string& name,
+                         std::string_view taken) {
+  Console& console = platform.console();
+  const std::string message =
+      CaseAmbiguityMessage(what, name, platform.name_lookup().Matches(name), taken);
+  if (message.empty()) return;
+  console.WriteDiagnostic(
+      DiagnosticLine(kProgramName, Severity::kWarning, message, console.StyleOfDiagnostics()));
 }
 
 }  // namespace syllabra

@@ -47,7 +47,7 @@ int Run(Platform& platform, Tail tail, TextStore& store, CompileContext& context
         std::string& source_note) {
   // The modes of their own come before the banner; what they raise is
   // reported below, as for the file and immediate modes.
-  if (const ModeRow* mode = ModeOf(platform)) return mode->run(platform);
+  if (const ModeRow* mode = ModeOf(platform)) return RunMode(*mode, platform);
   ArgumentList arguments(store);
   ExceptionTable table(store);
   platform.console().Write(kBanner);

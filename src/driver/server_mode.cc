@@ -14,7 +14,7 @@
 
 namespace syllabra {
 
-int RunServerMode(Platform& platform) {
+int RunServerMode(Platform& platform, const ModeFlags& /*flags*/) {
   Console& console = platform.console();
   lsp::ServerServices services;
   services.check = [&platform](const std::string& name, std::string_view text) {

@@ -38,16 +38,6 @@ void SourceChecker::Warn(WarningKind kind, std::string message) {
   Warning(kind, std::move(finding));
 }
 
-void SourceChecker::NoteFix(std::size_t line, const std::string& title) {
-  Finding finding;
-  finding.severity = Severity::kNote;
-  finding.code = "fixed";
-  finding.line = line;
-  finding.column = 1;
-  finding.message = "fixed: " + title;
-  findings_.push_back(std::move(finding));
-}
-
 std::vector<Finding> SourceChecker::TakeFindings() {
   const auto by_line = [](const Finding& a, const Finding& b) { return a.line < b.line; };
   // Mostly found in line order already; otherwise their numbers are sorted,
@@ -137,7 +127,10 @@ bool SourceChecker::CompileInTable(ExceptionTable& table, CompileContext& contex
     compiled = table.slot(index).value();  // stands there until the table goes
     return true;
   } catch (const FatalError& error) {
-    Limit(error.number(), context.place.line, TextOf(rules_[index]));
+    // Every rule up to the limit was loaded, so the store ran out for the
+    // table as a whole: it is too large where it ends, at its last rule.
+    const SourceRule& last = rules_.back();
+    Limit(error.number(), last.line, TextOf(last));
     failed_on_store_ = true;
   }
   return false;
@@ -258,7 +251,8 @@ void SourceChecker::Warning(WarningKind kind, Finding finding) {
   findings_.push_back(std::move(finding));
 }
 
-std::string WithFixes(std::string_view bytes, const std::vector<Finding>& findings) {
+std::string WithFixes(std::string_view bytes, const std::vector<Finding>& findings,
+                      std::vector<MadeFix>* made) {
   std::vector<std::size_t> line_starts;
   ForEachSourceLine(bytes, [&](const SourceTextLine& line) { line_starts.push_back(line.start); });
   std::string fixed(bytes);
@@ -266,8 +260,13 @@ std::string WithFixes(std::string_view bytes, const std::vector<Finding>& findin
   for (std::size_t k = findings.size(); k-- > 0;) {
     const Finding& finding = findings[k];
     if (!finding.fix || finding.line == 0 || finding.line > line_starts.size()) continue;
-    const std::size_t start = line_starts[finding.line - 1] + finding.fix->range.start;
-    fixed.replace(start, finding.fix->range.end - finding.fix->range.start, finding.fix->text);
+    const ByteRange range = finding.fix->range;
+    const std::size_t start = line_starts[finding.line - 1] + range.start;
+    if (made != nullptr) {
+      made->push_back({finding.line, range.start + 1, fixed.substr(start, range.end - range.start),
+                       finding.fix->text, finding.fix_title});
+    }
+    fixed.replace(start, range.end - range.start, finding.fix->text);
   }
   return fixed;
 }

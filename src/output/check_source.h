@@ -79,10 +79,6 @@ class SourceChecker final : private LoadSink {
   // A warning of the caller's own, of the whole file.
   void Warn(WarningKind kind, std::string message);
 
-  // A note that the fix titled `title` was made at `line` (1-based), of the
-  // kind "fixed"; counted as no error or warning.
-  void NoteFix(std::size_t line, const std::string& title);
-
   // What was found, in line order; the order of finding stands among the
   // findings of one line.
   std::vector<Finding> TakeFindings();
@@ -163,9 +159,20 @@ struct CheckedSource {
   int ram_used = 0;
 };
 
+// A certain fix as it was made in a source.
+struct MadeFix {
+  std::size_t line;
+  std::size_t column;  // 1-based byte of the line where the edit begins
+  std::string was;
+  std::string now;
+  std::string title;  // what a fix that changes more than its line changes
+};
+
 // `bytes` of a source with the certain fixes of `findings` (in line order)
 // made: each an edit of its line, the lines cut as the loader cuts them.
-std::string WithFixes(std::string_view bytes, const std::vector<Finding>& findings);
+// Adds each fix to `made`, if given.
+std::string WithFixes(std::string_view bytes, const std::vector<Finding>& findings,
+                      std::vector<MadeFix>* made = nullptr);
 
 // The GNU diagnostic text of `finding` in the file `file`.
 std::string FindingDiagnostic(const Finding& finding, std::string_view file, DiagnosticStyle style);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/upper_case.h"
+#include "errors/fatal_error.h"
 
 namespace syllabra {
 namespace {
@@ -82,7 +83,14 @@ int CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileCo
     context.current_exception_index = static_cast<int>(i);
     context.place.line = table.line(i);
     StoredText& slot = table.slot(i);
-    CompileSlot(slot, buffer, context, store);
+    try {
+      CompileSlot(slot, buffer, context, store);
+    } catch (const FatalError&) {
+      // Every rule was loaded, so the store ran out for the table as a
+      // whole: it is too large where it ends, at its last rule.
+      context.place.line = table.line(rule_count - 1);
+      throw;
+    }
     ram_total += RamCost(slot.value().size());
 
     remainder += 100;

@@ -4,11 +4,9 @@
 // accepted by "git diff --check". Runs a real git in a repository of its
 // own in a temporary folder.
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +17,7 @@
 
 #include "e2e/runner.h"
 #include "support/expected_output.h"
+#include "support/shell.h"
 
 namespace syllabra::e2e {
 namespace {
@@ -28,25 +27,6 @@ namespace fs = std::filesystem;
 // The lines the README has users add to .gitattributes.
 constexpr char kSourceAttributes[] = "*.[Ee][Xx][Cc] diff=exc whitespace=cr-at-eol\n";
 constexpr char kObjectAttributes[] = "*.[Ee][Xx][SsHhAa] diff=exs whitespace=cr-at-eol\n";
-
-// What `command`, run by the shell in `directory`, writes to standard
-// output and error; `status` gets its exit status.
-std::string Shell(const fs::path& directory, const std::string& command, int& status) {
-  const std::string line = "cd '" + directory.string() + "' && " + command + " 2>&1";
-  FILE* pipe = ::popen(line.c_str(), "r");
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "popen: " << std::strerror(errno);
-    status = -1;
-    return {};
-  }
-  std::string output;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  const int wait_status = ::pclose(pipe);
-  status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  return output;
-}
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

@@ -345,16 +345,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Input input =
       syllabra::ReadInput(std::string_view(reinterpret_cast<const char*>(data), size));
   const Outcome clean = syllabra::Run(input, Faults::kNone);
+  const auto asked = [&](std::string_view flag) {
+    return input.tail.find(flag) != std::string::npos;
+  };
   if (syllabra::IsCheckMode(input.tail)) {
-    // A check writes nothing but standard error, whatever it finds, unless
-    // it was asked for one document of its findings on standard output.
-    FUZZ_CHECK(clean.created.empty());
-    FUZZ_CHECK(clean.console.empty() ||
-               input.tail.find("--diagnostics-format=") != std::string::npos);
+    // A check writes nothing but the fixes it was asked for, and nothing
+    // but standard error, whatever it finds, unless it was asked for one
+    // document of its findings, standard input fixed, or its help.
+    FUZZ_CHECK(clean.created.empty() || asked("--fix"));
+    FUZZ_CHECK(clean.console.empty() || asked("--diagnostics-format") || asked("--fix") ||
+               asked("--help"));
     return 0;
   }
   if (syllabra::IsModeOfItsOwn(input.tail)) {
-    FUZZ_CHECK(clean.status >= 0 && clean.status <= 3);
+    FUZZ_CHECK(clean.status >= 0 && clean.status <= 4);
     return 0;
   }
   syllabra::CheckRun(input, clean);
