@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Debian package and the Windows zip from two configured build
-# trees and checks what they hold: the .deb is unpacked into a scratch root
-# and its installed `compile` must write the same object files and report as
-# the build tree's own binary; the zip must hold compile.exe and README.md,
+# trees and checks what they hold: the .deb must pass lintian without an
+# error, its changelog must name this version; it is unpacked into a
+# scratch root and its installed `compile` must write the same object files
+# and report as the build tree's own binary; the zip must hold compile.exe and README.md,
 # and compile.exe must need no DLL beyond those of Windows itself. Both hold
 # the editor packages of editors/, and the VS Code extension when the build
-# trees name one (COMPILE_VSIX). With Wine
-# at hand, the unpacked compile.exe must write the same object files too.
+# trees name one (COMPILE_VSIX), and the Emacs start file. With Wine at
+# hand, the unpacked compile.exe must write the same object files too, and
+# Vim, Neovim and Emacs set up by the README's Windows steps must work with
+# the zip's packages and compile.exe.
 #
 #   packaging/check_packages.sh [LINUX_BUILD_DIR [MINGW_BUILD_DIR]]
 #
@@ -99,11 +102,28 @@ echo "$deb"
 dpkg-deb -x "$deb" "$scratch/root"
 installed=$scratch/root/usr/bin/compile
 [[ -x $installed ]] || fail "no usr/bin/compile in the package"
-[[ -f $scratch/root/usr/share/man/man1/compile.1 ]] || fail "no man page in the package"
-cmp "$root/README.md" "$scratch/root/usr/share/doc/syllabra-compile/README.md" || fail "README"
+man_page=$scratch/root/usr/share/man/man1/compile.1.gz
+[[ -f $man_page ]] || fail "no compressed man page in the package"
+cmp "$root/docs/compile.1" <(gzip -dc "$man_page") || fail "the man page is not docs/compile.1"
+doc=$scratch/root/usr/share/doc/syllabra-compile
+cmp "$root/README.md" "$doc/README.md" || fail "README"
+cmp "$root/packaging/copyright" "$doc/copyright" || fail "no copyright file in the package"
+cmp "$root/packaging/changelog" <(gzip -dc "$doc/changelog.gz") || fail "no changelog in the package"
+# The changelog's newest entry is this version, by the package's maintainer.
+[[ $(head -n 1 "$root/packaging/changelog") == "syllabra-compile ($version) "* ]] ||
+  fail "packaging/changelog: the newest entry is not version $version"
+grep -m 1 '^ -- ' "$root/packaging/changelog" | grep -qF " -- $(dpkg-deb -f "$deb" Maintainer)  " ||
+  fail "packaging/changelog: the newest entry is not by the package's maintainer"
+[[ $(dpkg-deb -f "$deb" Suggests) == *elpa-eglot* ]] || fail "the package does not suggest elpa-eglot"
 if command -v man >/dev/null; then
-  warnings=$(man --warnings -l "$scratch/root/usr/share/man/man1/compile.1" 2>&1 >/dev/null)
+  warnings=$(man --warnings -l "$man_page" 2>&1 >/dev/null)
   [[ -z $warnings ]] || fail "man page: $warnings"
+fi
+if command -v lintian >/dev/null; then
+  lintian --allow-root --fail-on error "$deb" || fail "lintian finds errors in $deb"
+  echo "lintian: no error"
+else
+  echo "no lintian: the package is not checked by Debian's rules"
 fi
 # The editor packages, each file as in the tree, in the folders the
 # editors read: TREE_FILE DEB_PATH ZIP_PATH (relative to the zip's folder).
@@ -144,12 +164,68 @@ compare_runs "$installed" "$linux_dir/src/compile" deb
 [[ $("$installed" --version) == *"$version"* ]] || fail "installed compile is not version $version"
 echo "installed compile writes the build tree's object files"
 
+# The README's line of its Windows steps that matches the pattern $1 (the
+# line without its indent), with the unpacked folder $2 for the folder of
+# the steps.
+windows_step() {
+  local line
+  line=$(grep -m 1 -E "^ *$1\$" "$root/README.md") || fail "the README's Windows steps have no line $1"
+  line=${line#"${line%%[! ]*}"}
+  echo "${line//C:\/syllabra-compile/$2}"
+}
+
+# Vim, Neovim and Emacs set up by the README's Windows steps with the
+# unpacked zip's folder $1, the Linux editors standing in for the Windows
+# ones, and compile.exe under Wine as their compile: each must open a
+# source by the zip's packages, Vim and Neovim run :make through it, and
+# Neovim's snippet starts it as the language server.
+check_zip_editors() {
+  local folder=$1 home=$scratch/zip-home name status
+  mkdir -p "$home/bin" "$home/.config/nvim"
+  printf '#!/bin/sh\nexec wine %q "$@"\n' "$exe" >"$home/bin/compile"
+  chmod +x "$home/bin/compile"
+  {
+    windows_step 'set runtimepath\+=C:/syllabra-compile/editors/vim' "$folder"
+    echo 'filetype plugin on'
+    echo 'syntax on'
+  } >"$home/.vimrc"
+  # The Neovim part's snippet, as the steps have it used.
+  awk '/^### Neovim$/ { part = 1 } part && /^```lua$/ { inside = 1; next }
+    inside && /^```$/ { exit } inside' "$root/README.md" |
+    sed "s|/path/to|$folder|g" >"$home/.config/nvim/init.lua"
+  windows_step '\(load "C:/syllabra-compile/editors/emacs/50syllabra-compile.el"\)' "$folder" \
+    >"$home/init.el"
+  local tests=$root/tests/editors
+  # Each editor: its name, its program and the command that checks it.
+  local editors=(
+    Vim vim "vim --not-a-term -i NONE -c 'source $tests/vim_test.vim'"
+    Neovim nvim "nvim --headless -i NONE -c 'source $tests/vim_test.vim'"
+    "Neovim's language server" nvim "nvim --headless -i NONE -c 'luafile $tests/nvim_readme_test.lua'"
+    Emacs emacs "emacs --batch -Q -l $home/init.el -l $tests/emacs_test.el --eval '(ert-run-tests-batch-and-exit \"^exc-mode-\")'"
+  )
+  for ((i = 0; i < ${#editors[@]}; i += 3)); do
+    name=${editors[i]}
+    command -v "${editors[i + 1]}" >/dev/null || { echo "$name: not installed"; continue; }
+    status=0
+    (cd "$home" && HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
+      XDG_DATA_DIRS=$home/none WINEPREFIX=$wine_prefix PATH=$home/bin:/usr/bin:/bin \
+      EXC_TESTS=$tests EXC_INSTALLED=1 timeout 120 sh -c "${editors[i + 2]}" \
+      </dev/null >"$home/$name.out" 2>"$home/$name.log") || status=$?
+    if [[ $status != 0 ]]; then
+      cat "$home/$name.log" >&2
+      fail "$name set up by the README's Windows steps with the zip's packages"
+    fi
+  done
+  echo "the zip's editor packages, set up by the README's Windows steps, run compile.exe"
+}
+
 echo "== Windows zip"
 zip=$(build_package "$mingw_dir" ZIP 'syllabra-compile-*-windows-x86_64.zip')
 echo "$zip"
 listing=$(unzip -Z1 "$zip")
 grep -qx "[^/]*/bin/compile.exe" <<<"$listing" || fail "no bin/compile.exe in the zip"
 grep -qx "[^/]*/README.md" <<<"$listing" || fail "no README.md in the zip"
+grep -qx "[^/]*/editors/emacs/50syllabra-compile.el" <<<"$listing" || fail "no Emacs start file in the zip"
 unzip -q "$zip" -d "$scratch/zip"
 exe=$(echo "$scratch"/zip/*/bin/compile.exe)
 check_editor_files "$(dirname "$(dirname "$exe")")" 2
@@ -163,10 +239,12 @@ if [[ -n $objdump ]]; then
 fi
 if command -v wine >/dev/null; then
   export WINEDEBUG=-all
+  wine_prefix=${WINEPREFIX:-$HOME/.wine}
   wine_server_start
   first_wrapper=(wine)
   compare_runs "$exe" "$linux_dir/src/compile" zip
   echo "compile.exe under Wine writes the Linux build's object files"
+  check_zip_editors "$(dirname "$(dirname "$exe")")"
 else
   echo "no wine: compile.exe not run"
 fi

@@ -91,7 +91,14 @@ CLASS indexes `exc--faces'."
               (while (and (< i pattern-end) (exc--letter-p (char-after i)))
                 (setq i (1+ i)))
               (push (list 2 start i) tokens)))
-           ((memq char '(?\( ?\))) (push (list 3 i (1+ i)) tokens) (setq i (1+ i)))
+           ;; A "(" that no ")" follows on the line is never closed: the
+           ;; compiler looks for its ")" past any "=".
+           ((eq char ?\()
+            (push (list (if (save-excursion (goto-char i) (search-forward ")" eol t)) 3 6)
+                        i (1+ i))
+                  tokens)
+            (setq i (1+ i)))
+           ((eq char ?\)) (push (list 3 i (1+ i)) tokens) (setq i (1+ i)))
            (t (setq i (1+ i))))))
       (when separator
         (push (list 4 separator (1+ separator)) tokens)

@@ -13,6 +13,14 @@ inline void AppendHexDigits(std::string& text, unsigned char byte) {
   text += kDigits[byte & 15];
 }
 
+// The value of the hex digit `c`, in either case; -1 for any other byte.
+inline int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 }  // namespace syllabra
 
 #endif  // COMPILE_BASE_HEX_DIGITS_H_

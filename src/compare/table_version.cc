@@ -48,7 +48,7 @@ void ReadSource(Version& version, std::string_view bytes) {
     // whatever the names or the other rules of a run would leave room for.
     TextStore store;
     try {
-      const CompileOutcome outcome = CompileExceptionOrFault(line.text, buffer, context, store);
+      const RuleCompiled outcome = CompileExceptionOrFault(line.text, buffer, context, store);
       if (outcome.fault) {
         version.problems.push_back(
             SyntaxErrorFinding(SyntaxErrorOf(line.text, *outcome.fault, context)));
@@ -78,18 +78,17 @@ Finding ObjectFileProblem(std::size_t offset, const std::string& text) {
   return finding;
 }
 
-void ReadObject(Version& version, std::string_view bytes, bool end_seen) {
+void ReadObject(Version& version, std::string_view bytes) {
   // A record is a rule when it lists in the shortest form, which fits in
   // the text store wherever the readable one does.
-  const ObjectListing listing =
-      ListObjectFile(version.name, bytes, end_seen, ListingStyle::kShortest);
+  const ObjectListing listing = ListObjectFile(version.name, bytes, true, ListingStyle::kShortest);
   for (const ListingProblem& problem : listing.problems) {
     version.problems.push_back(ObjectFileProblem(problem.offset, problem.text));
   }
   const auto is_rule = [](std::string_view record) {
     return ListRule(record, ListingStyle::kShortest).source.has_value();
   };
-  const ObjectContents contents = ReadObjectBytes(bytes, end_seen, is_rule);
+  const ObjectContents contents = ReadObjectBytes(bytes, true, is_rule);
   version.layout = contents.layout;
   version.foreign_record = contents.foreign_record;
   for (const ObjectRecord& record : contents.records) {
@@ -147,21 +146,16 @@ Version ReadSourceVersion(std::string name, std::string_view bytes) {
   return version;
 }
 
-Version ReadVersion(std::string name, std::string_view bytes, bool end_seen) {
+Version ReadVersion(std::string name, std::string_view bytes) {
   Version version;
   version.name = std::move(name);
-  if (bytes.empty() && end_seen) return version;
+  if (bytes.empty()) return version;
   if (IsSourceText(bytes)) {
     version.kind = VersionKind::kSource;
     ReadSource(version, bytes);
   } else {
     version.kind = VersionKind::kObject;
-    ReadObject(version, bytes, end_seen);
-  }
-  if (!end_seen) {
-    version.problems.push_back(ObjectFileProblem(
-        bytes.size(), "the file goes on past " + std::to_string(bytes.size()) +
-                          " bytes, more than any table holds; the rest is not read"));
+    ReadObject(version, bytes);
   }
   return version;
 }

@@ -58,16 +58,11 @@ struct Version {
   bool AnyForeign() const;
 };
 
-// The most bytes read of one version: far more than any table the
-// synthesizer can load, whose rules live in its 32,768-byte text store.
-inline constexpr std::size_t kLargestVersion = std::size_t{1} << 20;
-
-// Reads `bytes`, the whole file `name` (or, without `end_seen`, its
-// first kLargestVersion bytes), as a source or an object file, told apart
-// by their content as the lister tells them; no bytes is the empty
-// version. Each rule of a source is compiled on its own, so the table's
-// limits play no part.
-Version ReadVersion(std::string name, std::string_view bytes, bool end_seen = true);
+// Reads `bytes`, the whole file `name`, as a source or an object file,
+// told apart by their content as the lister tells them; no bytes is the
+// empty version. Each rule of a source is compiled on its own, so the
+// table's limits play no part.
+Version ReadVersion(std::string name, std::string_view bytes);
 
 // Reads `bytes` as a source, whatever they hold.
 Version ReadSourceVersion(std::string name, std::string_view bytes);

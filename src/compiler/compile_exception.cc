@@ -89,13 +89,13 @@ void CompileException(std::string& rule, CompileContext& context, TextStore& sto
 
 std::string_view CompileExceptionInto(std::string_view rule, std::string& buffer,
                                       CompileContext& context, TextStore& store) {
-  const CompileOutcome outcome = CompileExceptionOrFault(rule, buffer, context, store);
+  const RuleCompiled outcome = CompileExceptionOrFault(rule, buffer, context, store);
   if (outcome.fault) throw SyntaxErrorOf(rule, *outcome.fault, context);
   return outcome.compiled;
 }
 
-CompileOutcome CompileExceptionOrFault(std::string_view rule, std::string& buffer,
-                                       CompileContext& context, TextStore& store) {
+RuleCompiled CompileExceptionOrFault(std::string_view rule, std::string& buffer,
+                                     CompileContext& context, TextStore& store) {
   // The report shows the rule exactly as given, so a copy is held throughout.
   // The rule itself is left unchanged while it compiles, which makes it that
   // copy; only its room is charged.

@@ -48,15 +48,15 @@ struct SyntaxFault {
 
 // What a compile that goes on past a malformed rule gives: the compiled
 // text as CompileExceptionInto gives it, or the fault.
-struct CompileOutcome {
+struct RuleCompiled {
   std::string_view compiled;
   std::optional<SyntaxFault> fault;
 };
 
 // The same, telling a malformed rule by its fault rather than raising it,
 // for a caller that records it and goes on. Raises error 14 as the others.
-CompileOutcome CompileExceptionOrFault(std::string_view rule, std::string& buffer,
-                                       CompileContext& context, TextStore& store);
+RuleCompiled CompileExceptionOrFault(std::string_view rule, std::string& buffer,
+                                     CompileContext& context, TextStore& store);
 
 // The syntax error of `fault` in `rule`, compiled in `context`.
 RuleSyntaxError SyntaxErrorOf(std::string_view rule, const SyntaxFault& fault,

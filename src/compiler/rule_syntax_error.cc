@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/quoted.h"
 #include "base/upper_case.h"
 #include "compiler/phoneme_table.h"
 #include "compiler/rule_grammar.h"
@@ -13,13 +14,6 @@ namespace {
 // The upper-cased byte of the rule at the 1-based `column`, or 0 past its end.
 char UpperAt(const std::string& rule, std::size_t column) {
   return column >= 1 && column <= rule.size() ? UpperCase(rule[column - 1]) : '\0';
-}
-
-std::string Quoted(std::string_view text) {
-  std::string quoted(1, '"');
-  quoted += text;
-  quoted += '"';
-  return quoted;
 }
 
 // The phoneme names, in table order, whose letter at `index` (0 or 1) is `letter`.
@@ -45,8 +39,8 @@ std::string LineNote(const RuleSyntaxError& error) {
   const std::string& rule = error.rule();
   const SourcePlace& place = error.place();
   if (place.line == 1 && place.file != kCommandLineFile && rule.starts_with(kByteOrderMark)) {
-    return "the file begins with a UTF-8 byte order mark, which is part of its first line; save "
-           "the file without one";
+    return "the file begins with a UTF-8 byte order mark, which is part of its first line; "
+           "remove it (compile --check --fix does)";
   }
   const std::size_t first = rule.find_first_not_of(" \t");
   if (first == std::string::npos) {
@@ -83,10 +77,10 @@ std::string Notes(const RuleSyntaxError& error) {
       }
       const std::string names = NamesWith(first, 0);
       if (names.empty()) return {};
-      return "phoneme names that begin with " + Quoted(std::string(1, first)) + ": " + names;
+      return "phoneme names that begin with " + Quoted(std::string(1, first), '"') + ": " + names;
     }
     case SyntaxReason::kLoneLetter: {
-      const std::string letter = Quoted(std::string(1, first));
+      const std::string letter = Quoted(std::string(1, first), '"');
       const std::string begins = NamesWith(first, 0);
       const std::string ends = NamesWith(first, 1);
       if (begins.empty() && ends.empty()) return "no phoneme name holds " + letter;
@@ -130,10 +124,10 @@ std::string SyntaxErrorMessage(const RuleSyntaxError& error) {
     case SyntaxReason::kNoSeparator:
       return "no \"=\" after \")\"";
     case SyntaxReason::kUnknownPair:
-      return Quoted(std::string{letter, UpperAt(error.rule(), error.column() + 1)}) +
+      return Quoted(std::string{letter, UpperAt(error.rule(), error.column() + 1)}, '"') +
              " is not a phoneme name";
     case SyntaxReason::kLoneLetter:
-      return Quoted(std::string(1, letter)) + " cannot stand alone";
+      return Quoted(std::string(1, letter), '"') + " cannot stand alone";
   }
   return "invalid syntax";
 }

@@ -19,6 +19,7 @@
 #include "driver/exit_status.h"
 #include "driver/file_names.h"
 #include "driver/format_proof.h"
+#include "driver/held_source.h"
 #include "driver/source_rewrite.h"
 #include "driver/text_input_file.h"
 #include "driver/unattended_console.h"
@@ -35,54 +36,6 @@
 namespace syllabra {
 namespace {
 
-// Reads the flags that stand between "--check" and the first source:
-// "-w", "-Wno-KIND" and "-WKIND"; "--" ends them. Gives the index of the
-// first source, or nothing after reporting a flag it does not know.
-std::optional<std::size_t> ReadFlags(const std::vector<std::string>& arguments,
-                                     WarningSwitches& switches, std::string& stdin_name,
-                                     DiagnosticsFormat& format, bool& fix, Console& console,
-                                     DiagnosticStyle style) {
-  std::size_t k = 1;
-  for (; k < arguments.size(); ++k) {
-    const std::string& flag = arguments[k];
-    if (flag == "--") return k + 1;
-    if (flag == "--fix") {
-      fix = true;
-      continue;
-    }
-    if (const auto named = DiagnosticsFormatFlag(flag)) {
-      format = *named;
-      continue;
-    }
-    if (flag == "--stdin-filename" && k + 1 < arguments.size()) {
-      stdin_name = arguments[++k];
-      continue;
-    }
-    if (flag.size() < 2 || flag[0] != '-') break;
-    if (flag == "-w") {
-      switches.on.fill(false);
-      continue;
-    }
-    const bool off = flag.starts_with("-Wno-");
-    const std::string_view name = std::string_view(flag).substr(off ? 5 : 2);
-    const auto* known = std::find(kWarningNames.begin(), kWarningNames.end(), name);
-    if (flag.starts_with("-W") && known != kWarningNames.end()) {
-      switches.on.at(static_cast<std::size_t>(known - kWarningNames.begin())) = !off;
-      continue;
-    }
-    std::string message = "unknown flag '" + flag + "' for --check; the flags are -w, ";
-    for (const std::string_view kind : kWarningNames) {
-      message += "-Wno-" + std::string(kind) + ", ";
-    }
-    message += "--fix, " + std::string(kDiagnosticsFormatFlags) +
-               ", --stdin-filename NAME for \"-\", and -- before a source whose name begins "
-               "with \"-\"";
-    console.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kError, message, style));
-    return std::nullopt;
-  }
-  return k;
-}
-
 struct Tally {
   int errors = 0;
   int warnings = 0;
@@ -93,22 +46,6 @@ std::string Counted(int count, std::string_view word) {
   std::string text = std::to_string(count) + " " + std::string(word);
   if (count != 1) text += 's';
   return text;
-}
-
-// `bytes` of a source with the certain fixes of `findings` made: each an
-// edit of its line, the lines cut as the loader cuts them.
-std::string WithFixes(const std::string& bytes, const std::vector<Finding>& findings) {
-  std::vector<std::size_t> line_starts;
-  ForEachSourceLine(bytes, [&](const SourceTextLine& line) { line_starts.push_back(line.start); });
-  std::string fixed = bytes;
-  // From the end, so that no edit moves the place of another.
-  for (std::size_t k = findings.size(); k-- > 0;) {
-    const Finding& finding = findings[k];
-    if (!finding.fix || finding.line == 0 || finding.line > line_starts.size()) continue;
-    const std::size_t start = line_starts[finding.line - 1] + finding.fix->range.start;
-    fixed.replace(start, finding.fix->range.end - finding.fix->range.start, finding.fix->text);
-  }
-  return fixed;
 }
 
 // Checks one source, as the run "compile NAME" with Enter at the object
@@ -125,10 +62,12 @@ class SourceCheck {
         style_(style) {}
 
   // The store is charged as in that run: the argument list, the table, the
-  // two names, the lines.
-  // With `text`, that is the source's content, and the name is not looked
-  // up on disk.
-  void Check(const std::string& argument, InputFile* text = nullptr) {
+  // two names, the lines. With SetFix the source's certain faults are
+  // fixed in place, each told on standard error. With `text`, that is the
+  // source's content (standard input, an editor's document), named as
+  // given and not looked up on disk: its text is given back as fixed.
+  std::string Check(const std::string& argument,
+                    std::optional<std::string_view> text = std::nullopt) {
     ArgumentList arguments(store_);
     arguments.Add(argument, IsRootedPath(platform_.path_syntax(), argument));
     // Every prompt answered with Enter, so that the names take the room
@@ -137,13 +76,14 @@ class SourceCheck {
     const FileNames names = SettleFileNames(arguments, kPlainExtension, platform_.path_syntax(),
                                             platform_.name_lookup(), silent, store_);
     const std::string& source = names.source.value();
-    if (text != nullptr) {
-      file_ = source;
-      checker_.emplace(store_, file_, switches_);
-      checker_->Check(*text);
-      return;
+    if (text) {
+      // Charged as that name would be in a compile run, all the same.
+      file_ = argument;
+      return CheckHeld(*text);
     }
-    const auto file = platform_.files().OpenForReading(source);
+    // A folder keeps its name, so that it is reported as one.
+    const auto file = platform_.files().OpenForReading(
+        SourceNameOf(argument, platform_.path_syntax(), platform_.name_lookup()));
     file_ = file->name().empty() ? source : file->name();
     checker_.emplace(store_, file_, switches_);
     const std::string ambiguity = CaseAmbiguityMessage(
@@ -151,26 +91,19 @@ class SourceCheck {
     if (!ambiguity.empty()) checker_->Warn(WarningKind::kAmbiguousCase, ambiguity);
     if (!fix_) {
       checker_->Check(*file);
-      return;
+      return {};
     }
-    // To fix the source, its bytes are held: checked, fixed, written back
-    // and checked again, so that what is reported is what remains.
+    // To fix the source, its bytes are held.
     const std::optional<FileIdentity> identity = file->identity();
-    const std::string bytes = ReadWhole(*file);
+    const std::string bytes = HoldSource(*file, file_);
     file->Close();
-    TextInputFile input(bytes, file_);
-    checker_->Check(input);
-    std::string fixed = WithFixes(bytes, checker_->TakeFindings());
-    if (const auto refusal = FixedRulesPastTheStore(bytes, fixed)) {
-      console_.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kError,
-                                              file_ + ": no fix was made: " + *refusal, style_));
-      fixed = bytes;
-    }
+    std::vector<MadeFix> made;
+    const std::string fixed = CheckAndFix(bytes, made);
     if (fixed != bytes) RewriteSource(platform_.files(), file_, identity, bytes, fixed);
+    TellFixes(made);
     // What was fixed is counted no more: the check of the fixed text is.
-    checker_.emplace(store_, file_, switches_);
-    TextInputFile again(fixed, file_);
-    checker_->Check(again);
+    Recheck(fixed, ambiguity);
+    return {};
   }
 
   // Checks, fixes the certain faults of the source in place, and reports
@@ -183,6 +116,7 @@ class SourceCheck {
     result.findings = checker_->TakeFindings();
     result.rules = checker_->rule_count();
     result.store_used = checker_->store_used();
+    result.ram_used = checker_->ram_used();
     return result;
   }
 
@@ -204,6 +138,70 @@ class SourceCheck {
   }
 
  private:
+  // Checks the held text of a source, fixing it as Check does; gives it
+  // as fixed.
+  std::string CheckHeld(std::string_view text) {
+    if (!fix_) {
+      Recheck(text, {});
+      return std::string(text);
+    }
+    std::vector<MadeFix> made;
+    std::string fixed = CheckAndFix(text, made);
+    TellFixes(made);
+    Recheck(fixed, {});
+    return fixed;
+  }
+
+  // `text` checked and its certain faults fixed, each added to `made`, in
+  // rounds until none is left: a rule's check stops at its first fault, so
+  // each round finds the next one of every rule.
+  std::string CheckAndFix(std::string_view text, std::vector<MadeFix>& made) {
+    std::string fixed(text);
+    for (;;) {
+      checker_.emplace(store_, file_, switches_);
+      TextInputFile input(fixed, file_);
+      checker_->Check(input);
+      const std::size_t made_before = made.size();
+      std::string next = WithFixes(fixed, checker_->TakeFindings(), &made);
+      if (made.size() == made_before) break;
+      fixed = std::move(next);
+    }
+    if (const auto refusal = FixedRulesPastTheStore(text, fixed)) {
+      console_.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kError,
+                                              file_ + ": no fix was made: " + *refusal, style_));
+      made.clear();
+      return std::string(text);
+    }
+    return fixed;
+  }
+
+  // Checks `text` for what it reports, with the warning `ambiguity` of its
+  // name, if any.
+  void Recheck(std::string_view text, const std::string& ambiguity) {
+    checker_.emplace(store_, file_, switches_);
+    if (!ambiguity.empty()) checker_->Warn(WarningKind::kAmbiguousCase, ambiguity);
+    TextInputFile input(text, file_);
+    checker_->Check(input);
+  }
+
+  // One note on standard error a fix made, in line order. Each round's
+  // fixes stand after the earlier ones of their line, so every column is
+  // one of the fixed text.
+  void TellFixes(std::vector<MadeFix> made) {
+    std::stable_sort(made.begin(), made.end(), [](const MadeFix& a, const MadeFix& b) {
+      return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
+    std::string text;
+    for (const MadeFix& fix : made) {
+      // A fix that changes more than its line says what it changes.
+      const std::string what =
+          fix.title.empty() ? "wrote \"" + fix.now + "\" for \"" + fix.was + "\"" : fix.title;
+      text += DiagnosticLine(DiagnosticPlace(file_, fix.line, fix.column), Severity::kNote,
+                             "fixed: " + what, style_);
+    }
+    if (!text.empty()) console_.WriteDiagnostic(text);
+  }
+
   Platform& platform_;
   Console& console_;
   Tally& tally_;
@@ -221,53 +219,55 @@ CheckedSource CheckText(Platform& platform, const std::string& name, std::string
   Tally tally;
   const WarningSwitches every_warning;
   SourceCheck check(platform, tally, every_warning, {});
-  TextInputFile input(text, name);
   try {
-    check.Check(name, &input);
+    check.Check(name, text);
   } catch (const FatalError&) {  // NOLINT(bugprone-empty-catch): a name no store holds
   }
   return check.TakeResult();
 }
 
-int RunCheckMode(Platform& platform) {
+int RunCheckMode(Platform& platform, const ModeFlags& flags) {
   Console& console = platform.console();
   const DiagnosticStyle style = console.StyleOfDiagnostics();
-  const std::vector<std::string> arguments = platform.Arguments();
-  WarningSwitches switches;
-  // "-" is standard input, named so in the diagnostics.
-  std::string stdin_name = "<stdin>";
-  DiagnosticsFormat format = DiagnosticsFormat::kText;
-  bool fix = false;
-  const std::optional<std::size_t> first_source =
-      ReadFlags(arguments, switches, stdin_name, format, fix, console, style);
   std::vector<FileFinding> collected;
-  std::vector<FileFinding>* document = format == DiagnosticsFormat::kText ? nullptr : &collected;
-  if (!first_source) return kCheckUnreadable;
-  if (*first_source >= arguments.size()) {
+  std::vector<FileFinding>* document =
+      flags.diagnostics_format == DiagnosticsFormat::kText ? nullptr : &collected;
+  const bool reads_input = std::any_of(flags.files.begin(), flags.files.end(),
+                                       [](const FileArgument& file) { return file.name == "-"; });
+  if (flags.fix && reads_input && document != nullptr) {
     console.WriteDiagnostic(DiagnosticLine(
-        kProgramName, Severity::kError, "--check needs the names of the sources to check", style));
+        kProgramName, Severity::kError,
+        "--fix with standard input writes the fixed text to standard output, where "
+        "--diagnostics-format=" +
+            std::string(flags.diagnostics_format == DiagnosticsFormat::kJson ? "json" : "sarif") +
+            " writes its document: fix a file, or leave out --fix or the format",
+        style));
     return kCheckUnreadable;
   }
   Tally tally;
-  for (std::size_t i = *first_source; i < arguments.size(); ++i) {
-    if (arguments[i].empty()) {
+  for (const FileArgument& argument : flags.files) {
+    if (argument.name.empty()) {
       ++tally.errors;
       console.WriteDiagnostic(DiagnosticLine(
           kProgramName, Severity::kError,
-          "argument " + std::to_string(i + 1) + " is an empty source file name", style));
+          "argument " + std::to_string(argument.number) + " is an empty source file name", style));
       continue;
     }
-    SourceCheck check(platform, tally, switches, style);
-    check.SetFix(fix);
+    SourceCheck check(platform, tally, flags.warnings, style);
+    check.SetFix(flags.fix);
     // A source that cannot be read is reported after what was found in it
     // so far, and the others are still checked.
     try {
-      if (arguments[i] == "-") {
-        const std::string text = ReadWholeInput(console);
-        TextInputFile input(text, stdin_name);
-        check.Check(stdin_name, &input);
+      if (argument.name == "-") {
+        const std::string text = HoldInput(console, flags.stdin_name);
+        const std::string fixed = check.Check(flags.stdin_name, text);
+        // As --format does, the fixed text goes where a filter's output goes.
+        if (flags.fix) {
+          console.Write(fixed);
+          console.Flush();
+        }
       } else {
-        check.Check(arguments[i]);
+        check.Check(argument.name);
       }
       check.WriteFindings(document);
     } catch (const FatalError& error) {
@@ -277,20 +277,22 @@ int RunCheckMode(Platform& platform) {
       if (document == nullptr) {
         console.WriteDiagnostic(FatalErrorDiagnostic(error, {}, style));
       } else {
-        document->push_back({arguments[i], UnreadableFinding(error)});
+        const bool from_input = argument.name == "-";
+        document->push_back(
+            {from_input ? flags.stdin_name : argument.name, UnreadableFinding(error)});
       }
     }
   }
   if (document != nullptr) {
     // One document for the run, on standard output.
-    console.Write(FindingsDocument(format, collected, platform.path_syntax()));
+    console.Write(FindingsDocument(flags.diagnostics_format, collected, platform.path_syntax()));
     console.Flush();
   } else if (tally.errors + tally.warnings > 0) {
     std::string summary;
     if (tally.errors > 0) summary += Counted(tally.errors, "error");
     if (tally.errors > 0 && tally.warnings > 0) summary += " and ";
     if (tally.warnings > 0) summary += Counted(tally.warnings, "warning");
-    summary += " in " + Counted(static_cast<int>(arguments.size() - *first_source), "file");
+    summary += " in " + Counted(static_cast<int>(flags.files.size()), "file");
     console.WriteDiagnostic(summary + "\n");
   }
   if (tally.unreadable) return kCheckUnreadable;

@@ -5,16 +5,18 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/mode_flags.h"
 #include "output/check_source.h"
 #include "platform/platform.h"
 
 namespace syllabra {
 
-// Checks every source named after "--check", one argument each, as a
-// compile run of it alone would load and compile it, but reporting every
-// problem of every rule on standard error instead of stopping at the first.
-// Prints no banner, asks nothing, writes no file. Returns the exit status.
-int RunCheckMode(Platform& platform);
+// Checks every source of `flags`, one argument each, as a compile run of it
+// alone would load and compile it, but reporting every problem of every
+// rule on standard error instead of stopping at the first. Prints no
+// banner, asks nothing, writes no file but the fixes of --fix. Returns the
+// exit status.
+int RunCheckMode(Platform& platform, const ModeFlags& flags);
 
 // What the check finds in `text` as the source `name` (an editor's unsaved
 // document), every warning given.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/quoted.h"
 #include "base/upper_case.h"
 #include "driver/mode_table.h"
 
@@ -11,13 +12,6 @@ namespace {
 // Besides the modes of the table, what a user may have written with one
 // dash. "-help" is "/H", which shows the usage text, and needs no hint.
 constexpr std::string_view kVersionOption = "--version";
-
-std::string Quoted(std::string_view text) {
-  std::string quoted(1, '\'');
-  quoted += text;
-  quoted += '\'';
-  return quoted;
-}
 
 }  // namespace
 

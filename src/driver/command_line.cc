@@ -16,6 +16,14 @@ std::string TrimCommandTail(std::string_view tail) {
   return std::string(tail.substr(start));
 }
 
+std::optional<std::string_view> TailAfterQuietFlag(std::string_view tail) {
+  constexpr std::string_view kQuietFlag = "--quiet";
+  if (!tail.starts_with(kQuietFlag)) return std::nullopt;
+  const std::string_view rest = tail.substr(kQuietFlag.size());
+  if (!rest.empty() && !IsSeparator(rest.front())) return std::nullopt;
+  return rest;
+}
+
 ArgumentList::ArgumentList(TextStore& store)
     : store_(store),
       slots_{StoredText(store), StoredText(store), StoredText(store), StoredText(store)} {

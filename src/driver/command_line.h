@@ -2,6 +2,7 @@
 #define COMPILE_DRIVER_COMMAND_LINE_H_
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,11 @@ namespace syllabra {
 // The command tail less the blanks and tabs at its start; nothing else of
 // it changes.
 std::string TrimCommandTail(std::string_view tail);
+
+// The rest of a command tail (trimmed) whose first argument, as
+// SplitCommandLine would cut it, is the flag "--quiet": the tail with the
+// flag taken off. nullopt for any other tail.
+std::optional<std::string_view> TailAfterQuietFlag(std::string_view tail);
 
 // The file-mode arguments: at most three, numbered from 1. The slot list
 // and the arguments are charged to the run's TextStore.

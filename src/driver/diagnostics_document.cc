@@ -5,10 +5,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/hex_digits.h"
 #include "base/latin1.h"
 #include "driver/package_version.h"
+#include "errors/terminal_text.h"
 #include "output/object_layout.h"
 
 namespace syllabra {
@@ -18,7 +20,7 @@ using Json = nlohmann::json;
 
 // A place as gcc writes it; columns are 1-based bytes.
 Json GccPlace(const std::string& file, std::size_t line, std::size_t column) {
-  return {{"file", Latin1AsUtf8(file)},
+  return {{"file", Utf8WithHexEscapes(file)},
           {"line", line},
           {"column", column},
           {"display-column", column},
@@ -35,10 +37,13 @@ Json GccLocation(const std::string& file, const Finding& finding) {
   return location;
 }
 
-std::string MessageOf(const Finding& finding) { return Latin1AsUtf8(finding.message); }
-
-// SARIF's level names are gcc's severity words.
-std::string_view SarifLevel(Severity severity) { return SeverityWord(severity); }
+// A finding's message: a rule's bytes in it are the synthesizer's
+// characters, but the findings of a whole file quote file names.
+std::string MessageOf(const Finding& finding) {
+  const bool of_names =
+      finding.code == kUnreadableCode || finding.code == NameOf(WarningKind::kAmbiguousCase);
+  return of_names ? Utf8WithHexEscapes(finding.message) : Latin1AsUtf8(finding.message);
+}
 
 Json SarifRegion(std::size_t line, std::size_t start, std::size_t end) {
   Json region = {{"startLine", std::max<std::size_t>(line, 1)}};
@@ -80,6 +85,43 @@ Json SarifLocation(const std::string& uri, std::size_t line, std::size_t start, 
 }
 
 }  // namespace
+
+std::string_view FindingKindDescription(std::string_view code) {
+  // One row a code that a finding of --check, --test or --diff can carry.
+  static constexpr std::pair<std::string_view, std::string_view> kDescriptions[] = {
+      {"closing-before-opening", "A \")\" before any \"(\""},
+      {"second-opening-bracket", "A second \"(\": a rule has one part in brackets"},
+      {"second-closing-bracket", "A second \")\": a rule has one part in brackets"},
+      {"unclosed-bracket", "A \"(\" that no \")\" closes"},
+      {"no-bracket", "A rule without the \"(\" and \")\" around the letters it pronounces"},
+      {"no-separator", "No \"=\" after the \")\": the pronunciation part is missing"},
+      {"unknown-phoneme", "Two letters of a pronunciation that name no phoneme"},
+      {"lone-letter", "A C, J, Q or X standing alone in a pronunciation"},
+      {"rule-limit", "More than 2001 rules in one source"},
+      {"text-store", "Rules that no longer fit in the synthesizer's text store of 32,768 bytes"},
+      {"unreadable", "A file that cannot be read"},
+      {"duplicate-rule", "A rule that repeats an earlier one"},
+      {"conflicting-rule", "A pattern part given a second, different pronunciation"},
+      {"byte-order-mark", "A UTF-8 byte order mark, read as part of the first line"},
+      {"ambiguous-case", "A source name that stands for several files differing only in case"},
+      {"object-file", "A place where an object file is not what compile writes"},
+      {"no-rule", "An expectation whose pattern no rule of the sources has"},
+      {"pronounced-otherwise", "A rule that compiles to other codes than its expectation's"},
+      {"unexpected-pass", "An expectation marked to fail whose rules compile to its codes"},
+      {"several-rules", "An expectation whose pattern more rules of the sources than one have"},
+      {"duplicate-expectation", "A second expectation for one pattern"},
+      {"layout", "Two object files of different layouts"},
+      {"foreign-record", "The \"18G\" record in one autoload file and not the other"},
+      {"removed", "A rule of the old version only"},
+      {"added", "A rule of the new version only"},
+      {"changed", "A rule of both versions, pronounced otherwise"},
+      {"moved", "A rule of both versions, in another order among the rules they share"},
+  };
+  for (const auto& [kind, description] : kDescriptions) {
+    if (kind == code) return description;
+  }
+  return {};
+}
 
 std::string SarifUri(std::string_view file, const PathSyntax& syntax) {
   const bool drive = syntax.drive_letters && file.size() >= 3 &&
@@ -135,14 +177,19 @@ std::string SarifLog(const std::vector<FileFinding>& findings, const PathSyntax&
   for (const auto& [file, finding] : findings) {
     const std::string uri = SarifUri(file, syntax);
     const auto [entry, is_new] = rule_index.try_emplace(finding.code, rules.size());
+    // SARIF's levels are the words of the diagnostics: error, warning, note.
     if (is_new) {
-      rules.push_back({{"id", finding.code},
-                       {"defaultConfiguration", {{"level", SarifLevel(finding.severity)}}}});
+      Json rule = {{"id", finding.code},
+                   {"defaultConfiguration", {{"level", SeverityWord(finding.severity)}}}};
+      if (const std::string_view about = FindingKindDescription(finding.code); !about.empty()) {
+        rule["shortDescription"] = {{"text", about}};
+      }
+      rules.push_back(std::move(rule));
     }
     Json result = {
         {"ruleId", finding.code},
         {"ruleIndex", entry->second},
-        {"level", SarifLevel(finding.severity)},
+        {"level", SeverityWord(finding.severity)},
         {"message", {{"text", MessageOf(finding)}}},
         {"locations",
          Json::array({SarifLocation(uri, finding.line, finding.range.start, finding.range.end)})}};
@@ -157,7 +204,10 @@ std::string SarifLog(const std::vector<FileFinding>& findings, const PathSyntax&
     if (!related.empty()) result["relatedLocations"] = std::move(related);
     if (finding.fix) {
       result["fixes"] = Json::array(
-          {{{"description", {{"text", Latin1AsUtf8("write \"" + finding.fix->text + "\"")}}},
+          {{{"description",
+             {{"text",
+               Latin1AsUtf8(finding.fix_title.empty() ? "write \"" + finding.fix->text + "\""
+                                                      : finding.fix_title)}}},
             {"artifactChanges",
              Json::array({{{"artifactLocation", {{"uri", uri}}},
                            {"replacements",
@@ -182,9 +232,6 @@ std::string SarifLog(const std::vector<FileFinding>& findings, const PathSyntax&
 }
 
 namespace {
-
-// The code of a file that could not be read.
-constexpr std::string_view kUnreadable = "unreadable";
 
 Json VersionJson(const Version& version) {
   constexpr std::string_view kKinds[] = {"empty", "source", "object"};
@@ -239,13 +286,6 @@ std::string ChangesDocument(const Version& old_version, const Version& new_versi
   return document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-std::optional<DiagnosticsFormat> DiagnosticsFormatFlag(std::string_view flag) {
-  if (flag == "--diagnostics-format=text") return DiagnosticsFormat::kText;
-  if (flag == "--diagnostics-format=json") return DiagnosticsFormat::kJson;
-  if (flag == "--diagnostics-format=sarif") return DiagnosticsFormat::kSarif;
-  return std::nullopt;
-}
-
 std::string FindingsDocument(DiagnosticsFormat format, const std::vector<FileFinding>& findings,
                              const PathSyntax& syntax) {
   return format == DiagnosticsFormat::kJson ? JsonDiagnostics(findings)
@@ -255,13 +295,13 @@ std::string FindingsDocument(DiagnosticsFormat format, const std::vector<FileFin
 std::string FileFindingDiagnostic(const FileFinding& finding, DiagnosticStyle style) {
   const Finding& found = finding.finding;
   if (found.line != 0) return FindingDiagnostic(found, finding.file, style);
-  const std::string_view place = found.code == kUnreadable ? kProgramName : finding.file;
+  const std::string_view place = found.code == kUnreadableCode ? kProgramName : finding.file;
   return DiagnosticLine(place, found.severity, found.message, style);
 }
 
 Finding UnreadableFinding(const FatalError& error, InputFileKind input) {
   Finding finding;
-  finding.code = kUnreadable;
+  finding.code = kUnreadableCode;
   finding.message = FatalErrorMessage(error, {}, input);
   return finding;
 }

@@ -1,19 +1,22 @@
 #ifndef COMPILE_DRIVER_DIAGNOSTICS_DOCUMENT_H_
 #define COMPILE_DRIVER_DIAGNOSTICS_DOCUMENT_H_
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "compare/rule_changes.h"
 #include "compare/table_version.h"
+#include "driver/mode_flags.h"
 #include "errors/fatal_diagnostic.h"
 #include "errors/fatal_error.h"
 #include "output/check_source.h"
 #include "platform/path_syntax.h"
 
 namespace syllabra {
+
+// The code of the finding of a source that could not be read.
+inline constexpr std::string_view kUnreadableCode = "unreadable";
 
 // A finding and the file it was found in.
 struct FileFinding {
@@ -34,17 +37,6 @@ struct FileFinding {
 std::string ChangesDocument(const Version& old_version, const Version& new_version,
                             const std::vector<RuleChange>& changes);
 
-// How a mode tells what it found: GNU diagnostics on standard error, or
-// one document of them all on standard output.
-enum class DiagnosticsFormat { kText, kJson, kSarif };
-
-// The format a "--diagnostics-format=text|json|sarif" flag names; nothing
-// for any other argument.
-std::optional<DiagnosticsFormat> DiagnosticsFormatFlag(std::string_view flag);
-
-// The flag as a mode's list of its flags names it.
-inline constexpr std::string_view kDiagnosticsFormatFlags = "--diagnostics-format=json|sarif|text";
-
 // The document of `findings` in `format`, json or sarif.
 std::string FindingsDocument(DiagnosticsFormat format, const std::vector<FileFinding>& findings,
                              const PathSyntax& syntax);
@@ -60,12 +52,18 @@ Finding UnreadableFinding(const FatalError& error, InputFileKind input = InputFi
 // Every finding of a check as one JSON document in the shape gcc writes
 // with -fdiagnostics-format=json: kind, message, option, locations with
 // caret, start and finish, fixits with start, next and string, children.
+// A file name is its bytes where they are UTF-8, with \x escapes for the
+// others; a rule's bytes are characters of ISO 8859-1.
 std::string JsonDiagnostics(const std::vector<FileFinding>& findings);
 
 // The same as one SARIF 2.1.0 log: the tool with its rules, and a result
 // for each finding with its region, related locations and fixes. The files
 // are named in the host's `syntax`.
 std::string SarifLog(const std::vector<FileFinding>& findings, const PathSyntax& syntax);
+
+// What findings of the kind `code` are about, in one line; empty for a
+// code that none carries.
+std::string_view FindingKindDescription(std::string_view code);
 
 // The URI reference of the file `file` in a SARIF log: "file:" with the
 // path for a rooted name, the relative reference otherwise.

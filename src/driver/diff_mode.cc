@@ -19,40 +19,6 @@ namespace {
 // What git names an added or a deleted side.
 constexpr std::string_view kNoFile = "/dev/null";
 
-struct DiffFlags {
-  DiagnosticsFormat format = DiagnosticsFormat::kText;
-  bool git_driver = false;
-};
-
-// Reads the flags between "--diff" and the first file; "--" ends them.
-// Gives the index of the first file, or nothing after reporting a flag it
-// does not know.
-std::optional<std::size_t> ReadFlags(const std::vector<std::string>& arguments, DiffFlags& flags,
-                                     Console& console) {
-  std::size_t k = 1;
-  for (; k < arguments.size(); ++k) {
-    const std::string& flag = arguments[k];
-    if (flag == "--") return k + 1;
-    if (const auto format = DiagnosticsFormatFlag(flag)) {
-      flags.format = *format;
-      continue;
-    }
-    if (flag == "--git-driver") {
-      flags.git_driver = true;
-      continue;
-    }
-    if (flag.size() < 2 || flag[0] != '-') break;
-    console.WriteDiagnostic(
-        DiagnosticLine(kProgramName, Severity::kError,
-                       "unknown flag '" + flag + "' for --diff; the flags are " +
-                           std::string(kDiagnosticsFormatFlags) +
-                           ", --git-driver, and -- before a file whose name begins with \"-\"",
-                       console.StyleOfDiagnostics()));
-    return std::nullopt;
-  }
-  return k;
-}
-
 // The two sides to compare: the files named, or what git hands its diff
 // driver (path, old file, old hex, old mode, new file, new hex, new mode,
 // and for a rename the new path and a line of what it is).
@@ -127,14 +93,10 @@ std::vector<FileFinding> ChangeFindings(const std::vector<RuleChange>& changes,
 
 }  // namespace
 
-int RunDiffMode(Platform& platform) {
+int RunDiffMode(Platform& platform, const ModeFlags& flags) {
   Console& console = platform.console();
-  const std::vector<std::string> arguments = platform.Arguments();
-  DiffFlags flags;
-  const std::optional<std::size_t> first = ReadFlags(arguments, flags, console);
-  if (!first) return kDiffTrouble;
-  const std::vector<std::string> files(arguments.begin() + static_cast<std::ptrdiff_t>(*first),
-                                       arguments.end());
+  std::vector<std::string> files;
+  for (const FileArgument& file : flags.files) files.push_back(file.name);
   const std::optional<Sides> sides = SidesOf(files, flags.git_driver, console);
   if (!sides) return flags.git_driver && files.size() == 1 ? kGitDriverReported : kDiffTrouble;
   // Git goes on to the next file only after a status of 0: once the
@@ -145,7 +107,7 @@ int RunDiffMode(Platform& platform) {
   if (!old_version || !new_version) return trouble;
 
   const std::vector<RuleChange> changes = CompareVersions(*old_version, *new_version);
-  switch (flags.format) {
+  switch (flags.diagnostics_format) {
     case DiagnosticsFormat::kText: {
       std::string text;
       for (const std::string& line : ChangeLines(changes, *old_version, *new_version)) {

@@ -1,6 +1,7 @@
 #ifndef COMPILE_DRIVER_DIFF_MODE_H_
 #define COMPILE_DRIVER_DIFF_MODE_H_
 
+#include "driver/mode_flags.h"
 #include "platform/platform.h"
 
 namespace syllabra {
@@ -12,7 +13,7 @@ namespace syllabra {
 // "--git-driver" it takes the seven arguments git hands a diff driver
 // instead, and ends with status 0 once it has reported. Prints no banner,
 // asks nothing, writes no file. Returns the exit status.
-int RunDiffMode(Platform& platform);
+int RunDiffMode(Platform& platform, const ModeFlags& flags);
 
 }  // namespace syllabra
 

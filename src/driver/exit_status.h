@@ -16,9 +16,11 @@ inline constexpr int kCheckUnreadable = 2;   // a source could not be read
 
 // --format
 inline constexpr int kFormatDone = 0;         // nothing to change, or all written
-inline constexpr int kFormatWouldChange = 1;  // a file would change, or holds rules with errors
+inline constexpr int kFormatWouldChange = 1;  // --check, --diff: a file would change
 inline constexpr int kFormatUnreadable = 2;  // a file could not be read or written, or a wrong flag
 inline constexpr int kFormatProofFailed = 3;  // the program's own fault: nothing was written
+inline constexpr int kFormatHasErrors =
+    4;  // a file holds rules with errors, which stay as they are
 
 // --list
 inline constexpr int kListExact = 0;       // every file listed with an exact round trip
@@ -40,6 +42,7 @@ inline constexpr int kTestTrouble = 2;  // a file could not be read, an expectat
 // --lsp
 inline constexpr int kServerShutDown = 0;    // the client asked for a shutdown first
 inline constexpr int kServerNoShutdown = 1;  // the session ended without one
+inline constexpr int kServerWrongFlag = 2;   // a flag it does not take
 
 }  // namespace syllabra
 

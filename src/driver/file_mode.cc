@@ -15,21 +15,6 @@
 #include "output/write_object_file.h"
 
 namespace syllabra {
-namespace {
-
-// Warns of a name that stands for several files differing only in case.
-void WarnOfCaseAmbiguity(Platform& platform, std::string_view what, const std::string& name,
-                         std::string_view taken) {
-  Console& console = platform.console();
-  const std::string message =
-      CaseAmbiguityMessage(what, name, platform.name_lookup().Matches(name), taken);
-  if (message.empty()) return;
-  console.WriteDiagnostic(
-      DiagnosticLine(kProgramName, Severity::kWarning, message, console.StyleOfDiagnostics()));
-}
-
-}  // namespace
-
 int RunImmediateMode(std::string tail, TextStore& store, Console& console,
                      CompileContext& context) {
   console.Write("Immediate mode compiler output:\r\n");
@@ -46,7 +31,7 @@ int RunImmediateMode(std::string tail, TextStore& store, Console& console,
 
 // `source_note` is set, while the source is opened, to what a diagnostic
 // of a missing source adds.
-int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& arguments,
+int RunFileMode(std::string_view tail, bool quiet, Platform& platform, ArgumentList& arguments,
                 ExceptionTable& table, TextStore& store, CompileContext& context,
                 std::string& source_note) {
   Console& console = platform.console();
@@ -76,6 +61,7 @@ int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& argumen
                                            IgnoredArgumentMessage(arguments.argument(3)),
                                            console.StyleOfDiagnostics()));
   }
+  if (quiet) RequireNamesGiven(arguments);
   const FileNames names =
       SettleFileNames(arguments, object.object_extension, platform.path_syntax(),
                       platform.name_lookup(), console, store);

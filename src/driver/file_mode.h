@@ -22,8 +22,9 @@ namespace syllabra {
 int RunImmediateMode(std::string tail, TextStore& store, Console& console, CompileContext& context);
 
 // Reads the options and names of `tail`, loads and compiles the source and
-// writes the object file.
-int RunFileMode(std::string_view tail, Platform& platform, ArgumentList& arguments,
+// writes the object file. A `quiet` run asks for no name: a missing one is
+// error 127.
+int RunFileMode(std::string_view tail, bool quiet, Platform& platform, ArgumentList& arguments,
                 ExceptionTable& table, TextStore& store, CompileContext& context,
                 std::string& source_note);
 

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "base/upper_case.h"
+#include "driver/command_hints.h"
+#include "errors/diagnostic.h"
 #include "errors/fatal_error.h"
 #include "output/file_kinds.h"
 
@@ -33,6 +35,12 @@ std::string ObjectWithExtension(std::string name, std::string_view extension,
   return name + std::string(extension);
 }
 
+// Whether arguments 1 and 2 give the names, or a prompt must ask for them.
+bool SourceNameGiven(const ArgumentList& arguments) { return !arguments.argument(1).empty(); }
+bool ObjectNameGiven(const ArgumentList& arguments) {
+  return !arguments.argument(2).empty() && !arguments.IsOption(2);
+}
+
 }  // namespace
 
 FileNames SettleFileNames(const ArgumentList& arguments, std::string_view object_extension,
@@ -40,7 +48,7 @@ FileNames SettleFileNames(const ArgumentList& arguments, std::string_view object
                           TextStore& store) {
   FileNames names{StoredText(store), StoredText(store)};
 
-  if (arguments.argument(1).empty()) {
+  if (!SourceNameGiven(arguments)) {
     std::string answer = console.Ask("Source file [.EXC]: ", store.LongestFittingText());
     if (answer.empty()) {
       RaiseUserError("Source file must be specified.",
@@ -57,7 +65,7 @@ FileNames SettleFileNames(const ArgumentList& arguments, std::string_view object
   names.object.Assign(source.substr(0, BaseNameEnd(source, syntax)) +
                       std::string(object_extension));
 
-  if (arguments.argument(2).empty() || arguments.IsOption(2)) {
+  if (!ObjectNameGiven(arguments)) {
     std::string answer =
         console.Ask("Object file [" + names.object.value() + "]: ", store.LongestFittingText());
     if (!answer.empty()) {
@@ -69,6 +77,37 @@ FileNames SettleFileNames(const ArgumentList& arguments, std::string_view object
         ObjectWithExtension(arguments.argument(2), object_extension, syntax, lookup));
   }
   return names;
+}
+
+void RequireNamesGiven(const ArgumentList& arguments) {
+  if (!SourceNameGiven(arguments)) {
+    RaiseUserError("Source file must be specified.",
+                   "no source file name: --quiet asks for none at a prompt");
+  }
+  if (!ObjectNameGiven(arguments)) {
+    RaiseUserError("Object file must be specified.",
+                   "no object file name (argument 2): --quiet asks for none at a prompt");
+  }
+}
+
+std::string SourceNameOf(const std::string& argument, const PathSyntax& syntax,
+                         NameLookup& lookup) {
+  // A name that ends in a separator names a folder, whatever stands there.
+  if (LastComponentStart(syntax, argument) == argument.size()) return argument;
+  // So does a device or FIFO, which has no extension (/dev/stdin).
+  const std::vector<NameLookup::Match> matches = lookup.Matches(argument);
+  if (!matches.empty() && matches.front().kind != NameLookup::Kind::kFile) return argument;
+  return WithExtension(argument, kSourceExtension, syntax);
+}
+
+void WarnOfCaseAmbiguity(Platform& platform, std::string_view what, const std::string& name,
+                         std::string_view taken) {
+  Console& console = platform.console();
+  const std::string message =
+      CaseAmbiguityMessage(what, name, platform.name_lookup().Matches(name), taken);
+  if (message.empty()) return;
+  console.WriteDiagnostic(
+      DiagnosticLine(kProgramName, Severity::kWarning, message, console.StyleOfDiagnostics()));
 }
 
 }  // namespace syllabra

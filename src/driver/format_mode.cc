@@ -6,9 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/unified_diff.h"
 #include "compiler/rule_syntax_error.h"
+#include "driver/echoed_lines.h"
 #include "driver/exit_status.h"
+#include "driver/file_names.h"
 #include "driver/format_proof.h"
+#include "driver/held_source.h"
 #include "driver/source_rewrite.h"
 #include "errors/diagnostic.h"
 #include "errors/fatal_diagnostic.h"
@@ -18,49 +22,56 @@
 namespace syllabra {
 namespace {
 
-struct Flags {
-  bool check = false;
-  bool diff = false;
-  std::string stdin_name = "<stdin>";
-  std::vector<std::string> files;
-};
-
-// The lines of `text` with their line ends, for the diff.
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
-    lines.push_back(text.substr(0, length));
-    text.remove_prefix(length);
+// How bad a file's outcome is, for the status of a run of several: the
+// program's own fault first, then a file that could not be done, then
+// rules with errors, then a file that would change.
+int Rank(int status) {
+  switch (status) {
+    case kFormatProofFailed:
+      return 4;
+    case kFormatUnreadable:
+      return 3;
+    case kFormatHasErrors:
+      return 2;
+    case kFormatWouldChange:
+      return 1;
+    default:
+      return 0;
   }
-  return lines;
 }
+
+int Worse(int status, int other) { return Rank(other) > Rank(status) ? other : status; }
 
 class Formatter {
  public:
-  Formatter(Platform& platform, const Flags& flags)
+  Formatter(Platform& platform, const ModeFlags& flags)
       : platform_(platform), console_(platform.console()), flags_(flags) {}
 
   int Run() {
     int status = kFormatDone;
-    for (const std::string& name : flags_.files) status = std::max(status, Format(name));
+    for (const FileArgument& file : flags_.files) status = Worse(status, Format(file.name));
     return status;
   }
 
  private:
   int Format(const std::string& name) {
     const bool from_input = name == "-";
-    const std::string shown = from_input ? flags_.stdin_name : name;
+    // The source as it is named in all that is told: as opened.
+    std::string shown = from_input ? flags_.stdin_name : name;
     std::string original;
     std::optional<FileIdentity> identity;
     try {
       if (from_input) {
-        original = ReadWholeInput(console_);
+        original = HoldInput(console_, shown);
       } else {
-        const auto file = platform_.files().OpenForReading(name);
+        // Named as --check and a compile run name it.
+        const std::string source =
+            SourceNameOf(name, platform_.path_syntax(), platform_.name_lookup());
+        WarnOfCaseAmbiguity(platform_, "source file", source, "read");
+        const auto file = platform_.files().OpenForReading(source);
+        shown = file->name().empty() ? source : file->name();
         identity = file->identity();
-        original = ReadWhole(*file);
+        original = HoldSource(*file, shown);
         file->Close();
       }
     } catch (const FatalError& error) {
@@ -86,21 +97,24 @@ class Formatter {
                               console_.StyleOfDiagnostics()));
     }
     const std::string& formatted = outcome.text;
-    const int errors = has_errors ? kFormatWouldChange : kFormatDone;
+    const int errors = has_errors ? kFormatHasErrors : kFormatDone;
     if (flags_.check || flags_.diff) {
       if (formatted == original) return errors;
-      console_.Write(flags_.check ? shown + "\n" : UnifiedDiff(shown, original, formatted));
+      // Names and rules come from files: escaped on a terminal.
+      console_.Write(flags_.check ? console_.Echoed(shown) + "\n"
+                                  : EchoedLines(console_, UnifiedDiff(shown, original, formatted,
+                                                                      flags_.context)));
       console_.Flush();
-      return kFormatWouldChange;
+      return Worse(kFormatWouldChange, errors);
     }
     if (from_input) {
-      console_.Write(formatted);
+      console_.Write(EchoedLines(console_, formatted));
       console_.Flush();
       return errors;
     }
     if (formatted == original) return errors;
     try {
-      RewriteSource(platform_.files(), name, identity, original, formatted);
+      RewriteSource(platform_.files(), shown, identity, original, formatted);
     } catch (const FatalError& error) {
       Diagnose(FatalErrorDiagnostic(error, {}, console_.StyleOfDiagnostics()));
       return kFormatUnreadable;
@@ -112,88 +126,13 @@ class Formatter {
 
   Platform& platform_;
   Console& console_;
-  const Flags& flags_;
+  const ModeFlags& flags_;
 };
-
-// Reads the formatter's flags, then its files; false with a diagnostic for
-// a flag it does not know.
-bool ReadFlags(const std::vector<std::string>& arguments, Flags& flags, Console& console) {
-  bool files_only = false;
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    const std::string& word = arguments[i];
-    if (files_only || word == "-" || !word.starts_with("-")) {
-      flags.files.push_back(word);
-      files_only = files_only || !flags.files.empty();
-    } else if (word == "--") {
-      files_only = true;
-    } else if (word == "--check") {
-      flags.check = true;
-    } else if (word == "--diff") {
-      flags.diff = true;
-    } else if (word == "--stdin-filename" && i + 1 < arguments.size()) {
-      flags.stdin_name = arguments[++i];
-    } else {
-      console.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kError,
-                                             "--format: unknown flag '" + word + "'",
-                                             console.StyleOfDiagnostics()));
-      return false;
-    }
-  }
-  if (flags.files.empty()) {
-    console.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kError,
-                                           "--format: no file to format",
-                                           console.StyleOfDiagnostics()));
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
-int RunFormatMode(Platform& platform) {
-  Flags flags;
-  if (!ReadFlags(platform.Arguments(), flags, platform.console())) return kFormatUnreadable;
+int RunFormatMode(Platform& platform, const ModeFlags& flags) {
   return Formatter(platform, flags).Run();
-}
-
-std::string UnifiedDiff(std::string_view name, std::string_view before, std::string_view after) {
-  if (before == after) return {};
-  const std::vector<std::string_view> a = Lines(before);
-  const std::vector<std::string_view> b = Lines(after);
-  // The longest common subsequence, from the end; one hunk of the whole
-  // file is enough for a source, whose rules keep their lines.
-  // Beyond a few million pairs the old lines simply go and the new come.
-  constexpr std::size_t kMostPairs = std::size_t{1} << 22;
-  const bool compare = a.size() * b.size() <= kMostPairs;
-  std::vector<std::vector<unsigned>> common(compare ? a.size() + 1 : 1,
-                                            std::vector<unsigned>(compare ? b.size() + 1 : 1, 0));
-  for (std::size_t i = compare ? a.size() : 0; i-- > 0;) {
-    for (std::size_t j = b.size(); j-- > 0;) {
-      common[i][j] =
-          a[i] == b[j] ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
-    }
-  }
-  std::string diff = "--- a/" + std::string(name) + "\n+++ b/" + std::string(name) + "\n";
-  diff += "@@ -1," + std::to_string(a.size()) + " +1," + std::to_string(b.size()) + " @@\n";
-  const auto line = [&](char mark, std::string_view text) {
-    diff += mark;
-    diff += text;
-    if (!text.ends_with('\n')) diff += "\n\\ No newline at end of file\n";
-  };
-  std::size_t i = 0;
-  std::size_t j = 0;
-  while (i < a.size() || j < b.size()) {
-    if (compare && i < a.size() && j < b.size() && a[i] == b[j]) {
-      line(' ', a[i++]);
-      ++j;
-    } else if (compare ? i < a.size() && (j == b.size() || common[i + 1][j] >= common[i][j + 1])
-                       : i < a.size()) {
-      line('-', a[i++]);
-    } else {
-      line('+', b[j++]);
-    }
-  }
-  return diff;
 }
 
 }  // namespace syllabra

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/echoed_lines.h"
 #include "driver/exit_status.h"
 #include "driver/rebuild_check.h"
 #include "errors/diagnostic.h"
@@ -50,23 +51,6 @@ std::optional<FileStart> ReadFileStart(Files& files, const std::string& name, Co
   }
 }
 
-// The listing as standard output shows it: on a terminal each line's bytes
-// escaped, as the reports show names and rules, and its line end kept;
-// elsewhere every byte as it is, so that the round trip stays exact.
-std::string EchoedListing(const Console& console, std::string_view text) {
-  std::string shown;
-  shown.reserve(text.size());
-  while (!text.empty()) {
-    const std::size_t end = text.find(kLineEnd);
-    const std::size_t length = end == std::string_view::npos ? text.size() : end;
-    shown += console.Echoed(text.substr(0, length));
-    if (end == std::string_view::npos) break;
-    shown += kLineEnd;
-    text.remove_prefix(end + kLineEnd.size());
-  }
-  return shown;
-}
-
 // Lists one file; gives whether the listing compiles back to its bytes.
 bool ListOneFile(const std::string& name, const FileStart& file, Console& console) {
   ObjectListing listing = ListObjectFile(name, file.bytes, file.end_seen, ListingStyle::kReadable);
@@ -104,7 +88,7 @@ bool ListOneFile(const std::string& name, const FileStart& file, Console& consol
     text += kLineEnd;
   }
   text += listing.body;
-  console.Write(EchoedListing(console, text));
+  console.Write(EchoedLines(console, text));
   if (!problems.empty()) {
     console.Flush();
     for (const std::string& problem : problems) {
@@ -117,19 +101,12 @@ bool ListOneFile(const std::string& name, const FileStart& file, Console& consol
 
 }  // namespace
 
-int RunListMode(Platform& platform) {
-  const std::vector<std::string> arguments = platform.Arguments();
+int RunListMode(Platform& platform, const ModeFlags& flags) {
   Console& console = platform.console();
-  if (arguments.size() < 2) {
-    console.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kError,
-                                           "--list needs object file names: compile --list FILE...",
-                                           console.StyleOfDiagnostics()));
-    return kListUnreadable;
-  }
   int status = kListExact;
   bool listed_one = false;
-  for (std::size_t k = 1; k < arguments.size(); ++k) {
-    const std::string& name = arguments[k];
+  for (const FileArgument& argument : flags.files) {
+    const std::string& name = argument.name;
     const std::optional<FileStart> file = ReadFileStart(platform.files(), name, console);
     if (!file) {
       status = kListUnreadable;

@@ -5,21 +5,32 @@
 #include <string>
 #include <string_view>
 
+#include "driver/mode_flags.h"
 #include "platform/platform.h"
 
 namespace syllabra {
 
 // A mode of its own, beside the file and immediate modes: chosen by its
-// first argument exactly, run before any banner, its flags after the mode
-// and before its files. Adding a mode is adding a row.
+// first argument exactly, run before any banner, its flags and files read
+// after it as GNU tools read theirs. Adding a mode is adding a row.
 struct ModeRow {
-  std::string_view name;   // the first argument that chooses it: "--check"
-  int (*run)(Platform&);   // returns the run's exit status
-  std::string_view usage;  // its line of the help text: "COMPILE --check FILE..."
+  std::string_view name;  // the first argument that chooses it: "--check"
+  // Runs the mode with its flags read; returns the run's exit status.
+  int (*run)(Platform&, const ModeFlags&);
+  // The flags it takes besides --help, by name, in the order of its help.
+  std::span<const std::string_view> flags;
+  // What follows the flags in its usage line: "FILE... | -"; empty for a
+  // mode that takes no file.
+  std::string_view files;
+  // What is said when no file is named; empty for a mode that needs none.
+  std::string_view no_files;
   // What it does, in the help text's indented lines.
   std::string_view description;
-  // Its exit statuses, for the README and the manual to agree with.
+  // Its exit statuses, for its help, the README and the manual to agree
+  // with.
   std::string_view statuses;
+  // The status of a wrong flag, or of no file where it needs one.
+  int wrong_usage;
 };
 
 // Every mode of its own, in the order of the help text.
@@ -29,8 +40,17 @@ std::span<const ModeRow> ModeTable();
 // and immediate modes.
 const ModeRow* ModeOf(Platform& platform);
 
-// The help text's lines after the usage text: one entry a mode.
+// Reads the mode's flags and runs it: its help, or the diagnostic of a
+// wrong flag, instead where they are asked for. Returns the exit status.
+int RunMode(const ModeRow& mode, Platform& platform);
+
+// The help text's lines after the usage text: an entry a mode, with a line
+// that names its flags.
 std::string MoreModesText();
+
+// What "compile MODE --help" shows: the usage line, what the mode does,
+// each flag with what it does, and the exit statuses.
+std::string ModeHelpText(const ModeRow& mode);
 
 }  // namespace syllabra
 

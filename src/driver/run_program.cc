@@ -1,7 +1,10 @@
 #include "driver/run_program.h"
 
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "base/text_store.h"
 #include "compiler/compile_exception.h"
@@ -11,6 +14,7 @@
 #include "driver/exit_status.h"
 #include "driver/file_mode.h"
 #include "driver/mode_table.h"
+#include "driver/quiet_platform.h"
 #include "errors/diagnostic.h"
 #include "errors/error_numbers.h"
 #include "errors/fatal_diagnostic.h"
@@ -21,18 +25,37 @@
 namespace syllabra {
 namespace {
 
-int Run(Platform& platform, TextStore& store, CompileContext& context, std::string& source_note) {
+// The command tail of a run in file or immediate mode: trimmed, and
+// without the flag --quiet that begins a file-mode tail. A tail holding a
+// "(" is one rule, whatever it begins with.
+struct Tail {
+  std::string text;
+  bool quiet = false;
+};
+
+Tail TailOf(Platform& platform) {
+  std::string tail = TrimCommandTail(platform.CommandTail());
+  if (tail.find('(') == std::string::npos) {
+    if (const std::optional<std::string_view> rest = TailAfterQuietFlag(tail)) {
+      return {std::string(*rest), true};
+    }
+  }
+  return {std::move(tail), false};
+}
+
+int Run(Platform& platform, Tail tail, TextStore& store, CompileContext& context,
+        std::string& source_note) {
   // The modes of their own come before the banner; what they raise is
   // reported below, as for the file and immediate modes.
-  if (const ModeRow* mode = ModeOf(platform)) return mode->run(platform);
+  if (const ModeRow* mode = ModeOf(platform)) return RunMode(*mode, platform);
   ArgumentList arguments(store);
   ExceptionTable table(store);
   platform.console().Write(kBanner);
-  std::string tail = TrimCommandTail(platform.CommandTail());
-  if (tail.find('(') != std::string::npos) {
-    return RunImmediateMode(std::move(tail), store, platform.console(), context);
+  if (tail.text.find('(') != std::string::npos) {
+    return RunImmediateMode(std::move(tail.text), store, platform.console(), context);
   }
-  return RunFileMode(tail, platform, arguments, table, store, context, source_note);
+  return RunFileMode(tail.text, tail.quiet, platform, arguments, table, store, context,
+                     source_note);
 }
 
 // The report of a run's end as each stream shows it: names and rules in it
@@ -73,13 +96,17 @@ std::string SyntaxErrorReportShown(const RuleSyntaxError& error, std::string_vie
                                            error.place(), error.column(), error.reason()));
 }
 
-int RunAndReport(Platform& platform, TextStore& store) {
+int RunAndReport(Platform& host, TextStore& store) {
+  Tail tail = TailOf(host);
+  // A quiet run's reports, like all its output, stay off standard output.
+  QuietPlatform quiet_host(host);
+  Platform& platform = tail.quiet ? quiet_host : host;
   Console& console = platform.console();
   // Where in a source the run stands, for the place of a limit that bites.
   CompileContext context;
   std::string source_note;
   try {
-    const int status = Run(platform, store, context, source_note);
+    const int status = Run(platform, std::move(tail), store, context, source_note);
     console.Flush();
     return status;
   } catch (const RuleSyntaxError& error) {

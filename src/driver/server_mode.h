@@ -1,6 +1,7 @@
 #ifndef COMPILE_DRIVER_SERVER_MODE_H_
 #define COMPILE_DRIVER_SERVER_MODE_H_
 
+#include "driver/mode_flags.h"
 #include "platform/platform.h"
 
 namespace syllabra {
@@ -9,7 +10,7 @@ namespace syllabra {
 // the client ends it. Returns 0 after a shutdown, 1 without one or when
 // standard input or output failed, which only standard error is told: the
 // protocol's stream takes no report.
-int RunServerMode(Platform& platform);
+int RunServerMode(Platform& platform, const ModeFlags& flags);
 
 }  // namespace syllabra
 

@@ -13,13 +13,6 @@ std::string ReadWhole(InputFile& file) {
   return bytes;
 }
 
-std::string ReadWholeInput(Console& console) {
-  std::string bytes;
-  char buffer[1 << 14];
-  for (std::size_t got = 0; (got = console.ReadInput(buffer)) != 0;) bytes.append(buffer, got);
-  return bytes;
-}
-
 void RewriteSource(Files& files, const std::string& name,
                    const std::optional<FileIdentity>& identity, std::string_view original,
                    std::string_view replacement) {

@@ -5,16 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
 #include "platform/files.h"
 
 namespace syllabra {
 
 // All that `file` holds from where it stands. Raises the error of a failure.
 std::string ReadWhole(InputFile& file);
-
-// All of standard input. Raises the error of a failure.
-std::string ReadWholeInput(Console& console);
 
 // Puts `replacement` in place of the source `name`, which held `original`
 // when it was read as the file `identity`, through the replacement policy.

@@ -19,56 +19,6 @@
 namespace syllabra {
 namespace {
 
-struct TestFlags {
-  DiagnosticsFormat format = DiagnosticsFormat::kText;
-  TestWarnings warnings;
-  std::string stdin_name = "<stdin>";
-};
-
-// Reads the flags between "--test" and the expectation file: "-w",
-// "-Wno-KIND", "-WKIND", the format and the name of standard input; "--"
-// ends them. Gives the index of the expectation file, or nothing after
-// reporting a flag it does not know.
-std::optional<std::size_t> ReadFlags(const std::vector<std::string>& arguments, TestFlags& flags,
-                                     Console& console) {
-  std::size_t k = 1;
-  for (; k < arguments.size(); ++k) {
-    const std::string& flag = arguments[k];
-    if (flag == "--") return k + 1;
-    if (const auto format = DiagnosticsFormatFlag(flag)) {
-      flags.format = *format;
-      continue;
-    }
-    if (flag == "--stdin-filename" && k + 1 < arguments.size()) {
-      flags.stdin_name = arguments[++k];
-      continue;
-    }
-    if (flag.size() < 2 || flag[0] != '-') break;
-    if (flag == "-w") {
-      flags.warnings.on.fill(false);
-      continue;
-    }
-    const bool off = flag.starts_with("-Wno-");
-    const std::string_view name = std::string_view(flag).substr(off ? 5 : 2);
-    const auto* known = std::find(kTestWarningNames.begin(), kTestWarningNames.end(), name);
-    if (flag.starts_with("-W") && known != kTestWarningNames.end()) {
-      flags.warnings.on.at(static_cast<std::size_t>(known - kTestWarningNames.begin())) = !off;
-      continue;
-    }
-    std::string message = "unknown flag '" + flag + "' for --test; the flags are -w, ";
-    for (const std::string_view kind : kTestWarningNames) {
-      message += "-Wno-" + std::string(kind) + ", ";
-    }
-    message += std::string(kDiagnosticsFormatFlags) +
-               ", --stdin-filename NAME for \"-\", and -- before a file whose name begins with "
-               "\"-\"";
-    console.WriteDiagnostic(
-        DiagnosticLine(kProgramName, Severity::kError, message, console.StyleOfDiagnostics()));
-    return std::nullopt;
-  }
-  return k;
-}
-
 // `name`, a source named in the expectation file `file`, as a path: a
 // relative name stands in the file's folder.
 std::string BesideFile(const std::string& file, const std::string& name, const PathSyntax& syntax) {
@@ -129,46 +79,34 @@ std::vector<VersionArgument> SourcesOf(std::span<const std::string> named,
 
 }  // namespace
 
-int RunTestMode(Platform& platform) {
+int RunTestMode(Platform& platform, const ModeFlags& flags) {
   Console& console = platform.console();
   const DiagnosticStyle style = console.StyleOfDiagnostics();
-  const std::vector<std::string> arguments = platform.Arguments();
-  TestFlags flags;
-  const std::optional<std::size_t> first = ReadFlags(arguments, flags, console);
-  if (!first) return kTestTrouble;
   const auto fail = [&](const std::string& message) {
     console.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kError, message, style));
     return kTestTrouble;
   };
-  if (*first >= arguments.size()) {
-    return fail("--test needs a file of expectations: compile --test EXPECTATIONS [SOURCE...]");
-  }
-  const std::string& argument = arguments[*first];
+  const std::string& argument = flags.files.front().name;
   const std::string name = argument == "-" ? flags.stdin_name : argument;
   std::string bytes;
-  bool end_seen = true;
   try {
-    bytes = ReadVersionBytes(platform, argument, end_seen);
+    bytes = ReadVersionBytes(platform, {argument, name});
   } catch (const FatalError& error) {
     console.WriteDiagnostic(FatalErrorDiagnostic(error, {}, style, InputFileKind::kExpectations));
     return kTestTrouble;
   }
-  if (!end_seen) {
-    return fail(name + ": the file goes on past " + std::to_string(bytes.size()) +
-                " bytes, more than any file of expectations needs");
-  }
   const ExpectationFile file = ReadExpectations(name, bytes);
-  const std::span<const std::string> named(
-      arguments.begin() + static_cast<std::ptrdiff_t>(*first) + 1, arguments.end());
+  std::vector<std::string> named;
+  for (std::size_t k = 1; k < flags.files.size(); ++k) named.push_back(flags.files[k].name);
   const std::vector<VersionArgument> sources = SourcesOf(named, file, name, platform.path_syntax());
   if (sources.empty()) {
     return fail(name +
                 " names no sources: name them after it, or in a comment \"; sources: NAME...\" "
                 "before its first expectation");
   }
-  const TestRun run = RunTest(platform, file, sources, flags.warnings);
-  if (flags.format != DiagnosticsFormat::kText) {
-    console.Write(FindingsDocument(flags.format, run.findings, platform.path_syntax()));
+  const TestRun run = RunTest(platform, file, sources, flags.test_warnings);
+  if (flags.diagnostics_format != DiagnosticsFormat::kText) {
+    console.Write(FindingsDocument(flags.diagnostics_format, run.findings, platform.path_syntax()));
     console.Flush();
   } else if (!run.findings.empty()) {
     std::string text;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/mode_flags.h"
 #include "output/check_source.h"
 #include "platform/platform.h"
 
@@ -17,7 +18,7 @@ namespace syllabra {
 // diagnostic; or the findings as one JSON or SARIF document on standard
 // output. Prints no banner, asks nothing, writes no file. Returns the exit
 // status.
-int RunTestMode(Platform& platform);
+int RunTestMode(Platform& platform, const ModeFlags& flags);
 
 // What an editor shows of the expectation file `name` holding `text`: its
 // own findings and, when it names its sources, the test's against them,

@@ -16,14 +16,13 @@ struct VersionArgument {
   std::string shown;
 };
 
-// Reads and takes apart the version that `argument` names: at most
-// kLargestVersion bytes of it, a file cut there being a problem of the
-// version. Raises the error of a failure to open, read or close it.
-Version ReadVersionArgument(Platform& platform, const VersionArgument& argument);
+// The bytes of the file that `argument` names, held whole as a source is.
+// Raises the error of a failure to open, read or close it, and that of a
+// file larger than any source in use.
+std::string ReadVersionBytes(Platform& platform, const VersionArgument& argument);
 
-// The bytes of the file, or of standard input for "-": at most
-// kLargestVersion of them, and whether they were all. Raises as above.
-std::string ReadVersionBytes(Platform& platform, const std::string& name, bool& end_seen);
+// The version those bytes are.
+Version ReadVersionArgument(Platform& platform, const VersionArgument& argument);
 
 // How a failure to read `name` is worded: as an object file's where the
 // name ends in an object file's extension, else as a source's.

@@ -121,4 +121,21 @@ std::string ShownOnTerminal(std::string_view text, TerminalCharacters characters
   return shown;
 }
 
+std::string Utf8WithHexEscapes(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::uint32_t code_point = 0;
+    const std::size_t length = Utf8SequenceAt(bytes, at, code_point);
+    if (length == 0) {
+      AppendHex(text, bytes.substr(at, 1));
+      ++at;
+    } else {
+      text += bytes.substr(at, length);
+      at += length;
+    }
+  }
+  return text;
+}
+
 }  // namespace syllabra

@@ -31,6 +31,12 @@ std::string ShownOnTerminal(std::string_view text, TerminalCharacters characters
 // whole of a valid UTF-8 sequence with kUtf8, else 1.
 std::size_t CharacterLength(std::string_view text, std::size_t at, TerminalCharacters characters);
 
+// `bytes`, a file name, as text for a document that takes only UTF-8:
+// every valid UTF-8 character as it is, and each byte that is no part of
+// one in the \x notation that a terminal shows it in ("\xff"), so that a
+// name in UTF-8 reads as itself and any other keeps its bytes.
+std::string Utf8WithHexEscapes(std::string_view bytes);
+
 }  // namespace syllabra
 
 #endif  // COMPILE_ERRORS_TERMINAL_TEXT_H_

@@ -116,13 +116,15 @@ std::vector<Completion> CompletionsAt(std::string_view line, std::size_t column)
     const std::string name(kPhonemeTable.substr(entry, 2));
     if (name == "  " || !name.starts_with(typed)) continue;
     const char code = kPhonemeTable[entry + 2];
-    items.push_back({name, "code " + Shown(std::string(1, code)) + " (" +
-                               std::to_string(static_cast<unsigned char>(code)) + ")"});
+    items.push_back({name,
+                     "code " + Shown(std::string(1, code)) + " (" +
+                         std::to_string(static_cast<unsigned char>(code)) + ")",
+                     Completion::Kind::kPhonemeName});
   }
   if (typed.empty()) {
     for (char c = 'A'; c <= 'Z'; ++c) {
       if (!MayStandAlone(c)) continue;  // only in a pair
-      items.push_back({std::string(1, c), "passes through"});
+      items.push_back({std::string(1, c), "passes through", Completion::Kind::kLetter});
     }
   }
   return items;

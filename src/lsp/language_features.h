@@ -21,8 +21,10 @@ std::optional<std::string> HoverText(const std::vector<std::string>& lines, std:
                                      std::size_t column);
 
 struct Completion {
+  enum class Kind { kPhonemeName, kLetter };
   std::string label;
   std::string detail;
+  Kind kind;
 };
 
 // What may be typed at byte `column` of `line`: in the pronunciation only,

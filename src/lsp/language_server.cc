@@ -1,6 +1,7 @@
 #include "lsp/language_server.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 #include "base/latin1.h"
 #include "compiler/rule_grammar.h"
 #include "errors/diagnostic.h"
+#include "lsp/file_uri.h"
 #include "lsp/language_features.h"
 #include "lsp/message_reader.h"
 #include "lsp/rule_tokens.h"
@@ -23,9 +25,9 @@ namespace {
 
 using Json = nlohmann::json;
 
-// A message body larger than this is read past: a source of the whole text
-// store is 32 KiB, so no real document comes near it.
-constexpr std::size_t kMostBodyBytes = std::size_t{8} << 20;
+// A message body larger than this is refused unread: a source of the
+// whole text store is 32 KiB, so no real document comes near it.
+constexpr std::size_t kMostBodyBytes = std::size_t{64} << 20;
 // Open documents held at once, and the most characters of one: a source
 // of the whole text store is 32,768 bytes, so no real one comes near. A
 // document opened beyond the first, or grown past the second, is let go
@@ -112,12 +114,30 @@ struct OpenDocument {
 // The compile command's name, and its layouts by name.
 constexpr std::string_view kCompileCommand = "compile.compile";
 
-std::optional<Layout> LayoutNamed(std::string_view name) {
-  if (name == "plain") return Layout::kPlain;
-  if (name == "chained") return Layout::kChained;
-  if (name == "autoload") return Layout::kAutoload;
-  return std::nullopt;
+// A layout the compile command offers: its name, and the object's layout
+// and extension, as the options /C and /A give them.
+struct LayoutChoice {
+  std::string_view name;
+  ObjectLayout layout;
+  std::string_view extension;
+};
+constexpr std::array<LayoutChoice, 3> kLayoutChoices = {{
+    {"plain", {}, kPlainExtension},
+    {"chained", {.chain_mode = true}, kChainedExtension},
+    {"autoload", {.autoload_mode = true}, kAutoloadExtension},
+}};
+
+const LayoutChoice* LayoutNamed(std::string_view name) {
+  for (const LayoutChoice& choice : kLayoutChoices) {
+    if (choice.name == name) return &choice;
+  }
+  return nullptr;
 }
+
+// The kinds of message of window/showMessage.
+constexpr int kErrorMessage = 1;
+constexpr int kWarningMessage = 2;
+constexpr int kInfoMessage = 3;
 
 class Server {
  public:
@@ -127,32 +147,32 @@ class Server {
   int Run() {
     MessageReader reader([this](std::span<char> buffer) { return console_.ReadInput(buffer); },
                          kMostBodyBytes);
-    std::string body;
+    Json message;
     for (;;) {
-      switch (reader.Next(body)) {
+      switch (reader.Next(message)) {
         case MessageReader::Status::kEnd:
           return Ended();
         case MessageReader::Status::kMalformed:
           SendError(nullptr, kParseError, "malformed message header");
           continue;
+        case MessageReader::Status::kNotJson:
+          SendError(nullptr, kParseError, "the message is not one JSON value");
+          continue;
         case MessageReader::Status::kTooLarge:
-          SendError(nullptr, kInvalidRequest, "message too large");
+          SendError(nullptr, kInvalidRequest,
+                    "message too large: the most a message holds is " +
+                        std::to_string(kMostBodyBytes >> 20) + " MiB");
           continue;
         case MessageReader::Status::kMessage:
           break;
       }
-      if (const auto status = Handle(body)) return *status;
+      if (const auto status = Handle(message)) return *status;
     }
   }
 
  private:
   // Handles one message; gives the exit status once the client said exit.
-  std::optional<int> Handle(const std::string& body) {
-    const Json message = Json::parse(body, nullptr, false);
-    if (message.is_discarded()) {
-      SendError(nullptr, kParseError, "the message is not JSON");
-      return std::nullopt;
-    }
+  std::optional<int> Handle(const Json& message) {
     const auto method = StringField(message, "method");
     const Json* id = Field(message, "id");
     if (!method) {
@@ -312,21 +332,24 @@ class Server {
     return version != nullptr && version->is_number_integer() ? version->get<long long>() : 0;
   }
 
+  // A change that cannot be applied as the editor applied it lets the
+  // document go: its text would drift from the editor's without a word.
   void ChangeDocument(const Json& params) {
     OpenDocument* document = DocumentOf(params);
+    if (document == nullptr) return;
     const Json* changes = Field(params, "contentChanges");
-    if (document == nullptr || changes == nullptr || !changes->is_array()) return;
+    if (changes == nullptr || !changes->is_array()) return LetGo(*UriOf(params), kOutOfStep);
     for (const Json& change : *changes) {
       const auto text = StringField(change, "text");
-      if (!text) continue;
       const Json* range = Field(change, "range");
-      if (range == nullptr) {
+      if (text && range == nullptr) {
         document->text.Replace(DecodeUtf8(*text));
         continue;
       }
-      const auto start = PositionField(*range, "start");
-      const auto end = PositionField(*range, "end");
-      if (start && end) document->text.Change(*start, *end, DecodeUtf8(*text), encoding_);
+      const auto start = range != nullptr ? PositionField(*range, "start") : std::nullopt;
+      const auto end = range != nullptr ? PositionField(*range, "end") : std::nullopt;
+      if (!text || !start || !end) return LetGo(*UriOf(params), kOutOfStep);
+      document->text.Change(*start, *end, DecodeUtf8(*text), encoding_);
     }
     if (const Json* versioned = Field(params, "textDocument")) {
       document->version = VersionOf(*versioned);
@@ -334,11 +357,19 @@ class Server {
     Publish(*UriOf(params));
   }
 
-  // Holds nothing of the document `uri` and tells the user why.
+  static constexpr std::string_view kOutOfStep =
+      "a change to it names no text or no valid range, so the server's copy would be out of "
+      "step with the editor's; close and open it again";
+
+  // Holds nothing of the document `uri`, takes back its diagnostics, which
+  // no longer stand for it, and tells the user why.
   void LetGo(const std::string& uri, std::string_view why) {
     documents_.erase(uri);
-    SendNotification("window/showMessage",
-                     {{"type", 2}, {"message", uri + ": not checked: " + std::string(why)}});
+    SendNotification("textDocument/publishDiagnostics",
+                     {{"uri", uri}, {"diagnostics", Json::array()}});
+    SendNotification(
+        "window/showMessage",
+        {{"type", kWarningMessage}, {"message", uri + ": not checked: " + std::string(why)}});
   }
 
   void Close(const Json& params) {
@@ -442,14 +473,21 @@ class Server {
   }
 
   // The file's use of the synthesizer's limits, as a lens on its first
-  // line that compiles it when chosen.
+  // line that compiles it when chosen: its rules, the text store, which
+  // also holds the run's slot lists and names, and, where the run would
+  // get that far, its own figure of the memory the rules take.
   void Status(const Json& id, const std::string& uri, const OpenDocument* document) {
     if (document == nullptr || document->lines.empty() || !document->checked.is_source) {
       return SendResult(id, Json::array());
     }
-    const std::string title = Grouped(document->checked.rules) + " of 2,001 rules, " +
-                              Grouped(document->checked.store_used) +
-                              " of 32,768 bytes of the text store";
+    const CheckedSource& checked = document->checked;
+    std::string title = Grouped(checked.rules) + " of 2,001 rules, " + Grouped(checked.store_used) +
+                        " of 32,768 bytes of the text store with its slot lists and names";
+    const bool compiles =
+        AllBytes(document->text.text()) &&
+        std::none_of(checked.findings.begin(), checked.findings.end(),
+                     [](const Finding& finding) { return finding.severity == Severity::kError; });
+    if (compiles) title += "; Total RAM used: " + std::to_string(checked.ram_used) + " bytes";
     SendResult(
         id,
         Json::array({{{"range", LineRange(*document, 0, 0, 0)},
@@ -481,18 +519,27 @@ class Server {
     const std::size_t first = start ? start->line : 0;
     const std::size_t last = end ? end->line : document->lines.size();
     Json all_fixes = Json::array();
-    for (const Finding& finding : document->checked.findings) {
+    // A fix writes more; one that would push the rules past the text store
+    // is not offered. Where all of them fit together, each fits alone.
+    const std::vector<Finding>& findings = document->checked.findings;
+    const bool all_fit = services_.fix_fits(document->bytes, WithFixes(document->bytes, findings));
+    const auto fits = [&](const Finding& finding) {
+      return all_fit || services_.fix_fits(document->bytes, WithFixes(document->bytes, {finding}));
+    };
+    for (const Finding& finding : findings) {
       if (finding.line == 0 || finding.line - 1 >= document->lines.size()) continue;
       const std::size_t line = finding.line - 1;
       const bool asked = line >= first && line <= last;
       Json diagnostics = Json::array({DiagnosticJson(uri, *document, finding)});
-      if (finding.fix) {
+      if (finding.fix && (asked ? fits(finding) : all_fit)) {
         const Json edit = {
             {"range", LineRange(*document, line, finding.fix->range.start, finding.fix->range.end)},
             {"newText", Latin1AsUtf8(finding.fix->text)}};
         all_fixes.push_back(edit);
         if (asked) {
-          actions.push_back({{"title", Latin1AsUtf8("Write \"" + finding.fix->text + "\"")},
+          const std::string title =
+              finding.fix_title.empty() ? "Write \"" + finding.fix->text + "\"" : finding.fix_title;
+          actions.push_back({{"title", Latin1AsUtf8(title)},
                              {"kind", "quickfix"},
                              {"isPreferred", true},
                              {"diagnostics", diagnostics},
@@ -511,7 +558,7 @@ class Server {
                            {"edit", {{"changes", {{uri, Json::array({edit})}}}}}});
       }
     }
-    if (!all_fixes.empty()) {
+    if (!all_fixes.empty() && all_fit) {
       actions.push_back({{"title", "Fix every rule where the fix is certain"},
                          {"kind", "source.fixAll"},
                          {"edit", {{"changes", {{uri, all_fixes}}}}}});
@@ -561,7 +608,11 @@ class Server {
       const std::string& line = document->lines[place->first];
       const std::size_t start = CompletionStart(line, place->second);
       for (const Completion& item : CompletionsAt(line, place->second)) {
+        // The protocol's CompletionItemKind: Constant for a name that
+        // stands for its code, Text for a letter that stands for itself.
+        const int kind = item.kind == Completion::Kind::kPhonemeName ? 21 : 1;
         items.push_back({{"label", item.label},
+                         {"kind", kind},
                          {"detail", Latin1AsUtf8(item.detail)},
                          {"textEdit",
                           {{"range", LineRange(*document, place->first, start, place->second)},
@@ -667,7 +718,9 @@ class Server {
   static const std::string& DocumentBytes(const OpenDocument& document) { return document.bytes; }
 
   // The compile command: arguments [uri] or [uri, "plain" | "chained" |
-  // "autoload"]; the document's text as it stands in the editor is compiled.
+  // "autoload"]. The document's text as it stands in the editor is
+  // compiled, and its object written beside it under the name settled
+  // here; the user is told what was written, or why nothing was.
   void ExecuteCommand(const Json& id, const Json& params) {
     const auto command = StringField(params, "command");
     if (!command || *command != kCompileCommand) {
@@ -675,38 +728,62 @@ class Server {
     }
     const Json* arguments = Field(params, "arguments");
     if (arguments == nullptr || !arguments->is_array() || arguments->empty() ||
-        !(*arguments)[0].is_string()) {
-      return SendError(id, kInvalidParams, "the command takes a document's URI");
+        !(*arguments)[0].is_string() || arguments->size() > 2) {
+      return Refuse(id, kInvalidParams,
+                    "compile.compile takes a document's URI, then plain, chained or autoload");
     }
     const std::string uri = (*arguments)[0].get<std::string>();
-    Layout layout = Layout::kPlain;
+    const LayoutChoice* layout = kLayoutChoices.data();  // plain, the first
     if (arguments->size() > 1) {
-      const auto named = (*arguments)[1].is_string()
-                             ? LayoutNamed((*arguments)[1].get<std::string>())
-                             : std::nullopt;
-      if (!named) return SendError(id, kInvalidParams, "the layout is plain, chained or autoload");
-      layout = *named;
+      layout =
+          (*arguments)[1].is_string() ? LayoutNamed((*arguments)[1].get<std::string>()) : nullptr;
+      if (layout == nullptr) {
+        return Refuse(id, kInvalidParams,
+                      uri + ": not compiled: the layout is plain, chained or autoload");
+      }
     }
     const auto found = documents_.find(uri);
-    const auto path = PathOfFileUri(uri, windows_paths_);
-    if (found == documents_.end() || !path) {
-      return SendError(id, kInvalidParams, "no open document of a local file has that URI");
+    if (found == documents_.end()) {
+      return Refuse(id, kInvalidParams,
+                    uri + ": not compiled: the server holds no open document of that URI");
     }
     if (!found->second.checked.is_source) {
-      return SendError(id, kInvalidParams, "the document is no source: nothing compiles it");
+      return Refuse(id, kInvalidParams,
+                    uri + ": not compiled: it is a file of expectations, which nothing compiles");
+    }
+    const auto path = PathOfFileUri(uri, windows_paths_);
+    const auto object = path ? ObjectPathOf(*path, layout->extension, path_syntax()) : std::nullopt;
+    if (!object) {
+      return Refuse(id, kInvalidParams,
+                    uri +
+                        ": not compiled: the document is no file of this machine, so its object "
+                        "has no place beside it; save it as a file first");
     }
     // Compiled, such a character would be the "?" it stands as.
     if (!AllBytes(found->second.text.text())) {
-      return SendError(id, kRequestFailed,
-                       "the document holds characters that are no bytes of the synthesizer's");
+      return Refuse(id, kRequestFailed,
+                    uri +
+                        ": not compiled: it holds characters that are no bytes of the "
+                        "synthesizer's, marked as errors");
     }
-    // A run takes its file names from a command tail, where blanks, tabs
-    // and commas separate arguments.
-    if (path->find_first_of(" \t,") != std::string::npos) {
-      return SendError(id, kInvalidParams,
-                       "a path with blanks, tabs or commas cannot be named to a compile run");
-    }
-    SendResult(id, Latin1AsUtf8(services_.compile(*path, DocumentBytes(found->second), layout)));
+    const CompileOutcome outcome =
+        services_.compile({*path, *object, layout->layout, DocumentBytes(found->second)});
+    SendNotification(
+        "window/showMessage",
+        {{"type", outcome.written ? kInfoMessage : kErrorMessage}, {"message", outcome.message}});
+    if (!outcome.written) return SendError(id, kRequestFailed, outcome.message);
+    SendResult(id, outcome.message);
+  }
+
+  // Answers the compile command with why it did nothing, and shows the
+  // user the same, as a client may show neither an answer nor an error.
+  void Refuse(const Json& id, int code, const std::string& reason) {
+    SendNotification("window/showMessage", {{"type", kErrorMessage}, {"message", reason}});
+    SendError(id, code, reason);
+  }
+
+  const PathSyntax& path_syntax() const {
+    return windows_paths_ ? kWindowsPathSyntax : kPosixPathSyntax;
   }
 
   // --- Sending.
@@ -723,10 +800,9 @@ class Server {
     Send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
   }
 
+  // `message` is UTF-8, as every message of the server's is.
   void SendError(const Json& id, int code, const std::string& message) {
-    Send({{"jsonrpc", "2.0"},
-          {"id", id},
-          {"error", {{"code", code}, {"message", Latin1AsUtf8(message)}}}});
+    Send({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
   }
 
   void SendNotification(const std::string& method, Json params) {
@@ -750,45 +826,6 @@ class Server {
 
 int RunLanguageServer(Console& console, const ServerServices& services) {
   return Server(console, services).Run();
-}
-
-std::optional<std::string> PathOfFileUri(std::string_view uri, bool windows) {
-  constexpr std::string_view kScheme = "file://";
-  if (uri.size() < kScheme.size()) return std::nullopt;
-  for (std::size_t i = 0; i < kScheme.size(); ++i) {
-    char c = uri[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kScheme[i]) return std::nullopt;
-  }
-  uri.remove_prefix(kScheme.size());
-  // Only a file of this machine: no host, or "localhost".
-  if (uri.starts_with("localhost/")) uri.remove_prefix(9);
-  if (!uri.starts_with('/')) return std::nullopt;
-  std::string path;
-  for (std::size_t i = 0; i < uri.size(); ++i) {
-    const auto hex = [](char c) -> int {
-      if (c >= '0' && c <= '9') return c - '0';
-      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-      return -1;
-    };
-    if (uri[i] == '%' && i + 2 < uri.size() && hex(uri[i + 1]) >= 0 && hex(uri[i + 2]) >= 0) {
-      path += static_cast<char>(hex(uri[i + 1]) * 16 + hex(uri[i + 2]));
-      i += 2;
-    } else {
-      path += uri[i];
-    }
-  }
-  // A NUL in a name would cut it short on the host.
-  if (path.find('\0') != std::string::npos) return std::nullopt;
-  if (windows) {
-    // "/C:/dir/x.exc" is "C:\dir\x.exc".
-    if (path.size() >= 3 && path[0] == '/' && path[2] == ':') path.erase(0, 1);
-    for (char& c : path) {
-      if (c == '/') c = '\\';
-    }
-  }
-  return path;
 }
 
 }  // namespace syllabra::lsp

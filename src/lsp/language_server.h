@@ -8,18 +8,30 @@
 #include <vector>
 
 #include "output/check_source.h"
+#include "output/file_kinds.h"
 #include "platform/console.h"
 
 namespace syllabra::lsp {
 
-// An object layout a client may ask the compile command for.
-enum class Layout { kPlain, kChained, kAutoload };
+// What the compile command asks for: the editor's text of the document at
+// `source_name`, as the synthesizer's bytes, loaded, compiled in `layout`
+// and written as the object `object_name`, a name the server settled.
+struct CompileRequest {
+  std::string source_name;
+  std::string object_name;
+  ObjectLayout layout;
+  std::string_view text;
+};
 
-// Compiles `text`, the synthesizer's bytes of the source at `path`, as
-// "compile PATH" with the option of `layout` and Enter at the object
-// prompt would, writing the object beside it; gives the run's report.
-using CompileRunner =
-    std::function<std::string(const std::string& path, std::string_view text, Layout layout)>;
+// What the compile gave: whether the object was written, and, in UTF-8,
+// the message that says so, with its size, or why not, with the run's own
+// report of its error.
+struct CompileOutcome {
+  bool written = false;
+  std::string message;
+};
+
+using CompileRunner = std::function<CompileOutcome(const CompileRequest& request)>;
 
 // The canonical form of `text`, proved to compile to the same bytes;
 // nothing when the proof fails.
@@ -29,11 +41,17 @@ using FormatRunner = std::function<std::optional<std::string>(std::string_view t
 // named `name`.
 using CheckRunner = std::function<CheckedSource(const std::string& name, std::string_view text)>;
 
+// Whether `fixed`, the synthesizer's bytes `original` with fixes made, may
+// take its place: its rules still fit the text store as the check of
+// --fix judges it.
+using FixJudge = std::function<bool(std::string_view original, std::string_view fixed)>;
+
 // What the server asks of the rest of the program.
 struct ServerServices {
   CheckRunner check;
   CompileRunner compile;
   FormatRunner format;
+  FixJudge fix_fits;
 };
 
 // Speaks the Language Server Protocol on standard input and output until
@@ -41,10 +59,6 @@ struct ServerServices {
 // "shutdown" request, 1 without one. Raises the error of a failed write to
 // standard output (a client that went away).
 int RunLanguageServer(Console& console, const ServerServices& services);
-
-// The local path that a "file:" URI names, spelled for Windows when
-// `windows`; nothing for any other URI.
-std::optional<std::string> PathOfFileUri(std::string_view uri, bool windows);
 
 }  // namespace syllabra::lsp
 

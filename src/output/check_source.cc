@@ -28,6 +28,7 @@ void SourceChecker::Check(InputFile& input) {
   input.Close();
   CompileRules(table);
   store_used_ = store_.used();
+  FixByteOrderMark();
 }
 
 void SourceChecker::Warn(WarningKind kind, std::string message) {
@@ -69,7 +70,12 @@ void SourceChecker::LineRead(std::size_t number, const std::string& line, bool i
     finding.message =
         "the file begins with a UTF-8 byte order mark, which is read as part of the first line";
     finding.source_line = line;
+    const std::size_t index = findings_.size();
     Warning(WarningKind::kByteOrderMark, std::move(finding));
+    if (findings_.size() > index) {
+      byte_order_mark_ = index;
+      first_line_ = line;
+    }
   }
   if (limit_on_line_) Limit(*std::exchange(limit_on_line_, std::nullopt), number, line);
   if (!is_rule) return;
@@ -98,7 +104,9 @@ void SourceChecker::CompileRules(ExceptionTable& table) {
       if (!compiled_in_table && failed_on_store_) store_limit = true;
     }
     if (!compiled_in_table && !syntax_reported_) CompileAlone(TextOf(rule), context, compiled);
-    if (!compiled.empty()) Compare(k, compiled);
+    if (compiled.empty()) continue;
+    ram_used_ += RamCost(compiled.size());
+    Compare(k, compiled);
   }
 }
 
@@ -119,7 +127,10 @@ bool SourceChecker::CompileInTable(ExceptionTable& table, CompileContext& contex
     compiled = table.slot(index).value();  // stands there until the table goes
     return true;
   } catch (const FatalError& error) {
-    Limit(error.number(), context.place.line, TextOf(rules_[index]));
+    // Every rule up to the limit was loaded, so the store ran out for the
+    // table as a whole: it is too large where it ends, at its last rule.
+    const SourceRule& last = rules_.back();
+    Limit(error.number(), last.line, TextOf(last));
     failed_on_store_ = true;
   }
   return false;
@@ -129,7 +140,7 @@ void SourceChecker::CompileAlone(std::string_view rule, CompileContext& context,
                                  std::string_view& compiled) {
   TextStore own_store;
   try {
-    const CompileOutcome outcome = CompileExceptionOrFault(rule, buffer_, context, own_store);
+    const RuleCompiled outcome = CompileExceptionOrFault(rule, buffer_, context, own_store);
     if (outcome.fault) {
       SyntaxError(SyntaxErrorOf(rule, *outcome.fault, context));
     } else {
@@ -196,6 +207,31 @@ void SourceChecker::Limit(int error, std::size_t at_line, std::string_view line)
   findings_.push_back(std::move(finding));
 }
 
+// Removing the mark is certain: the synthesizer reads no such mark, and
+// the editors that wrote it hide it. It changes the object file, though,
+// as the fix says: the first line is then another rule, or none, and
+// the bytes of the mark no longer turn on foreign characters.
+void SourceChecker::FixByteOrderMark() {
+  if (!byte_order_mark_) return;
+  Finding& finding = findings_.at(*std::exchange(byte_order_mark_, std::nullopt));
+  const std::string_view rest = std::string_view(first_line_).substr(kByteOrderMark.size());
+  std::string title = "Remove the UTF-8 byte order mark; ";
+  if (!IsRuleLine(rest)) {
+    title += rest.empty() ? "line 1 becomes an empty line" : "line 1 becomes a comment";
+  } else {
+    // Whether another byte above 127 still turns them on.
+    bool foreign = ScanBrackets(rest).foreign;
+    for (std::size_t k = 1; k < rules_.size() && !foreign; ++k) {
+      foreign = ScanBrackets(TextOf(rules_[k])).foreign;
+    }
+    title += "the object file changes: its first rule";
+    if (!foreign) title += ", and in the autoload layout its \"18G\" record of foreign characters";
+  }
+  finding.fix = SyntaxFix{{0, kByteOrderMark.size()}, ""};
+  finding.fix_title = title;
+  finding.notes.push_back({1, 1, "fix: " + std::move(title), {}, {}});
+}
+
 // Nothing when that kind is turned off.
 void SourceChecker::Warning(WarningKind kind, Finding finding) {
   if (!switches_.Given(kind)) return;
@@ -221,6 +257,26 @@ Finding SyntaxErrorFinding(const RuleSyntaxError& error) {
   return finding;
 }
 
+std::string WithFixes(std::string_view bytes, const std::vector<Finding>& findings,
+                      std::vector<MadeFix>* made) {
+  std::vector<std::size_t> line_starts;
+  ForEachSourceLine(bytes, [&](const SourceTextLine& line) { line_starts.push_back(line.start); });
+  std::string fixed(bytes);
+  // From the end, so that no edit moves the place of another.
+  for (std::size_t k = findings.size(); k-- > 0;) {
+    const Finding& finding = findings[k];
+    if (!finding.fix || finding.line == 0 || finding.line > line_starts.size()) continue;
+    const ByteRange range = finding.fix->range;
+    const std::size_t start = line_starts[finding.line - 1] + range.start;
+    if (made != nullptr) {
+      made->push_back({finding.line, range.start + 1, fixed.substr(start, range.end - range.start),
+                       finding.fix->text, finding.fix_title});
+    }
+    fixed.replace(start, range.end - range.start, finding.fix->text);
+  }
+  return fixed;
+}
+
 std::string FindingDiagnostic(const Finding& finding, std::string_view file,
                               DiagnosticStyle style) {
   // A syntax error's finding holds what its diagnostic is made of (the
@@ -234,8 +290,11 @@ std::string FindingDiagnostic(const Finding& finding, std::string_view file,
   if (!finding.source_line.empty()) {
     text += SourceExcerpt(finding.source_line, std::max<std::size_t>(finding.column, 1), style);
     if (finding.fix) {
-      text +=
-          FixItLine(finding.source_line, finding.fix->range.start + 1, finding.fix->text, style);
+      // A deletion shows a "-" under each byte it takes away, as gcc's do.
+      const ByteRange& range = finding.fix->range;
+      const std::string shown =
+          finding.fix->text.empty() ? std::string(range.end - range.start, '-') : finding.fix->text;
+      text += FixItLine(finding.source_line, range.start + 1, shown, style);
     }
   }
   for (const FindingNote& note : finding.notes) {

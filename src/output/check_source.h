@@ -56,6 +56,9 @@ struct Finding {
   std::string source_line;  // the line as written, for the excerpt; empty for none
   std::vector<FindingNote> notes;
   std::optional<SyntaxFix> fix;  // an edit of the line, where it is certain
+  // The fix as a title where it is more than writing its text, with what
+  // else it changes: "Remove the UTF-8 byte order mark; the object ...".
+  std::string fix_title;
   bool exact_duplicate = false;  // a rule that changes nothing
   // For a syntax error, the error itself, which its diagnostic is made of.
   std::optional<RuleSyntaxError> syntax;
@@ -88,6 +91,9 @@ class SourceChecker final : private LoadSink {
   // The bytes of the store in use once the rules were compiled, as in the
   // compile run the check stands for.
   std::size_t store_used() const { return store_used_; }
+  // The "Total RAM used" of the compile run the check stands for, of the
+  // rules that compiled: the run's own figure when none failed.
+  int ram_used() const { return ram_used_; }
   int warnings() const { return warnings_; }
 
  private:
@@ -103,6 +109,9 @@ class SourceChecker final : private LoadSink {
   // The load goes on past a limit, which is reported at its line.
   void LimitReached(int error, std::size_t number) override;
   void LineRead(std::size_t number, const std::string& line, bool is_rule) override;
+  // Gives the warning of a byte order mark its fix, once every rule is
+  // known.
+  void FixByteOrderMark();
 
   void CompileRules(ExceptionTable& table);
   // The compiled text given stands until the next compile.
@@ -130,19 +139,27 @@ class SourceChecker final : private LoadSink {
   int errors_ = 0;
   int warnings_ = 0;
   std::size_t store_used_ = 0;
+  int ram_used_ = 0;
   bool load_limit_ = false;
   std::optional<int> limit_on_line_;  // reached, to report once its line is read
   bool failed_on_store_ = false;
   bool syntax_reported_ = false;
+  // The warning of a byte order mark in `findings_`, while it waits for its
+  // fix.
+  std::optional<std::size_t> byte_order_mark_;
+  std::string first_line_;  // line 1 as written, when it begins with the mark
 };
 
 // A source checked: what was found, and how much of the synthesizer's
-// limits it takes: its rules, and the bytes of the text store a compile run
-// holds once the rules are compiled.
+// limits it takes: its rules, the bytes of the text store a compile run
+// holds once the rules are compiled (its slot lists and file names among
+// them), and the run's "Total RAM used", which it gives only when no error
+// stops it.
 struct CheckedSource {
   std::vector<Finding> findings;
   std::size_t rules = 0;
   std::size_t store_used = 0;
+  int ram_used = 0;
   // False for a file that is checked but never compiled, such as a file of
   // expectations.
   bool is_source = true;
@@ -150,6 +167,21 @@ struct CheckedSource {
 
 // A malformed rule as a finding: its kind, place, range, note and fix.
 Finding SyntaxErrorFinding(const RuleSyntaxError& error);
+
+// A certain fix as it was made in a source.
+struct MadeFix {
+  std::size_t line;
+  std::size_t column;  // 1-based byte of the line where the edit begins
+  std::string was;
+  std::string now;
+  std::string title;  // what a fix that changes more than its line changes
+};
+
+// `bytes` of a source with the certain fixes of `findings` (in line order)
+// made: each an edit of its line, the lines cut as the loader cuts them.
+// Adds each fix to `made`, if given.
+std::string WithFixes(std::string_view bytes, const std::vector<Finding>& findings,
+                      std::vector<MadeFix>* made = nullptr);
 
 // The GNU diagnostic text of `finding` in the file `file`.
 std::string FindingDiagnostic(const Finding& finding, std::string_view file, DiagnosticStyle style);

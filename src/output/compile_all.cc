@@ -3,20 +3,13 @@
 #include <algorithm>
 
 #include "base/upper_case.h"
+#include "errors/fatal_error.h"
 
 namespace syllabra {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kProgressField = 7;
-
-// The memory a compiled rule takes in the synthesizer: its text less the
-// two bytes that the separator mark and the terminator stand for; the
-// untranslated "C;" counts whole.
-int RamCost(std::size_t compiled_length) {
-  const int length = static_cast<int>(compiled_length);
-  return length > 2 ? length - 2 : length;
-}
 
 // Rewrites `line` as the progress figure, in the room it already has.
 void SetProgressLine(int percent, std::string& line) {
@@ -36,12 +29,17 @@ void CompileSlot(StoredText& slot, std::string& buffer, CompileContext& context,
 std::optional<SyntaxFault> CompileSlotOrFault(StoredText& slot, std::string& buffer,
                                               CompileContext& context, TextStore& store) {
   const TextCharge working_copy(store, TextStore::CostOfText(slot.value().size()));
-  const CompileOutcome outcome = CompileExceptionOrFault(slot.value(), buffer, context, store);
+  const RuleCompiled outcome = CompileExceptionOrFault(slot.value(), buffer, context, store);
   if (!outcome.fault) slot.AssignCopy(outcome.compiled);
   return outcome.fault;
 }
 
 }  // namespace
+
+int RamCost(std::size_t compiled_length) {
+  const int length = static_cast<int>(compiled_length);
+  return length > 2 ? length - 2 : length;
+}
 
 void CompileRule(ExceptionTable& table, std::size_t index, std::string& buffer,
                  CompileContext& context, TextStore& store) {
@@ -60,8 +58,8 @@ std::string ProgressLine(int percent) {
   return line;
 }
 
-void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileContext& context,
-                TextStore& store, Console& console) {
+int CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileContext& context,
+               TextStore& store, Console& console) {
   std::string heading(kLineEnd);
   heading += "Compiling ";
   heading += console.Echoed(UpperCased(names.source_name));
@@ -85,7 +83,14 @@ void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileC
     context.current_exception_index = static_cast<int>(i);
     context.place.line = table.line(i);
     StoredText& slot = table.slot(i);
-    CompileSlot(slot, buffer, context, store);
+    try {
+      CompileSlot(slot, buffer, context, store);
+    } catch (const FatalError&) {
+      // Every rule was loaded, so the store ran out for the table as a
+      // whole: it is too large where it ends, at its last rule.
+      context.place.line = table.line(rule_count - 1);
+      throw;
+    }
     ram_total += RamCost(slot.value().size());
 
     remainder += 100;
@@ -112,6 +117,7 @@ void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileC
   report += ".";
   report += kLineEnd;
   console.Write(report);
+  return ram_total;
 }
 
 }  // namespace syllabra

@@ -19,6 +19,12 @@ struct CompileReportNames {
   bool autoload_mode = false;
 };
 
+// The memory a compiled rule of `compiled_length` bytes takes in the
+// synthesizer, as "Total RAM used" adds it up: its text less the two bytes
+// that the separator mark and the terminator stand for; the untranslated
+// "C;" counts whole.
+int RamCost(std::size_t compiled_length);
+
 // The progress figure: the percentage right-aligned in 7 characters and
 // "% complete.", 18 characters in all.
 std::string ProgressLine(int percent);
@@ -38,10 +44,11 @@ std::optional<SyntaxFault> CompileRuleOrFault(ExceptionTable& table, std::size_t
 
 // Compiles every rule of `table` in place, in table order, rewriting the
 // progress line after each, then reports the memory the compiled rules take
-// and the object file about to be written. Raises RuleSyntaxError for a
-// malformed rule and error 14 when the store runs out.
-void CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileContext& context,
-                TextStore& store, Console& console);
+// and the object file about to be written. Returns that memory, the figure
+// of "Total RAM used". Raises RuleSyntaxError for a malformed rule and
+// error 14 when the store runs out.
+int CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileContext& context,
+               TextStore& store, Console& console);
 
 }  // namespace syllabra
 

@@ -73,14 +73,6 @@ TEST(ReadVersion, TellsSourcesFromObjectsByContentAndReadsEachRule) {
   }
 }
 
-TEST(ReadVersion, AFileCutShortIsAProblem) {
-  const Version version = ReadVersion("t.exc", "(A)B=AE\r\n", false);
-  ASSERT_EQ(version.problems.size(), 1u);
-  EXPECT_EQ(version.problems[0].message,
-            "offset 9: the file goes on past 9 bytes, more than any table holds; the rest is not "
-            "read");
-}
-
 TEST(VersionRule, PartsOfTheRule) {
   struct Row {
     std::string source;

@@ -78,7 +78,7 @@ TEST(CompileException, ReportsMalformedRulesAsGivenWithTheirNumber) {
       // The check's way, which goes on: the same fault, told and not raised.
       TextStore store;
       std::string buffer;
-      const CompileOutcome outcome = CompileExceptionOrFault(rule, buffer, context, store);
+      const RuleCompiled outcome = CompileExceptionOrFault(rule, buffer, context, store);
       ASSERT_TRUE(outcome.fault.has_value());
       EXPECT_EQ(outcome.fault->column, error.column());
       EXPECT_EQ(outcome.fault->reason, error.reason());
@@ -90,7 +90,7 @@ TEST(CompileException, ReportsMalformedRulesAsGivenWithTheirNumber) {
     CompileContext context;
     TextStore store;
     std::string buffer;
-    const CompileOutcome outcome = CompileExceptionOrFault(row.given, buffer, context, store);
+    const RuleCompiled outcome = CompileExceptionOrFault(row.given, buffer, context, store);
     EXPECT_FALSE(outcome.fault.has_value()) << row.given;
     EXPECT_EQ(outcome.compiled, row.compiled);
   }

@@ -104,8 +104,8 @@ TEST(SyntaxErrorDiagnostic, SaysWhyALineIsReadAsARule) {
       "a comment is a whole line that begins with \";\"; after the \"=\" a \";\" is part of "
       "the pronunciation";
   const std::string bom_note =
-      "the file begins with a UTF-8 byte order mark, which is part of its first line; save the "
-      "file without one";
+      "the file begins with a UTF-8 byte order mark, which is part of its first line; remove it "
+      "(compile --check --fix does)";
   const LineNoteRow rows[] = {
       {line_11, "(A)NODE=AE ; as in anode", "src.exc:11:14: note: " + comment_in_pronunciation},
       {line_11, "(A)NODE=AE;CA", "src.exc:11:12: note: " + comment_in_pronunciation},

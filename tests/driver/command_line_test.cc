@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/text_store.h"
@@ -18,6 +20,28 @@ TEST(TrimCommandTail, RemovesOnlyLeadingBlanksAndTabs) {
   EXPECT_EQ(TrimCommandTail(" \t MEDICAL out \t"), "MEDICAL out \t");
   EXPECT_EQ(TrimCommandTail(" \t "), "");
   EXPECT_EQ(TrimCommandTail(",A"), ",A");
+}
+
+TEST(TailAfterQuietFlag, TakesOffTheFlagOnlyAsTheFirstArgument) {
+  struct Row {
+    std::string_view tail;
+    std::optional<std::string_view> rest;
+  };
+  const Row rows[] = {
+      {"--quiet", ""},
+      {"--quiet medical out", " medical out"},
+      {"--quiet\tmedical", "\tmedical"},
+      {"--quiet,medical", ",medical"},
+      {"--quietly medical", std::nullopt},
+      {"--QUIET medical", std::nullopt},
+      {"-quiet medical", std::nullopt},
+      {"medical --quiet", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.tail);
+    EXPECT_EQ(TailAfterQuietFlag(row.tail), row.rest);
+  }
 }
 
 struct SplitCase {

@@ -96,7 +96,7 @@ TEST(DiffMode, WholeRuns) {
        "",
        "",
        "compile: error: unknown flag '--color' for --diff; the flags are "
-       "--diagnostics-format=json|sarif|text, --git-driver, and -- before a file whose name "
+       "--diagnostics-format=FORMAT, --git-driver and --help, and -- before a file whose name "
        "begins with \"-\"\n",
        2},
       {"git's seven arguments: the sides named by the path",

@@ -201,5 +201,17 @@ TEST(FormatProof, RefusesATextThatCompilesOtherwiseOrNeedsMoreOfTheStore) {
             "otherwise");
 }
 
+// A byte order mark stays: its bytes are part of the first rule, so that
+// the proof refuses a text without it.
+TEST(FormatProof, KeepsAByteOrderMark) {
+  const std::string marked = "\xEF\xBB\xBF(a)b=ae\r\n";
+  EXPECT_EQ(FormatProofFailure(marked, "(A)B=AE\r\n"), "rule 1 compiles otherwise");
+  FakePlatform fake;
+  fake.SetArguments({"--format", "src.exc"});
+  fake.AddFile("src.exc", marked);
+  EXPECT_EQ(RunProgram(fake), 0);
+  EXPECT_EQ(fake.file("src.exc"), "\xEF\xBB\xBF(A)B=AE\r\n");
+}
+
 }  // namespace
 }  // namespace syllabra

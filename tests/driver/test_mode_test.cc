@@ -99,13 +99,12 @@ TEST(TestMode, WholeRuns) {
        "",
        "",
        0},
-      {"an unknown flag",
+      {"a kind of warning of --check's",
        {"--test", "-Wno-duplicate-rule", "t.ext"},
        {},
        "",
-       "compile: error: unknown flag '-Wno-duplicate-rule' for --test; the flags are -w, "
-       "-Wno-duplicate-expectation, -Wno-several-rules, --diagnostics-format=json|sarif|text, "
-       "--stdin-filename NAME for \"-\", and -- before a file whose name begins with \"-\"\n",
+       "compile: error: unknown kind of warning 'duplicate-rule' in '-Wno-duplicate-rule'; the "
+       "kinds are duplicate-expectation and several-rules\n",
        2},
   };
   for (const Row& row : rows) {

@@ -71,18 +71,32 @@ std::vector<Case> CheckRows() {
       "(X)=C\n"
       "    ^\n"
       "more.EXC:1:5: note: \"C\" only begins a phoneme name: CH\n";
-  const auto unknown_flag = [](const std::string& flag) {
-    return "compile: error: unknown flag '" + flag +
-           "' for --check; the flags are -w, -Wno-duplicate-rule, -Wno-conflicting-rule, "
-           "-Wno-byte-order-mark, -Wno-ambiguous-case, --fix, "
-           "--diagnostics-format=json|sarif|text, "
-           "--stdin-filename NAME for \"-\", and -- before a source whose name begins with "
-           "\"-\"\n";
-  };
+  const std::string unknown_flag =
+      "compile: error: unknown flag '-x' for --check; the flags are -w, -W[no-]KIND, --fix, "
+      "--diagnostics-format=FORMAT, --stdin-filename=NAME and --help, and -- before a file "
+      "whose name begins with \"-\"\n";
+  const std::string json_document =
+      R"([{"children":[{"kind":"note","locations":[{"caret":{"byte-column":6,"column":6,)"
+      R"("display-column":6,"file":"w.exc","line":1}}],"message":"two letters written )"
+      R"(together are read as one phoneme name; write \"T A\""}],"code":"unknown-phoneme",)"
+      R"("fixits":[{"next":{"byte-column":8,"column":8,"display-column":8,"file":"w.exc",)"
+      R"("line":1},"start":{"byte-column":6,"column":6,"display-column":6,"file":"w.exc",)"
+      R"("line":1},"string":"T A"}],"kind":"error","locations":[{"caret":{"byte-column":6,)"
+      R"("column":6,"display-column":6,"file":"w.exc","line":1},"finish":{"byte-column":7,)"
+      R"("column":7,"display-column":7,"file":"w.exc","line":1},"start":{"byte-column":6,)"
+      R"("column":6,"display-column":6,"file":"w.exc","line":1}}],"message":"\"TA\" is not )"
+      R"(a phoneme name"}])"
+      "\n";
+  const std::string fixes_told =
+      "w.exc:1:9: note: fixed: wrote \"T A\" for \"TA\"\n"
+      "w.exc:2:8: note: fixed: wrote \"T A\" for \"TA\"\n";
   const std::string bom = "\xEF\xBB\xBF";
   const std::string bom_warning =
       "bom.exc:1:1: warning: the file begins with a UTF-8 byte order mark, which is read as part "
       "of the first line [-Wbyte-order-mark]\n";
+  const std::string bom_fix =
+      "bom.exc:1:1: note: fix: Remove the UTF-8 byte order mark; the object file changes: its "
+      "first rule";
   const Tree sources = {{"words.exc", File(words)},
                         {"more.EXC", File("(X)=C\r\n")},
                         {"good.exc", File("(A)NODE=AE\r\n(PH)ONE=F OW N\r\n")}};
@@ -136,11 +150,12 @@ std::vector<Case> CheckRows() {
                   "2 errors in 1 file\n")
           .Status(1),
       // 247 such lines load, but compiling the first needs a working copy
-      // that no longer fits.
+      // that no longer fits: the table is too large where it ends, at its
+      // last rule; the comment after it takes no room.
       Case("text_store_full_while_compiling")
           .Args({"--check", "big.exc"})
-          .Files({{"big.exc", File(NumberedRules(1, 247, 98))}})
-          .Stderr("big.exc:1: error: the rules no longer fit in the synthesizer's text store "
+          .Files({{"big.exc", File(NumberedRules(1, 247, 98) + ";end\r\n")}})
+          .Stderr("big.exc:247: error: the rules no longer fit in the synthesizer's text store "
                   "of 32,768 bytes\n"
                   "1 error in 1 file\n")
           .Status(1),
@@ -167,7 +182,9 @@ std::vector<Case> CheckRows() {
       Case("unknown_warning_kind")
           .Args({"--check", "-Wno-duplicates", "words.exc"})
           .Files(sources)
-          .Stderr(unknown_flag("-Wno-duplicates"))
+          .Stderr("compile: error: unknown kind of warning 'duplicates' in '-Wno-duplicates'; "
+                  "the kinds are duplicate-rule, conflicting-rule, byte-order-mark and "
+                  "ambiguous-case\n")
           .Status(2),
       Case("standard_input_named_for_its_diagnostics")
           .Args({"--check", "--stdin-filename", "typed.exc", "-"})
@@ -181,20 +198,35 @@ std::vector<Case> CheckRows() {
       Case("json_diagnostics")
           .Args({"--check", "--diagnostics-format=json", "w.exc"})
           .Files({{"w.exc", File("(A)B=TA\r\n")}})
-          .Stdout(
-              R"([{"children":[{"kind":"note","locations":[{"caret":{"byte-column":6,"column":6,)"
-              R"("display-column":6,"file":"w.exc","line":1}}],"message":"two letters written )"
-              R"(together are read as one phoneme name; write \"T A\""}],"code":"unknown-phoneme",)"
-              R"("fixits":[{"next":{"byte-column":8,"column":8,"display-column":8,"file":"w.exc",)"
-              R"("line":1},"start":{"byte-column":6,"column":6,"display-column":6,"file":"w.exc",)"
-              R"("line":1},"string":"T A"}],"kind":"error","locations":[{"caret":{"byte-column":6,)"
-              R"("column":6,"display-column":6,"file":"w.exc","line":1},"finish":{"byte-column":7,)"
-              R"("column":7,"display-column":7,"file":"w.exc","line":1},"start":{"byte-column":6,)"
-              R"("column":6,"display-column":6,"file":"w.exc","line":1}}],"message":"\"TA\" is not )"
-              R"(a phoneme name"}])"
-              "\n")
+          .Stdout(json_document)
           .Stderr("")
           .Status(1),
+      Case("a_flags_value_as_the_next_argument")
+          .Args({"--check", "--diagnostics-format", "json", "w.exc"})
+          .Files({{"w.exc", File("(A)B=TA\r\n")}})
+          .Stdout(json_document)
+          .Stderr("")
+          .Status(1),
+      Case("a_flag_after_a_source")
+          .Args({"--check", "words.exc", "-w"})
+          .Files(sources)
+          .Stderr(errors_alone + "2 errors in 1 file\n")
+          .Status(1),
+      Case("the_name_of_standard_input_after_an_equals_sign")
+          .Args({"--check", "--stdin-filename=typed.exc", "-"})
+          .Stdin("(A)B=TA\r\n")
+          .Stderr("typed.exc:1:6: error: \"TA\" is not a phoneme name\n(A)B=TA\n     ^\n     T A\n"
+                  "typed.exc:1:6: " +
+                  kTwoLetters + "1 error in 1 file\n")
+          .Status(1),
+      Case("a_folder_is_told_as_a_folder")
+          .Args({"--check", "dict", "dict/"})
+          .Files({{"dict/words.exc", File("(A)B=AE\r\n")}})
+          .Stderr("compile: error: cannot open source file 'dict': Is a directory\n"
+                  "compile: error: cannot open source file 'dict/': Is a directory\n"
+                  "2 errors in 2 files\n")
+          .Status(2)
+          .PosixOnly("Windows tells a folder opened as a file in words of its own"),
       Case("sarif_log")
           .Args({"--check", "--diagnostics-format=sarif", "w.exc"})
           .Files({{"w.exc", File("(A)B=TA\r\n")}})
@@ -211,7 +243,8 @@ std::vector<Case> CheckRows() {
               R"({"startLine":1}}}],"ruleId":"unknown-phoneme","ruleIndex":0}],"tool":{"driver":)"
               R"x({"informationUri":"man:compile(1)","name":"compile","rules":[{)x"
               R"("defaultConfiguration":{"level":"error"},"id":)"
-              R"("unknown-phoneme"}],"version":")" COMPILE_PROJECT_VERSION
+              R"("unknown-phoneme","shortDescription":{"text":"Two letters of a pronunciation )"
+              R"(that name no phoneme"}}],"version":")" COMPILE_PROJECT_VERSION
               R"("}}}],"version":"2.1.0"})"
               "\n")
           .Stderr("")
@@ -220,14 +253,45 @@ std::vector<Case> CheckRows() {
       Case("fix_writes_the_certain_fixes_and_reports_the_rest")
           .Args({"--check", "--fix", "w.exc"})
           .Files({{"w.exc", File("(A)NODE=TA\r\n(C)D=OWTA\r\n(E)=XY\r\n")}})
-          .Stderr(
-              "w.exc:3:5: error: \"XY\" is not a phoneme name\n(E)=XY\n    ^\n1 error in 1 file\n")
+          .Stderr(fixes_told + "w.exc:3:5: error: \"XY\" is not a phoneme name\n(E)=XY\n    ^\n"
+                               "1 error in 1 file\n")
           .Status(1)
           .FilesAfter({{"w.exc", File("(A)NODE=T A\r\n(C)D=OWT A\r\n(E)=XY\r\n")}}),
+      // A rule's check stops at its first fault, but every certain fix of
+      // it is made in one run.
+      Case("fix_makes_every_certain_fix_of_a_rule")
+          .Args({"--check", "--fix", "w.exc"})
+          .Files({{"w.exc", File("(E)F=TA TA TA\r\n(G)=AE\r\n(H)=OWTA\r\n")}})
+          .Stderr("w.exc:1:6: note: fixed: wrote \"T A\" for \"TA\"\n"
+                  "w.exc:1:10: note: fixed: wrote \"T A\" for \"TA\"\n"
+                  "w.exc:1:14: note: fixed: wrote \"T A\" for \"TA\"\n"
+                  "w.exc:3:7: note: fixed: wrote \"T A\" for \"TA\"\n")
+          .Status(0)
+          .FilesAfter({{"w.exc", File("(E)F=T A T A T A\r\n(G)=AE\r\n(H)=OWT A\r\n")}}),
+      // Standard input fixed goes to standard output, as --format writes it.
+      Case("fix_of_standard_input_writes_the_fixed_text")
+          .Args({"--check", "--fix", "--stdin-filename=w.exc", "-"})
+          .Stdin("(A)NODE=TA\r\n(C)D=OWTA\r\n(E)=XY\r\n")
+          .Stdout("(A)NODE=T A\r\n(C)D=OWT A\r\n(E)=XY\r\n")
+          .Stderr(fixes_told + "w.exc:3:5: error: \"XY\" is not a phoneme name\n(E)=XY\n    ^\n"
+                               "1 error in 1 file\n")
+          .Status(1),
+      Case("fix_of_standard_input_with_nothing_to_fix")
+          .Args({"--check", "--fix", "-"})
+          .Stdin("(A)B=AE\n")
+          .Stdout("(A)B=AE\n")
+          .Status(0),
+      Case("fix_of_standard_input_and_a_document_are_refused_together")
+          .Args({"--check", "--fix", "--diagnostics-format=sarif", "-"})
+          .Stdin("(A)B=TA\n")
+          .Stderr("compile: error: --fix with standard input writes the fixed text to standard "
+                  "output, where --diagnostics-format=sarif writes its document: fix a file, or "
+                  "leave out --fix or the format\n")
+          .Status(2),
       Case("unknown_flag")
           .Args({"--check", "-x", "words.exc"})
           .Files(sources)
-          .Stderr(unknown_flag("-x"))
+          .Stderr(unknown_flag)
           .Status(2),
       // After "--" a name that begins with "-" is a source.
       Case("double_dash_ends_the_flags")
@@ -243,16 +307,20 @@ std::vector<Case> CheckRows() {
       Case("byte_order_mark_before_a_rule")
           .Args({"--check", "bom.exc"})
           .Files({{"bom.exc", File(bom + "(A)B=AE\r\n")}})
-          .Stderr(bom_warning + "\xEF\xBB\xBF(A)B=AE\n^\n1 warning in 1 file\n")
+          .Stderr(bom_warning + "\xEF\xBB\xBF(A)B=AE\n^\n---\n" + bom_fix +
+                  ", and in the autoload layout its \"18G\" record of foreign characters\n"
+                  "1 warning in 1 file\n")
           .Status(0),
       Case("byte_order_mark_before_a_comment")
           .Args({"--check", "bom.exc"})
           .Files({{"bom.exc", File(bom + ";words\r\n(A)B=AE\r\n")}})
-          .Stderr(bom_warning + "\xEF\xBB\xBF;words\n^\n" +
+          .Stderr(bom_warning + "\xEF\xBB\xBF;words\n^\n---\n" +
+                  "bom.exc:1:1: note: fix: Remove the UTF-8 byte order mark; line 1 becomes a "
+                  "comment\n"
                   "bom.exc:1:1: error: no \"(\": the letters to pronounce stand in brackets\n"
                   "\xEF\xBB\xBF;words\n^\n"
                   "bom.exc:1:1: note: the file begins with a UTF-8 byte order mark, which is part "
-                  "of its first line; save the file without one\n"
+                  "of its first line; remove it (compile --check --fix does)\n"
                   "1 error and 1 warning in 1 file\n")
           .Status(1),
       Case("byte_order_mark_turned_off")
@@ -286,6 +354,14 @@ std::vector<Case> CheckRows() {
                   "1 warning in 1 file\n")
           .Status(0)
           .PosixOnly("Windows names ignore case, so one name has one spelling"),
+      // Standard input is held whole to be checked: an endless one ends the
+      // run at the limit.
+      Case("an_endless_standard_input_ends_at_the_limit")
+          .Args({"--check", "-"})
+          .StdinFrom("/dev/zero")
+          .Stderr("compile: error: cannot read source file '<stdin>': it holds more than 4 MiB, "
+                  "more than any source in use\n1 error in 1 file\n")
+          .Status(2),
       Case("no_file_names")
           .Args({"--check"})
           .Stderr("compile: error: --check needs the names of the sources to check\n")
@@ -313,7 +389,7 @@ std::vector<Case> SameFirstErrorRows() {
           .Files({{"big.exc", File(NumberedRules(1, 247, 98))}})
           .Stdout(Banner() + ObjectPromptAnswered("big.EXS") + "\r\nCompiling BIG.EXC...\r\n" +
                   FatalReport(14))
-          .Stderr("big.exc:1: error: the rules no longer fit in the synthesizer's text store "
+          .Stderr("big.exc:247: error: the rules no longer fit in the synthesizer's text store "
                   "of 32,768 bytes\n")
           .Status(2),
   };

@@ -124,5 +124,81 @@ class SplittingTest : public CaseTest {};
 TEST_P(SplittingTest, Run) { ExpectCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Rows, SplittingTest, ::testing::ValuesIn(SplittingRows()), CaseTestName);
 
+// --quiet as the first argument: nothing on standard output, whatever the
+// run's end; the diagnostics and the statuses as without it; no prompt.
+std::vector<Case> QuietRows() {
+  const auto rules = MedicalRules();
+  const Tree medical = MedicalIn("MEDICAL.EXC");
+  const Tree typo = {{"MEDICAL.EXC", File("(A)NODE=AE\r\n(EIGHT)=EY TA\r\n")}};
+  const std::string no_source =
+      "compile: error: no source file name: --quiet asks for none at a prompt\n";
+  return {
+      Case("quiet_compile")
+          .Args({"--quiet", "MEDICAL", "OUT"})
+          .Files(medical)
+          .Stderr("")
+          .Status(0)
+          .FilesAfter(With(medical, {{"OUT.EXS", File(PlainObject(rules))}})),
+      Case("quiet_compile_with_an_option")
+          .Args({"--quiet", "MEDICAL", "OUT", "/C"})
+          .Files(medical)
+          .Stderr("")
+          .Status(0)
+          .FilesAfter(With(medical, {{"OUT.EXH", File(ChainedObject(rules))}})),
+      // The flag is the tail's first argument as the splitting cuts it.
+      Case("quiet_before_a_comma")
+          .Args({"--quiet,MEDICAL,OUT"})
+          .Files(medical)
+          .Stderr("")
+          .Status(0)
+          .FilesAfter(With(medical, {{"OUT.EXS", File(PlainObject(rules))}})),
+      Case("quiet_syntax_error")
+          .Args({"--quiet", "MEDICAL", "OUT"})
+          .Files(typo)
+          .Stderr("MEDICAL.EXC:2:12: error: \"TA\" is not a phoneme name\n(EIGHT)=EY TA\n"
+                  "           ^\n           T A\nMEDICAL.EXC:2:12: note: two letters written "
+                  "together are read as one phoneme name; write \"T A\"\n")
+          .Status(1),
+      Case("quiet_missing_source_file")
+          .Args({"--quiet", "NOSUCH", "OUT"})
+          .Stderr("compile: error: cannot open source file 'NOSUCH.EXC': " +
+                  Words("No such file or directory", "File not found") + "\n")
+          .Status(2),
+      // A missing name is an error, also with an answer waiting.
+      Case("quiet_without_names_asks_nothing")
+          .Args({"--quiet"})
+          .Stdin("MEDICAL\n")
+          .Files(medical)
+          .Stderr(no_source)
+          .Status(2),
+      Case("quiet_without_the_object_name_asks_nothing")
+          .Args({"--quiet", "MEDICAL", "/C"})
+          .Stdin("OUT\n")
+          .Files(medical)
+          .Stderr("compile: error: no object file name (argument 2): --quiet asks for none at a "
+                  "prompt\n")
+          .Status(2),
+      Case("quiet_option_without_a_name")
+          .Args({"--quiet", "/A"})
+          .Stderr("compile: error: option '/A' given without a source file name\n")
+          .Status(2),
+      // File mode's flag: a tail that holds a "(" is one rule, the flag and
+      // all, as without it.
+      Case("quiet_before_a_rule_is_part_of_it")
+          .Args({"--quiet", "(A)NODE=AE"})
+          .Stdout(ImmediateOutput("--QUIET (A)NODEey;"))
+          .Status(0),
+      // Anywhere but first it is the invalid option it always was.
+      EndsEarly("quiet_not_first", {"MEDICAL", "OUT", "--quiet"},
+                UserErrorReport("Invalid option in command line."), 2)
+          .Stderr("compile: error: invalid option '--quiet' (argument 3); the options are /A, "
+                  "/C, /H and /?\n"),
+  };
+}
+
+class QuietTest : public CaseTest {};
+TEST_P(QuietTest, Run) { ExpectCase(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Rows, QuietTest, ::testing::ValuesIn(QuietRows()), CaseTestName);
+
 }  // namespace
 }  // namespace syllabra::e2e

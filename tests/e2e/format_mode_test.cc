@@ -54,7 +54,7 @@ std::vector<Case> Rows() {
           .Args({"--format", "words.exc"})
           .Files({{"words.exc", File("(a)b=ta\r\n(c)d=ae\r\n")}})
           .Stdout("")
-          .Status(1)
+          .Status(4)
           .FilesAfter({{"words.exc", File("(a)b=ta\r\n(C)D=AE\r\n")}}),
       Case("a_nearly_full_source_keeps_the_shortest_form_and_says_so")
           .Args({"--format", "-"})
@@ -64,6 +64,46 @@ std::vector<Case> Rows() {
                   "written: the readable form is longer and would need more of the "
                   "synthesizer's text store\n")
           .Status(0),
+      // Rules with errors: a status of their own, apart from a file that
+      // would change.
+      Case("check_of_rules_with_errors")
+          .Args({"--format", "words.exc", "--check", "bad.exc"})
+          .Files({{"words.exc", File(kClean)}, {"bad.exc", File("(A)B=TA\r\n")}})
+          .Stdout("")
+          .Stderr("bad.exc:1:6: error: \"TA\" is not a phoneme name\n(A)B=TA\n     ^\n     T A\n"
+                  "bad.exc:1:6: note: two letters written together are read as one phoneme "
+                  "name; write \"T A\"\n")
+          .Status(4),
+      // A source is held whole to be formatted, and no source in use comes
+      // near the limit: an endless one ends the run there.
+      Case("an_endless_source_ends_at_the_limit")
+          .Args({"--format", "/dev/zero"})
+          .Stderr("compile: error: cannot read source file '/dev/zero': it holds more than 4 MiB, "
+                  "more than any source in use\n")
+          .Status(2)
+          .PosixOnly("a POSIX device"),
+      Case("an_endless_standard_input_ends_at_the_limit")
+          .Args({"--format", "-"})
+          .StdinFrom("/dev/zero")
+          .Stderr("compile: error: cannot read source file '<stdin>': it holds more than 4 MiB, "
+                  "more than any source in use\n")
+          .Status(2),
+      // Names as --check and a compile run take them: the default extension,
+      // the file found regardless of case and told as it is spelled.
+      Case("a_name_takes_the_default_extension")
+          .Args({"--format", "--check", "words"})
+          .Files({{"words.EXC", File(kMessy)}})
+          .Stdout("words.EXC\n")
+          .Stderr("")
+          .Status(1),
+      Case("a_name_that_stands_for_two_files")
+          .Args({"--format", "WORDS.EXC"})
+          .Files({{"words.exc", File(kMessy)}, {"Words.exc", File(kMessy)}})
+          .Stderr("compile: warning: source file 'WORDS.EXC' stands for 2 files that differ only "
+                  "in case: 'Words.exc' is read, not 'words.exc'\n")
+          .Status(0)
+          .FilesAfter({{"words.exc", File(kMessy)}, {"Words.exc", File(kClean)}})
+          .PosixOnly("Windows names ignore case, so one name has one spelling"),
       Case("a_missing_file").Args({"--format", "missing.exc"}).Stdout("").Status(2),
   };
 }

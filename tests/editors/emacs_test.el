@@ -60,7 +60,7 @@
                    ("bracket" . exc-bracket-face) ("separator" . exc-separator-face)
                    ("phoneme" . exc-phoneme-face) ("letter" . exc-letter-face)
                    ("digit" . exc-digit-face) ("punctuation" . exc-punctuation-face)
-                   ("error" . exc-error-face))))
+                   ("error" . exc-error-face) ("unclosed" . exc-error-face))))
       (dolist (row (exc-test-rows "sample_classes.txt"))
         (let* ((line (string-to-number (nth 0 row)))
                (column (string-to-number (nth 1 row)))

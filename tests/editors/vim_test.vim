@@ -39,7 +39,8 @@ call mkdir(s:work)
 let s:groups = {'comment': ['excComment'], 'pattern': ['excPatternLetter'],
       \ 'bracket': ['excBracket'], 'separator': ['excSeparator'],
       \ 'phoneme': ['excPhoneme'], 'letter': ['excLetter'], 'digit': ['excDigit'],
-      \ 'punctuation': ['excPunctuation'], 'error': ['excBadPair', 'excBadLetter']}
+      \ 'punctuation': ['excPunctuation'], 'error': ['excBadPair', 'excBadLetter'],
+      \ 'unclosed': ['excUnclosedBracket']}
 execute 'edit' fnameescape($EXC_TESTS . '/sample.exc')
 if &filetype !=# 'exc' | call s:Fail('sample.exc: filetype is "' . &filetype . '"') | endif
 if &fileencoding !=# 'latin1' | call s:Fail('sample.exc: fileencoding is "' . &fileencoding . '"') | endif
@@ -48,7 +49,7 @@ for [s:line, s:col, s:class] in s:Rows('sample_classes.txt')
   let s:name = synIDattr(s:id, 'name')
   if index(s:groups[s:class], s:name) < 0
     call s:Fail(printf('sample.exc:%d:%d: %s expected, got "%s"', s:line, s:col, s:class, s:name))
-  elseif s:class ==# 'error' && synIDattr(synIDtrans(s:id), 'name') !=# 'Error'
+  elseif s:class =~# '^\%(error\|unclosed\)$' && synIDattr(synIDtrans(s:id), 'name') !=# 'Error'
     call s:Fail(printf('sample.exc:%d:%d: not shown as Error', s:line, s:col))
   endif
 endfor
@@ -68,6 +69,12 @@ endif
 call setline(3, getline(3))
 write
 if readfile(s:file, 'B') != s:bytes | call s:Fail('LATIN.EXC: the bytes changed on save') | endif
+" The README's command takes the byte order mark away, and it alone.
+silent 1s/^\%xef\%xbb\%xbf//
+write
+if readfile(s:file, 'B') != s:bytes[3:]
+  call s:Fail('LATIN.EXC: the README''s command does not remove the byte order mark alone')
+endif
 bwipeout!
 
 " A new file.

@@ -26,6 +26,7 @@ const scopes = {
   digit: 'constant.numeric.exc',
   punctuation: 'constant.character.punctuation.exc',
   error: 'invalid.illegal.phoneme.exc',
+  unclosed: 'invalid.illegal.bracket.exc',
 };
 const lines = fs.readFileSync(path.join(__dirname, 'sample.exc'), 'latin1').split(/\r\n|\r|\n/);
 const assertions = lines.map(() => []);

@@ -85,5 +85,27 @@ TEST(CharacterLength, IsAWholeValidSequenceOnUtf8Only) {
   }
 }
 
+// A name in UTF-8 keeps its characters, C1 controls and escape bytes among
+// them (a document escapes those itself); any other byte above 127 is
+// spelled in \x notation.
+TEST(Utf8WithHexEscapes, KeepsUtf8AndSpellsOutEveryOtherByte) {
+  const struct {
+    std::string_view bytes;
+    std::string_view text;
+  } rows[] = {
+      {"words.exc", "words.exc"},
+      {"\xd1\x81\xd0\xbb\xd0\xbe\xd0\xb2\xd0\xb0\xd1\x80\xd1\x8c.exc",
+       "\xd1\x81\xd0\xbb\xd0\xbe\xd0\xb2\xd0\xb0\xd1\x80\xd1\x8c.exc"},
+      {"caf\xe9.exc", "caf\\xe9.exc"},
+      {"\xc2\x9b\x1b.exc", "\xc2\x9b\x1b.exc"},
+      {"\xe2\x82", "\\xe2\\x82"},
+      {"\xc0\xaf\xed\xa0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(Utf8WithHexEscapes(row.bytes), row.text);
+  }
+}
+
 }  // namespace
 }  // namespace syllabra

@@ -2,7 +2,7 @@
 // each byte 0x00 into message bodies, each framed as the client would send
 // it; bytes after a 0x01 are sent raw, unframed. The server never crashes,
 // writes only well-framed JSON, and answers every request it took exactly
-// once, up to the exit.
+// once, up to the exit, wherever the requests it takes can be told.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/upper_case.h"
 #include "driver/run_program.h"
 #include "fuzz/fuzz_check.h"
 #include "lsp/message_reader.h"
@@ -26,21 +27,31 @@ std::string Framed(std::string_view body) {
 
 // The messages among the framed bodies that must be answered, by id, up
 // to an exit: every object with an id of a number or a string, but for a
-// response (a result or an error without a method).
-void CountRequests(std::string_view body, std::map<std::string, int>& requests, bool& open) {
-  if (!open) return;
-  const Json message = Json::parse(body, nullptr, false);
-  if (!message.is_object()) return;
+// response (a result or an error without a method). False when that cannot
+// be told: a body that is no JSON is read past to the next Content-Length
+// header, which may stand inside it.
+bool CountRequests(std::string_view body, std::map<std::string, int>& requests, bool& open) {
+  if (!open) return true;
+  Json message = Json::parse(body, nullptr, false);
+  // Half a surrogate pair stands for the replacement character.
+  if (std::string text(body); message.is_discarded() && lsp::ReplaceLoneSurrogates(text)) {
+    message = Json::parse(text, nullptr, false);
+  }
+  if (message.is_discarded()) {
+    return UpperCased(std::string(body)).find("CONTENT-LENGTH:") == std::string::npos;
+  }
+  if (!message.is_object()) return true;
   const auto method = message.find("method");
   const bool has_method = method != message.end() && method->is_string();
   if (has_method && method->get<std::string>() == "exit") {
     open = false;
-    return;
+    return true;
   }
   const auto id = message.find("id");
-  if (id == message.end() || !(id->is_number_integer() || id->is_string())) return;
-  if (!has_method && (message.contains("result") || message.contains("error"))) return;
+  if (id == message.end() || !(id->is_number_integer() || id->is_string())) return true;
+  if (!has_method && (message.contains("result") || message.contains("error"))) return true;
   ++requests[id->dump()];
+  return true;
 }
 
 }  // namespace
@@ -54,15 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string stream;
   std::map<std::string, int> requests;
   bool open = true;
+  bool exact = raw_start == std::string_view::npos;
   for (std::size_t at = 0; at <= framed.size();) {
     const std::size_t end = std::min(framed.find('\0', at), framed.size());
     const std::string_view body = framed.substr(at, end - at);
     stream += Framed(body);
-    CountRequests(body, requests, open);
+    exact = CountRequests(body, requests, open) && exact;
     at = end + 1;
   }
-  const bool exact = raw_start == std::string_view::npos;
-  if (!exact) stream += input.substr(raw_start + 1);
+  if (raw_start != std::string_view::npos) stream += input.substr(raw_start + 1);
 
   FakePlatform fake;
   fake.SetArguments({"--lsp"});
@@ -81,12 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       },
       std::size_t{1} << 26);
   std::map<std::string, int> answers;
-  std::string body;
+  Json message;
   for (;;) {
-    const auto read = reader.Next(body);
+    const auto read = reader.Next(message);
     if (read == lsp::MessageReader::Status::kEnd) break;
     FUZZ_CHECK(read == lsp::MessageReader::Status::kMessage);
-    const Json message = Json::parse(body, nullptr, false);
     FUZZ_CHECK(message.is_object());
     const auto id = message.find("id");
     if (id != message.end() && !id->is_null()) ++answers[id->dump()];

@@ -193,14 +193,25 @@ bool FirstWordIs(const std::string& tail, std::string_view word) {
          (end == tail.size() || tail[end] == ' ' || tail[end] == '\t');
 }
 
+// Whether the run is a quiet one in file mode: its first argument, cut at
+// a blank, tab or comma, is exactly --quiet, and it is no rule.
+bool IsQuiet(const std::string& tail) {
+  const std::size_t start = tail.find_first_not_of(" \t");
+  if (start == std::string::npos || IsImmediateMode(tail)) return false;
+  const std::size_t end = tail.find_first_of(" \t,", start);
+  return tail.substr(start, end == std::string::npos ? end : end - start) == "--quiet";
+}
+
 // Whether the run lists object files: its first word is exactly --list.
 bool IsListMode(const std::string& tail) { return FirstWordIs(tail, "--list"); }
 
-// A check run, a language server or a formatter, which have invariants of
-// their own (check_fuzzer, lsp_fuzzer, format_fuzzer).
+// A check run, a language server, a formatter, a comparison or a test,
+// which have invariants of their own (check_fuzzer, lsp_fuzzer,
+// format_fuzzer, diff_fuzzer, test_fuzzer).
 bool IsCheckMode(const std::string& tail) { return FirstWordIs(tail, "--check"); }
 bool IsModeOfItsOwn(const std::string& tail) {
-  return FirstWordIs(tail, "--lsp") || FirstWordIs(tail, "--format");
+  return FirstWordIs(tail, "--lsp") || FirstWordIs(tail, "--format") ||
+         FirstWordIs(tail, "--diff") || FirstWordIs(tail, "--test");
 }
 
 // Where the report that ended a run without output failures begins on
@@ -237,6 +248,10 @@ void CheckRoom(const Input& input, const Outcome& clean, const Outcome& short_of
     return;
   }
   FUZZ_CHECK(short_of_room.status == 2);
+  if (IsQuiet(input.tail)) {
+    FUZZ_CHECK(short_of_room.console.empty());
+    return;
+  }
   FUZZ_CHECK(short_of_room.console == clean.console + "\r\n\a ** Fatal error 61: Disk full.\r\n");
 }
 
@@ -284,6 +299,13 @@ void CheckRun(const Input& input, const Outcome& run) {
       FUZZ_CHECK(input.old_object && content == *input.old_object);
     }
   }
+  // A quiet run writes nothing to standard output and asks nothing.
+  if (IsQuiet(input.tail)) {
+    FUZZ_CHECK(run.console.empty());
+    FUZZ_CHECK(std::none_of(run.trace.begin(), run.trace.end(), [](const auto& step) {
+      return step.first == Operation::kKeyboardRead;
+    }));
+  }
   // Listing writes nothing and reports in its own words.
   if (IsListMode(input.tail)) {
     FUZZ_CHECK(run.created.empty());
@@ -308,7 +330,7 @@ void CheckRun(const Input& input, const Outcome& run) {
                    std::string::npos);
   }
   FUZZ_CHECK(run.status == 0 || !diagnostics.empty());
-  if (run.status == 1) {
+  if (run.status == 1 && !IsQuiet(input.tail)) {
     FUZZ_CHECK(run.console.find("INVALID SYNTAX") != std::string::npos ||
                run.diagnostics.find("INVALID SYNTAX") != std::string::npos);
   }
@@ -325,16 +347,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Input input =
       syllabra::ReadInput(std::string_view(reinterpret_cast<const char*>(data), size));
   const Outcome clean = syllabra::Run(input, Faults::kNone);
+  const auto asked = [&](std::string_view flag) {
+    return input.tail.find(flag) != std::string::npos;
+  };
   if (syllabra::IsCheckMode(input.tail)) {
-    // A check writes nothing but standard error, whatever it finds, unless
-    // it was asked for one document of its findings on standard output.
-    FUZZ_CHECK(clean.created.empty());
-    FUZZ_CHECK(clean.console.empty() ||
-               input.tail.find("--diagnostics-format=") != std::string::npos);
+    // A check writes nothing but the fixes it was asked for, and nothing
+    // but standard error, whatever it finds, unless it was asked for one
+    // document of its findings, standard input fixed, or its help.
+    FUZZ_CHECK(clean.created.empty() || asked("--fix"));
+    FUZZ_CHECK(clean.console.empty() || asked("--diagnostics-format") || asked("--fix") ||
+               asked("--help"));
     return 0;
   }
   if (syllabra::IsModeOfItsOwn(input.tail)) {
-    FUZZ_CHECK(clean.status >= 0 && clean.status <= 3);
+    FUZZ_CHECK(clean.status >= 0 && clean.status <= 4);
     return 0;
   }
   syllabra::CheckRun(input, clean);

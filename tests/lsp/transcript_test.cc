@@ -1,9 +1,10 @@
 // Protocol transcripts: each file under transcripts/ holds what a client
-// sends ("-->" a message, "==>" raw bytes with \r \n \\ escapes) and what the
-// server must answer ("<--"), in order, the exit status ("exit N"), the
-// folders that exist on the in-memory host ("folder PATH") and its files
-// ("file PATH TEXT", the text with \r \n \\ escapes). An
-// expected message matches when every field it names has that value;
+// sends ("-->" a message, "==>" raw bytes) and what the server must answer
+// ("<--"), in order, the exit status ("exit N"), the folders and files that
+// exist on the in-memory host ("folder PATH", "given PATH BYTES"), and the
+// files it must hold at the end ("file PATH BYTES") or must not ("no-file
+// PATH"). Raw bytes and a file's bytes take the escapes \r \n \\ and \xNN.
+// An expected message matches when every field it names has that value;
 // arrays match element by element and in length. The server sends nothing
 // that is not expected.
 #include <gtest/gtest.h>
@@ -11,8 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/run_program.h"
@@ -36,9 +39,22 @@ std::string Unescaped(const std::string& text) {
       continue;
     }
     const char c = text[++i];
+    if (c == 'x' && i + 2 < text.size()) {
+      bytes += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+      continue;
+    }
     bytes += c == 'r' ? '\r' : c == 'n' ? '\n' : c;
   }
   return bytes;
+}
+
+// "PATH BYTES" cut at its first blank: the path holds none (its blanks are
+// written \x20).
+std::pair<std::string, std::string> PathAndBytes(const std::string& text) {
+  const std::size_t blank = std::min(text.find(' '), text.size());
+  return {Unescaped(text.substr(0, blank)),
+          Unescaped(text.substr(std::min(blank + 1, text.size())))};
 }
 
 // Whether `actual` has every field of `expected`, with its value.
@@ -71,9 +87,9 @@ std::vector<Json> Messages(const std::string& stream) {
       },
       std::size_t{1} << 24);
   std::vector<Json> messages;
-  std::string body;
-  while (reader.Next(body) == lsp::MessageReader::Status::kMessage) {
-    messages.push_back(Json::parse(body, nullptr, false));
+  Json message;
+  while (reader.Next(message) == lsp::MessageReader::Status::kMessage) {
+    messages.push_back(std::move(message));
   }
   return messages;
 }
@@ -86,7 +102,8 @@ TEST_P(Transcript, ServerAnswersAsWritten) {
   std::string input;
   std::vector<Json> expected;
   std::vector<std::string> folders;
-  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<std::pair<std::string, std::string>> given;
+  std::vector<std::pair<std::string, std::optional<std::string>>> files;
   int status = 0;
   std::string line;
   while (std::getline(file, line)) {
@@ -100,15 +117,18 @@ TEST_P(Transcript, ServerAnswersAsWritten) {
       status = std::stoi(line.substr(5));
     } else if (line.starts_with("folder ")) {
       folders.push_back(line.substr(7));
+    } else if (line.starts_with("given ")) {
+      given.push_back(PathAndBytes(line.substr(6)));
     } else if (line.starts_with("file ")) {
-      const std::size_t blank = line.find(' ', 5);
-      files.emplace_back(line.substr(5, blank - 5), Unescaped(line.substr(blank + 1)));
+      files.push_back(PathAndBytes(line.substr(5)));
+    } else if (line.starts_with("no-file ")) {
+      files.emplace_back(Unescaped(line.substr(8)), std::nullopt);
     }
   }
   FakePlatform fake;
   fake.SetArguments({"--lsp"});
   for (const std::string& folder : folders) fake.AddDirectory(folder);
-  for (const auto& [name, text] : files) fake.AddFile(name, text);
+  for (const auto& [path, bytes] : given) fake.AddFile(path, bytes);
   fake.QueueKeyboardInput(input);
   EXPECT_EQ(RunProgram(fake), status);
   const std::vector<Json> actual = Messages(fake.console_bytes());
@@ -118,6 +138,10 @@ TEST_P(Transcript, ServerAnswersAsWritten) {
     ASSERT_LT(i, expected.size()) << "not expected: " << actual[i].dump();
     EXPECT_TRUE(Matches(expected[i], actual[i]))
         << "expected " << expected[i].dump() << "\n  actual " << actual[i].dump();
+  }
+  for (const auto& [path, bytes] : files) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(fake.file(path), bytes);
   }
   EXPECT_EQ(
       fake.diagnostic_bytes(),

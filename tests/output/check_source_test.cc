@@ -97,7 +97,9 @@ TEST(SourceChecker, FindsEachKindWithItsPlaceRangeNotesAndFix) {
       {"a byte order mark",
        "\xEF\xBB\xBF(A)B=AE\r\n",
        {"W byte-order-mark 1:1 [0,3) the file begins with a UTF-8 byte order mark, which is read "
-        "as part of the first line"}},
+        "as part of the first line | 1:1 fix: Remove the UTF-8 byte order mark; the object file "
+        "changes: its first rule, and in the autoload layout its \"18G\" record of foreign "
+        "characters | fix \"\""}},
       {"every error of a source, not only the first",
        "(A)B=TA\r\nAB=AE\r\n(A)B=AE\r\n",
        {"E unknown-phoneme 1:6 [5,7) \"TA\" is not a phoneme name | 1:6 two letters written "

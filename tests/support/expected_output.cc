@@ -29,25 +29,30 @@ std::string UsageText() {
 std::string GnuHelpText() {
   return UsageText() +
          "\r\n"
-         "More modes:\r\n"
-         "COMPILE --list FILE...\r\n"
+         "More modes, each with --help for its flags:\r\n"
+         "COMPILE --list [--] FILE...\r\n"
          "     Writes object files back as source text on screen, each with a header\r\n"
          "     naming its layout and the command that rebuilds it\r\n"
-         "COMPILE --check FILE...\r\n"
+         "COMPILE --check [FLAG]... [--] FILE... | -\r\n"
          "     Checks every rule of the sources and reports every problem on\r\n"
          "     standard error, as file:line:column; writes nothing\r\n"
-         "COMPILE --format [--check | --diff] FILE...\r\n"
+         "     Flags: -w -W[no-]KIND --fix --diagnostics-format=FORMAT --stdin-filename=NAME\r\n"
+         "COMPILE --format [FLAG]... [--] FILE... | -\r\n"
          "     Rewrites sources in their canonical form, proved to compile to the\r\n"
          "     same bytes; --check and --diff only tell what would change\r\n"
-         "COMPILE --diff OLD NEW\r\n"
+         "     Flags: --check --diff -U N --stdin-filename=NAME\r\n"
+         "COMPILE --diff [FLAG]... [--] OLD NEW\r\n"
          "     Lists the rules added, removed, changed and moved between two versions\r\n"
          "     of a table, sources or object files, judged by what they compile to\r\n"
-         "COMPILE --test EXPECTATIONS [SOURCE...]\r\n"
+         "     Flags: --diagnostics-format=FORMAT --git-driver\r\n"
+         "COMPILE --test [FLAG]... [--] EXPECTATIONS [SOURCE...]\r\n"
          "     Checks that each pattern's rule in the sources compiles to the codes\r\n"
          "     an expectation gives (not how a word is spoken)\r\n"
-         "COMPILE --lsp\r\n"
+         "     Flags: -w -W[no-]KIND --diagnostics-format=FORMAT --stdin-filename=NAME\r\n"
+         "COMPILE --lsp [FLAG]...\r\n"
          "     Serves the Language Server Protocol to an editor on standard input\r\n"
-         "     and output\r\n";
+         "     and output\r\n"
+         "     Flags: --stdio\r\n";
 }
 
 std::string FatalReport(int number, std::string_view text) {

@@ -731,6 +731,45 @@ TEST_F(PosixPtyTest, ListingIsEscapedOnTheTerminalAndWholeWhenRedirected) {
   }
 }
 
+// The formatter's names and texts come from files too: on the terminal
+// they are escaped, line by line, in --check's names, --diff and the text
+// of "-"; redirected, they keep every byte.
+TEST_F(PosixPtyTest, FormatterOutputIsEscapedOnTheTerminalAndWholeWhenRedirected) {
+  const std::string name = "e\x1b]0;title\x07.exc";
+  const std::string shown_name = "e^[]0;title^G.exc";
+  const std::string source = "; \x1b[2J\r\n(a)b=ae\r\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string on_terminal;
+    std::string redirected;
+  } rows[] = {
+      {{"--format", "--check", name}, shown_name + "\n", name + "\n"},
+      {{"--format", "--diff", name},
+       "--- \"a/e\\033]0;title\\007.exc\"\n+++ \"b/e\\033]0;title\\007.exc\"\n@@ -1,2 +1,2 @@\n"
+       " ; ^[[2J\r\n-(a)b=ae\r\n+(A)B=AE\r\n",
+       "--- \"a/e\\033]0;title\\007.exc\"\n+++ \"b/e\\033]0;title\\007.exc\"\n@@ -1,2 +1,2 @@\n"
+       " ; \x1b[2J\r\n-(a)b=ae\r\n+(A)B=AE\r\n"},
+  };
+  for (const auto& row : rows) {
+    for (const Output output : {Output::kTerminal, Output::kFile}) {
+      SCOPED_TRACE(row.arguments[1] + (output == Output::kTerminal ? " terminal" : " file"));
+      WriteFile(directory_ / name, source);
+      PtyRun run(directory_, row.arguments, output);
+      ASSERT_TRUE(run.started());
+      const int status = run.Finish();
+
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 1);
+      if (output == Output::kTerminal) {
+        EXPECT_EQ(PtyRun::Printable(run.terminal()), PtyRun::Printable(row.on_terminal));
+      } else {
+        EXPECT_EQ(PtyRun::Printable(run.terminal()), "");
+        EXPECT_EQ(ReadFile(directory_ / "out.log"), row.redirected);
+      }
+    }
+  }
+}
+
 // On a UTF-8 terminal a name shows as the characters it is, but for a C1
 // control written in UTF-8 and bytes that are no UTF-8; on a terminal of
 // single bytes, 128 to 159 are escaped one by one.

@@ -15,9 +15,12 @@ syntax case ignore
 syntax match excComment /^;.*$/
 " Up to the last "=", or the whole line when there is none.
 syntax match excPattern /^\%(;\)\@!.\{-}\ze\%(=[^=]*\)\=$/
-      \ contains=excBracket,excPatternLetter
+      \ contains=excBracket,excUnclosedBracket,excPatternLetter
 syntax match excPatternLetter /\a\+/ contained
 syntax match excBracket /[()]/ contained
+" A "(" that no ")" follows on the line is never closed: the compiler looks
+" for its ")" past any "=", to the end of the rule.
+syntax match excUnclosedBracket /(\ze[^)]*$/ contained
 syntax match excSeparator /=\ze[^=]*$/
 syntax match excPronunciation /=\@1<=[^=]*$/
       \ contains=excBadPair,excPhoneme,excLetter,excBadLetter,excDigit,excPunctuation
@@ -42,5 +45,6 @@ highlight default link excDigit Number
 highlight default link excPunctuation Special
 highlight default link excBadPair Error
 highlight default link excBadLetter Error
+highlight default link excUnclosedBracket Error
 
 let b:current_syntax = 'exc'

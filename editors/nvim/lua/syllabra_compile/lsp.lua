@@ -1,5 +1,6 @@
 -- Starts the language server of exception sources, `compile --lsp`, for
--- every buffer of file type "exc", in Neovim 0.7 and later. In init.lua:
+-- every buffer of file type "exc", in Neovim 0.7 and later, with
+-- completion from it as the buffer's omnifunc. In init.lua:
 --
 --   require('syllabra_compile.lsp').setup()
 --
@@ -19,14 +20,9 @@ function M.config(bufnr, opts)
   }, opts or {})
 end
 
--- Starts the server for buffer bufnr (0 or nil: the current one), or
--- attaches the one already running for its folder. Returns the client id,
--- or nil when the server could not be started.
-function M.start(bufnr, opts)
-  if bufnr == nil or bufnr == 0 then
-    bufnr = vim.api.nvim_get_current_buf()
-  end
-  local config = M.config(bufnr, opts)
+-- The id of the client for buffer bufnr: the one already running for its
+-- folder, or a new one; nil when the server could not be started.
+local function attach(bufnr, config)
   if vim.lsp.start then -- 0.8 and later find a running client themselves
     return vim.lsp.start(config, { bufnr = bufnr })
   end
@@ -39,6 +35,21 @@ function M.start(bufnr, opts)
   local id = vim.lsp.start_client(config)
   if id then
     vim.lsp.buf_attach_client(bufnr, id)
+  end
+  return id
+end
+
+-- Starts the server for buffer bufnr (0 or nil: the current one), or
+-- attaches the one already running for its folder, and lets CTRL-X CTRL-O
+-- complete from it. Returns the client id, or nil when the server could
+-- not be started.
+function M.start(bufnr, opts)
+  if bufnr == nil or bufnr == 0 then
+    bufnr = vim.api.nvim_get_current_buf()
+  end
+  local id = attach(bufnr, M.config(bufnr, opts))
+  if id then
+    vim.bo[bufnr].omnifunc = 'v:lua.vim.lsp.omnifunc'
   end
   return id
 end

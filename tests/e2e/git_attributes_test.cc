@@ -1,15 +1,13 @@
-// git with the attributes, textconv and diff driver that the README gives:
-// object files of every spelling shown as their listings in "git diff",
-// and the listing's CR LF line ends shown as line ends, not as red "^M";
-// sources and objects compared rule by rule by "compile --diff
-// --git-driver". Runs a real git in a repository of its own in a temporary
-// folder.
+// git with the attributes, textconv and diff driver that the README
+// gives: sources and object files of every spelling, object files shown as
+// their listings in "git diff", and CR LF line ends shown as line ends, not
+// as red "^M", and accepted by "git diff --check"; sources and object files
+// compared rule by rule by "compile --diff --git-driver". Runs a real git
+// in a repository of its own in a temporary folder.
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,39 +18,22 @@
 
 #include "e2e/runner.h"
 #include "support/expected_output.h"
+#include "support/shell.h"
 
 namespace syllabra::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The line the README has users add to .gitattributes.
-constexpr char kAttributes[] = "*.[Ee][Xx][SsHhAa] diff=exs whitespace=cr-at-eol\n";
-
-// What `command`, run by the shell in `directory`, writes to standard
-// output and error; `status` gets its exit status.
-std::string Shell(const fs::path& directory, const std::string& command, int& status) {
-  const std::string line = "cd '" + directory.string() + "' && " + command + " 2>&1";
-  FILE* pipe = ::popen(line.c_str(), "r");
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "popen: " << std::strerror(errno);
-    status = -1;
-    return {};
-  }
-  std::string output;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  const int wait_status = ::pclose(pipe);
-  status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  return output;
-}
+// The lines the README has users add to .gitattributes.
+constexpr char kSourceAttributes[] = "*.[Ee][Xx][Cc] diff=exc whitespace=cr-at-eol\n";
+constexpr char kObjectAttributes[] = "*.[Ee][Xx][SsHhAa] diff=exs whitespace=cr-at-eol\n";
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-class GitTextconvTest : public ::testing::Test {
+class GitAttributesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (HostUnderTest() == Host::kWindows) {
@@ -69,7 +50,7 @@ class GitTextconvTest : public ::testing::Test {
     Git("config user.email tester@example.invalid");
     Git("config core.autocrlf false");
     Git("config diff.exs.textconv '" + BinaryPath() + " --list'");
-    WriteBytes(directory_ / ".gitattributes", kAttributes);
+    WriteBytes(directory_ / ".gitattributes", std::string(kSourceAttributes) + kObjectAttributes);
   }
 
   void TearDown() override {
@@ -88,7 +69,7 @@ class GitTextconvTest : public ::testing::Test {
 };
 
 // One object file of each layout and spelling, changed in one rule.
-TEST_F(GitTextconvTest, DiffShowsEveryObjectFileAsItsListing) {
+TEST_F(GitAttributesTest, DiffShowsEveryObjectFileAsItsListing) {
   struct Row {
     const char* name;
     std::string before;
@@ -125,8 +106,9 @@ TEST_F(GitTextconvTest, DiffShowsEveryObjectFileAsItsListing) {
 
 // Without the whitespace setting every changed line would end in a red CR:
 // the check above sees the difference.
-TEST_F(GitTextconvTest, WithoutCrAtEolTheLineEndIsMarked) {
-  WriteBytes(directory_ / ".gitattributes", "*.[Ee][Xx][SsHhAa] diff=exs\n");
+TEST_F(GitAttributesTest, WithoutCrAtEolTheLineEndIsMarked) {
+  WriteBytes(directory_ / ".gitattributes",
+             std::string(kSourceAttributes) + "*.[Ee][Xx][SsHhAa] diff=exs\n");
   std::vector<std::string> rules = MedicalRules();
   WriteBytes(directory_ / "medical.EXS", PlainObject(rules));
   Git("add -A");
@@ -137,19 +119,57 @@ TEST_F(GitTextconvTest, WithoutCrAtEolTheLineEndIsMarked) {
   EXPECT_NE(diff.find("\x1b[41m\r"), std::string::npos) << diff;
 }
 
+// A CR LF source of each spelling, with a byte above 127, changed in one
+// rule: the CR shows as part of the line end, and "git diff --check"
+// finds no trailing whitespace.
+TEST_F(GitAttributesTest, SourcesWithCrLfLineEndsPassTheWhitespaceCheck) {
+  const char* const names[] = {"medical.exc", "MEDICAL.EXC", "Medical.Exc"};
+  const std::string before = "; caf\xe9\r\n(A)NODE=AE\r\n(PH)ONE=F OW N\r\n";
+  const std::string after = "; caf\xe9\r\n(A)NODE=EY\r\n(PH)ONE=F OW N\r\n";
+  for (const char* name : names) WriteBytes(directory_ / name, before);
+  Git("add -A");
+  Git("commit -q -m before");
+  for (const char* name : names) WriteBytes(directory_ / name, after);
+
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const std::string diff =
+        Git("-c core.pager=cat -c color.diff=always diff -- '" + std::string(name) + "'");
+    EXPECT_EQ(diff.find("\x1b[41m"), std::string::npos) << diff;
+    EXPECT_NE(diff.find("(A)NODE=EY\x1b[m\r\n"), std::string::npos) << diff;
+    int status = 0;
+    const std::string check =
+        Shell(directory_, "git diff --check -- '" + std::string(name) + "'", status);
+    EXPECT_EQ(status, 0) << check;
+    EXPECT_EQ(check, "");
+  }
+}
+
+// Without the sources' line "git diff --check" takes each CR for trailing
+// whitespace: the check above sees the difference.
+TEST_F(GitAttributesTest, WithoutTheSourcesLineTheCheckFailsOnCrLf) {
+  WriteBytes(directory_ / ".gitattributes", kObjectAttributes);
+  WriteBytes(directory_ / "medical.exc", "(A)NODE=AE\r\n");
+  Git("add -A");
+  Git("commit -q -m before");
+  WriteBytes(directory_ / "medical.exc", "(A)NODE=EY\r\n");
+  int status = 0;
+  const std::string check = Shell(directory_, "git diff --check -- medical.exc", status);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(check.find("trailing whitespace"), std::string::npos) << check;
+}
+
 // The lines the README adds for the diff driver: sources by the driver,
 // object files by the driver in "git diff" and by textconv where no
 // external driver runs.
-class GitDiffDriverTest : public GitTextconvTest {
+class GitDiffDriverTest : public GitAttributesTest {
  protected:
   void SetUp() override {
-    GitTextconvTest::SetUp();
+    GitAttributesTest::SetUp();
     if (IsSkipped()) return;
     const std::string driver = "'" + BinaryPath() + " --diff --git-driver'";
-    Git("config diff.compile.command " + driver);
+    Git("config diff.exc.command " + driver);
     Git("config diff.exs.command " + driver);
-    WriteBytes(directory_ / ".gitattributes",
-               std::string("*.[Ee][Xx][Cc] diff=compile\n") + kAttributes);
   }
 
   std::string Diff(const std::string& arguments) {
