@@ -162,7 +162,8 @@ std::vector<RuleChange> CompareVersions(const Version& old_version, const Versio
   // Each change with where it goes: a removed rule just after the last
   // rule before it that stays in place, ahead of what the new version has
   // there; the others at their place in the new version.
-  std::vector<std::pair<std::tuple<Index, int, Index>, RuleChange>> placed;
+  using Place = std::tuple<Index, int, Index>;
+  std::vector<std::pair<Place, RuleChange>> placed;
   Index after_in_place = 0;
   for (Index i = 0; i < old_version.rules.size(); ++i) {
     if (const auto partner = pairing.old_partner[i]) {
@@ -173,7 +174,7 @@ std::vector<RuleChange> CompareVersions(const Version& old_version, const Versio
     change.kind = ChangeKind::kRemoved;
     change.old_rule = &old_version.rules[i];
     if (pairing.old_first[i] != i) change.same_pattern = &old_version.rules[pairing.old_first[i]];
-    placed.push_back({{after_in_place, 0, i}, std::move(change)});
+    placed.emplace_back(Place{after_in_place, 0, i}, std::move(change));
   }
   for (Index j = 0; j < new_version.rules.size(); ++j) {
     RuleChange change;
@@ -188,7 +189,7 @@ std::vector<RuleChange> CompareVersions(const Version& old_version, const Versio
       change.kind = ChangeKind::kAdded;
       if (pairing.new_first[j] != j) change.same_pattern = &new_version.rules[pairing.new_first[j]];
     }
-    placed.push_back({{j, 1, 0}, std::move(change)});
+    placed.emplace_back(Place{j, 1, 0}, std::move(change));
   }
   std::stable_sort(placed.begin(), placed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "driver/run_helpers.h"
 #include "driver/run_program.h"
 #include "platform/fake_platform.h"
 #include "support/expected_output.h"
@@ -20,20 +20,10 @@ namespace {
 const std::string kOld = "; old\r\n(A)NODE=AE\r\n(CORPS)=K AO R\r\n(NAUSEA)=N AO Z IY AX\r\n";
 const std::string kNew = "(a)node=ae\r\n(NAUSEA)=N AO SH AX\r\n; new\r\n(SEPSIS)=S EH P S IH S\r\n";
 
-struct Row {
-  const char* name;
-  std::vector<std::string> arguments;
-  std::map<std::string, std::string> files;
-  std::string input;
-  std::string output;
-  std::string diagnostics;
-  int status;
-};
-
 TEST(DiffMode, WholeRuns) {
   const std::string plain = PlainObject(MedicalRules());
   const std::string damaged = PlainObject({"(A)Bef;"});
-  const Row rows[] = {
+  const ModeRun rows[] = {
       {"every kind of change of two sources",
        {"--diff", "a.exc", "b.exc"},
        {{"a.exc", kOld}, {"b.exc", kNew}},
@@ -147,17 +137,7 @@ TEST(DiffMode, WholeRuns) {
        "old file, old hex, old mode, new file, new hex, new mode\n",
        2},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    FakePlatform fake;
-    fake.SetArguments(row.arguments);
-    for (const auto& [name, bytes] : row.files) fake.AddFile(name, bytes);
-    fake.QueueKeyboardInput(row.input);
-    EXPECT_EQ(RunProgram(fake), row.status);
-    EXPECT_EQ(fake.console_bytes(), row.output);
-    EXPECT_EQ(fake.diagnostic_bytes(), row.diagnostics);
-    EXPECT_TRUE(fake.files_created().empty());
-  }
+  for (const ModeRun& row : rows) ExpectModeRun(row);
 }
 
 // The document has the shape the manual gives it.

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "driver/run_helpers.h"
 #include "driver/run_program.h"
 #include "platform/fake_platform.h"
 
@@ -17,24 +17,16 @@ namespace {
 
 const std::string kSource = "; s\r\n(ASTHMA)=AE Z M AX\r\n(NAUSEA)=N AO Z IY AX\r\n";
 
-struct Row {
-  const char* name;
-  std::vector<std::string> arguments;
-  std::map<std::string, std::string> files;
-  std::string input;
-  std::string diagnostics;
-  int status;
-};
-
 TEST(TestMode, WholeRuns) {
   const std::string failing = "(asthma)=ae z m ax\r\n(NAUSEA)=N AO SH AX\r\n";
   const std::string nausea_failure =
       "t.ext:2:1: error: the rule for (NAUSEA) compiles to N AO Z IY AX, not to the expected N "
       "AO SH AX\n(NAUSEA)=N AO SH AX\n^\nm.exc:3:1: note: the rule\n(NAUSEA)=N AO Z IY AX\n^\n";
-  const Row rows[] = {
+  const ModeRun rows[] = {
       {"every expectation holds: quiet",
        {"--test", "t.ext", "m.exc"},
        {{"t.ext", "(asthma)=ae z m ax\r\n"}, {"m.exc", kSource}},
+       "",
        "",
        "",
        0},
@@ -42,11 +34,13 @@ TEST(TestMode, WholeRuns) {
        {"--test", "t.ext", "m.exc"},
        {{"t.ext", failing}, {"m.exc", kSource}},
        "",
+       "",
        nausea_failure + "1 passed, 1 failed\n",
        1},
       {"the sources the file names, beside it",
        {"--test", "lists/t.ext"},
        {{"lists/t.ext", "; sources: m.exc\r\n" + failing}, {"lists/m.exc", kSource}},
+       "",
        "",
        "lists/t.ext:3:1: error: the rule for (NAUSEA) compiles to N AO Z IY AX, not to the "
        "expected N AO SH AX\n(NAUSEA)=N AO SH AX\n^\nlists/m.exc:3:1: note: the rule\n"
@@ -57,16 +51,19 @@ TEST(TestMode, WholeRuns) {
        {{"t.ext", "; sources: gone.exc\r\n(ASTHMA)=AE Z M AX\r\n"}, {"m.exc", kSource}},
        "",
        "",
+       "",
        0},
       {"standard input, named for the diagnostics and the sources",
        {"--test", "--stdin-filename", "t.ext", "-", "m.exc"},
        {{"m.exc", kSource}},
        failing,
+       "",
        nausea_failure + "1 passed, 1 failed\n",
        1},
       {"no sources",
        {"--test", "t.ext"},
        {{"t.ext", "(A)=AE\r\n"}},
+       "",
        "",
        "compile: error: t.ext names no sources: name them after it, or in a comment \"; "
        "sources: NAME...\" before its first expectation\n",
@@ -75,6 +72,7 @@ TEST(TestMode, WholeRuns) {
        {"--test"},
        {},
        "",
+       "",
        "compile: error: --test needs a file of expectations: compile --test EXPECTATIONS "
        "[SOURCE...]\n",
        2},
@@ -82,11 +80,13 @@ TEST(TestMode, WholeRuns) {
        {"--test", "t.ext", "m.exc"},
        {{"m.exc", kSource}},
        "",
+       "",
        "compile: error: cannot open file of expectations 't.ext': File not found\n",
        2},
       {"a source that cannot be read, and one whose rule does not compile",
        {"--test", "t.ext", "gone.exs", "m.exc"},
        {{"t.ext", "(ASTHMA)=AE Z M AX\r\n"}, {"m.exc", "(ASTHMA)=AE Z M AX\r\n(A)=TA\r\n"}},
+       "",
        "",
        "compile: error: cannot open object file 'gone.exs': File not found\n"
        "m.exc:2:5: error: \"TA\" is not a phoneme name\n(A)=TA\n    ^\n    T A\n"
@@ -98,26 +98,17 @@ TEST(TestMode, WholeRuns) {
        {{"t.ext", "(ASTHMA)=AE Z M AX\r\n"}, {"m.exc", kSource}, {"n.exc", kSource}},
        "",
        "",
+       "",
        0},
       {"a kind of warning of --check's",
        {"--test", "-Wno-duplicate-rule", "t.ext"},
        {},
        "",
+       "",
        "compile: error: unknown kind of warning 'duplicate-rule' in '-Wno-duplicate-rule'; the "
        "kinds are duplicate-expectation and several-rules\n",
-       2},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    FakePlatform fake;
-    fake.SetArguments(row.arguments);
-    for (const auto& [name, bytes] : row.files) fake.AddFile(name, bytes);
-    fake.QueueKeyboardInput(row.input);
-    EXPECT_EQ(RunProgram(fake), row.status);
-    EXPECT_EQ(fake.console_bytes(), "");
-    EXPECT_EQ(fake.diagnostic_bytes(), row.diagnostics);
-    EXPECT_TRUE(fake.files_created().empty());
-  }
+       2}};
+  for (const ModeRun& row : rows) ExpectModeRun(row);
 }
 
 // As --check's: gcc's shape, the note in the source's file.
