@@ -93,8 +93,10 @@ class Formatter {
       return kFormatProofFailed;
     }
     for (const std::string& note : outcome.notes) {
-      Diagnose(DiagnosticLine(kProgramName, Severity::kNote, shown + ": " + note,
-                              console_.StyleOfDiagnostics()));
+      std::string text = shown;
+      text += ": ";
+      text += note;
+      Diagnose(DiagnosticLine(kProgramName, Severity::kNote, text, console_.StyleOfDiagnostics()));
     }
     const std::string& formatted = outcome.text;
     const int errors = has_errors ? kFormatHasErrors : kFormatDone;

@@ -72,8 +72,7 @@ FittedSource FormatSourceToFit(std::string_view source, std::string_view file,
                                const std::function<void(const RuleSyntaxError&)>& on_error) {
   FittedSource fitted;
   fitted.text = RewriteLines(source, [&](const SourceTextLine& line) -> std::optional<std::string> {
-    const auto readable =
-        Formatted(line.text, file, line.number, ListingStyle::kReadable, on_error);
+    auto readable = Formatted(line.text, file, line.number, ListingStyle::kReadable, on_error);
     if (!readable || WithinBound(readable->size(), line.text.size(), bound)) return readable;
     ++fitted.rules_not_readable;
     auto shortest = Formatted(line.text, file, line.number, ListingStyle::kShortest, {});
