@@ -152,7 +152,12 @@ int RunMode(const ModeRow& mode, Platform& platform) {
 }
 
 std::string MoreModesText() {
-  std::string text = "\r\nMore modes, each with --help for its flags:\r\n";
+  // File mode's one flag of its own, taken off before the arguments.
+  std::string text =
+      "\r\nCOMPILE --quiet sourcefile objectfile [/Autoload | /Chain]\r\n"
+      "     As file mode, with nothing on screen and no prompt; errors on standard\r\n"
+      "     error only, the exit status as without it\r\n";
+  text += "\r\nMore modes, each with --help for its flags:\r\n";
   for (const ModeRow& mode : kModes) {
     text += UsageLine(mode) + std::string(kLineEnd);
     text += mode.description;

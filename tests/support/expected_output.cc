@@ -29,6 +29,10 @@ std::string UsageText() {
 std::string GnuHelpText() {
   return UsageText() +
          "\r\n"
+         "COMPILE --quiet sourcefile objectfile [/Autoload | /Chain]\r\n"
+         "     As file mode, with nothing on screen and no prompt; errors on standard\r\n"
+         "     error only, the exit status as without it\r\n"
+         "\r\n"
          "More modes, each with --help for its flags:\r\n"
          "COMPILE --list [--] FILE...\r\n"
          "     Writes object files back as source text on screen, each with a header\r\n"
