@@ -224,7 +224,7 @@ void WriteInPlace(Files& files, WritableFile& file, std::string_view bytes,
 // files of the runner's own, with one link, that no live run holds locked.
 void RemoveLeftTemporaries(Folder& folder) {
   for (const std::string& name : folder.Names()) {
-    if (!name.starts_with(kTemporaryPrefix)) continue;
+    if (!IsTemporaryFileName(name)) continue;
     const Entry entry = folder.LookAt(name);
     if (entry.kind == EntryKind::kRegular && entry.links == 1 && entry.owned_by_runner) {
       folder.RemoveIfAbandoned(name, entry.identity);

@@ -329,8 +329,7 @@ class FakePlatform::FakeFolder : public Folder {
     // file that happens to be called so is not written into, nor removed.
     std::string temporary;
     do {
-      temporary =
-          PathOf(std::string(kTemporaryPrefix) + std::to_string(platform_.temporaries_made_++));
+      temporary = PathOf(TemporaryFileName(0, platform_.temporaries_made_++));
     } while (platform_.FindFile(temporary));
     NodeRef node = platform_.NewNode(EntryKind::kRegular);
     node->locked = true;  // as a live run's new file is

@@ -14,10 +14,30 @@
 
 namespace syllabra {
 
-// Every temporary file the program makes is named so: a new file takes
-// such a name for the moment before it is renamed over the old one, or
-// from the start where the file system has no unnamed files.
-inline constexpr std::string_view kTemporaryPrefix = ".compile-";
+// Every temporary file the program makes is named ".compile-PID-N", its
+// process number and a count: a new file takes such a name for the moment
+// before it is renamed over the old one, or from the start where the file
+// system has no unnamed files. Only a name of exactly that form is ever
+// taken for a leftover of the program's: ".compile-notes.txt" is a user's.
+inline std::string TemporaryFileName(std::uint64_t process, std::uint64_t attempt) {
+  return ".compile-" + std::to_string(process) + "-" + std::to_string(attempt);
+}
+
+inline bool IsTemporaryFileName(std::string_view name) {
+  constexpr std::string_view kPrefix = ".compile-";
+  if (!name.starts_with(kPrefix)) return false;
+  name.remove_prefix(kPrefix.size());
+  // Two runs of decimal digits, joined by one hyphen.
+  const auto digits = [&name] {
+    std::size_t count = 0;
+    while (count < name.size() && name[count] >= '0' && name[count] <= '9') ++count;
+    name.remove_prefix(count);
+    return count > 0;
+  };
+  if (!digits() || !name.starts_with('-')) return false;
+  name.remove_prefix(1);
+  return digits() && name.empty();
+}
 
 // What tells one file from another on its host: two names of one file, a
 // hard link or a bind mount, give equal identities.

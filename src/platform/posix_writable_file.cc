@@ -31,7 +31,7 @@ namespace {
 constexpr unsigned kMostTemporaryNames = 100;
 
 std::string TemporaryNameFor(unsigned attempt) {
-  return std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+  return TemporaryFileName(static_cast<std::uint64_t>(::getpid()), attempt);
 }
 
 // Whether `error` says that a name cannot be renamed over while the file

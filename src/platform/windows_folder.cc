@@ -345,10 +345,8 @@ std::unique_ptr<WritableFile> WindowsFolder::CreateTemporary(std::string_view na
     }
     attributes |= info.dwFileAttributes & kInheritedAttributes;
   }
-  const std::string stem =
-      path_ + std::string(kTemporaryPrefix) + std::to_string(GetCurrentProcessId()) + "-";
   for (unsigned attempt = 0; attempt < kMostTemporaryNames; ++attempt) {
-    std::wstring temporary = WideFromOem(stem + std::to_string(attempt));
+    std::wstring temporary = WideFromOem(path_ + TemporaryFileName(GetCurrentProcessId(), attempt));
     TidyLock held;
     HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
                                 nullptr, CREATE_NEW, attributes, nullptr);

@@ -188,5 +188,37 @@ TEST(ReplaceFile, RemovesOnlyAbandonedTemporariesOfItsOwn) {
   EXPECT_EQ(fake.file(".compile-126-0"), "a second link");
 }
 
+// Only a name of the temporaries' exact form is a leftover: a user's file
+// that merely begins like one is never removed.
+TEST(ReplaceFile, TakesOnlyTheTemporariesExactNameForALeftover) {
+  struct Row {
+    const char* name;
+    bool leftover;
+  };
+  const Row rows[] = {
+      {".compile-123-0", true},
+      {".compile-0-45", true},
+      {".compile-", false},
+      {".compile-notes.txt", false},
+      {".compile-settings.json", false},
+      {".compile-123", false},
+      {".compile-123-", false},
+      {".compile--0", false},
+      {".compile-123-0.txt", false},
+      {".compile-12-3-4", false},
+      {".compile-1a-0", false},
+      {".COMPILE-123-0", false},
+      {"x.compile-123-0", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakePlatform fake;
+    fake.AddFile("out.exs", "old");
+    fake.AddFile(row.name, "a user's file");
+    EXPECT_EQ(ReplaceError(fake, "out.exs"), 0);
+    EXPECT_EQ(fake.file(row.name).has_value(), !row.leftover);
+  }
+}
+
 }  // namespace
 }  // namespace syllabra

@@ -281,8 +281,13 @@ TEST_F(Replacement, CleanupRemovesOnlyAbandonedTemporariesOfItsOwn) {
   Write(".compile-2-0", "held by a live run");
   Write(".compile-3-0", "with a second link");
   Sh("ln .compile-3-0 kept");
+  // Names that only begin like a temporary's are a user's files.
+  const std::set<std::string> users = {".compile-notes.txt", ".compile-settings.json", ".compile-",
+                                       ".compile-5", ".compile-6-0.bak"};
+  for (const std::string& name : users) Write(name, "a user's file");
   Sh("(flock .compile-2-0 sleep 3 &) ; sleep 0.3");
   std::set<std::string> expected = {".compile-2-0", ".compile-3-0"};
+  expected.insert(users.begin(), users.end());
   if (IsRoot()) {
     Write(".compile-4-0", "another user's");
     Sh("chown 65534:65534 .compile-4-0");
