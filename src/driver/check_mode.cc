@@ -160,25 +160,21 @@ class SourceCheck {
       checker_->Check(*text);
       return;
     }
-    const auto file = platform_.files().OpenForReading(source);
-    file_ = file->name().empty() ? source : file->name();
-    checker_.emplace(store_, file_, switches_);
-    const std::string ambiguity = CaseAmbiguityMessage(
-        "source file", source, platform_.name_lookup().Matches(source), "read");
-    if (!ambiguity.empty()) checker_->Warn(WarningKind::kAmbiguousCase, ambiguity);
     if (!fix_) {
+      const auto file = platform_.files().OpenForReading(source);
+      StartCheck(source, file->name());
       checker_->Check(*file);
       return;
     }
     // To fix the source, its bytes are held: checked, fixed, written back
     // and checked again, so that what is reported is what remains.
-    const std::optional<FileIdentity> identity = file->identity();
-    const std::string bytes = ReadWhole(*file);
-    file->Close();
+    SourceRewrite rewrite(platform_.files(), source);
+    StartCheck(source, rewrite.spelled_name());
+    const std::string& bytes = rewrite.original();
     TextInputFile input(bytes, file_);
     checker_->Check(input);
     const std::string fixed = WithFixes(bytes, checker_->TakeFindings());
-    if (fixed != bytes) RewriteSource(platform_.files(), file_, identity, bytes, fixed);
+    if (fixed != bytes) rewrite.Replace(fixed);
     // What was fixed is counted no more: the check of the fixed text is.
     checker_.emplace(store_, file_, switches_);
     TextInputFile again(fixed, file_);
@@ -216,6 +212,16 @@ class SourceCheck {
   }
 
  private:
+  // Starts the check of the opened source `source`, which the host spells
+  // `spelled` (empty when it keeps no name of its own).
+  void StartCheck(const std::string& source, const std::string& spelled) {
+    file_ = spelled.empty() ? source : spelled;
+    checker_.emplace(store_, file_, switches_);
+    const std::string ambiguity = CaseAmbiguityMessage(
+        "source file", source, platform_.name_lookup().Matches(source), "read");
+    if (!ambiguity.empty()) checker_->Warn(WarningKind::kAmbiguousCase, ambiguity);
+  }
+
   Platform& platform_;
   Console& console_;
   Tally& tally_;

@@ -56,15 +56,19 @@ class Formatter {
     const bool from_input = name == "-";
     const std::string shown = from_input ? flags_.stdin_name : name;
     std::string original;
-    std::optional<FileIdentity> identity;
+    // A file to be rewritten is held from the read to the replacement; one
+    // only looked at is read as any source.
+    std::optional<SourceRewrite> rewrite;
     try {
       if (from_input) {
         original = ReadWholeInput(console_);
-      } else {
+      } else if (flags_.check || flags_.diff) {
         const auto file = platform_.files().OpenForReading(name);
-        identity = file->identity();
         original = ReadWhole(*file);
         file->Close();
+      } else {
+        rewrite.emplace(platform_.files(), name);
+        original = rewrite->original();
       }
     } catch (const FatalError& error) {
       Diagnose(FatalErrorDiagnostic(error, {}, console_.StyleOfDiagnostics()));
@@ -99,7 +103,7 @@ class Formatter {
     }
     if (formatted == original) return errors;
     try {
-      RewriteSource(platform_.files(), name, identity, original, formatted);
+      rewrite->Replace(formatted);
     } catch (const FatalError& error) {
       Diagnose(FatalErrorDiagnostic(error, {}, console_.StyleOfDiagnostics()));
       return kFormatUnreadable;

@@ -30,6 +30,7 @@ class StringWritableFile : public WritableFile {
 
   FileIdentity identity() override { return identity_; }
   std::uint64_t Size() override { return content_.size(); }
+  FileState state() override { return {identity_, EntryKind::kRegular, 1, content_.size(), 0}; }
   std::size_t ReadAt(std::span<char> buffer, std::uint64_t offset) override {
     const std::size_t count = offset >= content_.size()
                                   ? 0
@@ -99,6 +100,13 @@ class MemoryFolder : public Folder {
   }
   bool RenameOver(WritableFile& file, std::string_view name) override {
     return LinkNew(file, name);
+  }
+  // The run in memory has no other writer to tell of: it renames.
+  std::optional<Entry> ExchangeWith(WritableFile& /*file*/, std::string_view /*name*/) override {
+    return std::nullopt;
+  }
+  Entry ExchangeBack(WritableFile& /*file*/, std::string_view /*name*/) override {
+    RaiseError(kAccessDenied);
   }
   bool RemoveIfAbandoned(std::string_view /*name*/, const FileIdentity& /*identity*/) override {
     return false;

@@ -196,9 +196,11 @@ void PutBack(WritableFile& file, std::string_view old) {
 
 // The file stays the same file, with its links, owner and permissions; its
 // lock keeps a second run out until its content is whole again.
-void WriteInPlace(Files& files, WritableFile& file, std::string_view bytes,
-                  const std::string& path) {
-  file.Lock();
+void WriteInPlace(Files& files, const Location& at, WritableFile& file, std::string_view bytes,
+                  const std::string& path, const ReplacementRules& rules) {
+  // A rewrite's caller holds the lock already, and a second lock of the
+  // same file would wait for it for ever.
+  if (!rules.rewrite) file.Lock();
   const std::uint64_t size = file.Size();
   if (size > kMostWrittenInPlace) {
     Refuse(path,
@@ -206,6 +208,9 @@ void WriteInPlace(Files& files, WritableFile& file, std::string_view bytes,
            "it), and at more than 1 MiB it is too large to be held to be put back on a failure");
   }
   const std::string old = ReadWhole(file, size);
+  if (rules.at_replacement) {
+    rules.at_replacement({*at.folder, at.name, at.entry, at.names_on_the_way, path}, file);
+  }
   const auto held = files.HoldInterrupts();
   try {
     WriteWhole(file, bytes, path);
@@ -242,8 +247,64 @@ bool WriteNew(Location& at, std::string_view bytes, const std::string& path) {
   return at.folder->LinkNew(*file, at.name);
 }
 
+enum class Outcome {
+  kReplaced,
+  kChanged,        // the name leads elsewhere now: it is settled again
+  kRenameRefused,  // the name cannot be renamed over: the file is written in place
+};
+
+// Puts back under the name what the exchange took out of it. A file that
+// took the name meanwhile, while the new one stood there, is newer than
+// both, and keeps it: false then.
+bool ExchangeBack(Folder& folder, WritableFile& file, const std::string& name,
+                  const FileIdentity& ours) {
+  const Entry back = folder.ExchangeBack(file, name);
+  if (back.kind == EntryKind::kMissing || back.identity == ours) return true;
+  folder.ExchangeBack(file, name);
+  return false;
+}
+
+// Puts the complete new file `file` in the place of `existing`, which the
+// name led to when it was settled, if it still does.
+Outcome PutInPlace(Files& files, const Location& at, WritableFile& file, WritableFile& existing,
+                   const FileIdentity& ours, const ReplacementRules& rules,
+                   const std::string& path) {
+  const ReplacementTarget target{*at.folder, at.name, at.entry, at.names_on_the_way, path};
+  // From the exchange until what it took out has been judged, an interrupt
+  // would leave the judgement half made.
+  const auto held = files.HoldInterrupts();
+  const std::optional<Entry> out = at.folder->ExchangeWith(file, at.name);
+  if (!out) {
+    // No exchange here: the last look comes just before the rename, and
+    // what a writer does between the two is lost.
+    if (rules.at_replacement) rules.at_replacement(target, existing);
+    if (at.folder->LookAt(at.name).identity != at.entry.identity) return Outcome::kChanged;
+    return at.folder->RenameOver(file, at.name) ? Outcome::kReplaced : Outcome::kRenameRefused;
+  }
+  if (out->kind == EntryKind::kMissing) return Outcome::kChanged;
+  if (out->identity != at.entry.identity) {
+    ExchangeBack(*at.folder, file, at.name, ours);
+    return Outcome::kChanged;
+  }
+  if (rules.at_replacement) {
+    try {
+      rules.at_replacement(target, existing);
+    } catch (const FatalError&) {
+      if (!ExchangeBack(*at.folder, file, at.name, ours)) {
+        Refuse(path,
+               "it changed since it was read, and another file took its place meanwhile, "
+               "which stays");
+      }
+      throw;
+    }
+  }
+  // What was exchanged out goes with the new file's temporary name.
+  return Outcome::kReplaced;
+}
+
 // The file changed between the look and the opening when this gives false.
-bool WriteExisting(Files& files, Location& at, std::string_view bytes, const std::string& path) {
+bool WriteExisting(Files& files, Location& at, std::string_view bytes, const std::string& path,
+                   const ReplacementRules& rules) {
   const auto existing = at.folder->OpenExisting(at.name, EntryKind::kRegular);
   if (existing->identity() != at.entry.identity) return false;
   if (at.entry.links == 1) {
@@ -251,11 +312,19 @@ bool WriteExisting(Files& files, Location& at, std::string_view bytes, const std
     if (const auto file = at.folder->CreateTemporary(at.name, existing.get())) {
       WriteWhole(*file, bytes, path);
       file->Sync();
+      const FileIdentity ours = file->identity();
       file->Close();
-      if (at.folder->RenameOver(*file, at.name)) return true;
+      switch (PutInPlace(files, at, *file, *existing, ours, rules, path)) {
+        case Outcome::kReplaced:
+          return true;
+        case Outcome::kChanged:
+          return false;
+        case Outcome::kRenameRefused:
+          break;
+      }
     }
   }
-  WriteInPlace(files, *existing, bytes, path);
+  WriteInPlace(files, at, *existing, bytes, path, rules);
   return true;
 }
 
@@ -265,19 +334,27 @@ void RefuseReplacement(const ReplacementTarget& target, std::string reason) {
   Refuse(target.given, std::move(reason));
 }
 
+std::string ReadContent(WritableFile& file) { return ReadWhole(file, file.Size()); }
+
+Entry LookAtTarget(Files& files, const std::string& name) {
+  return Walk(files, name).Settle().entry;
+}
+
 void ReplaceFile(Files& files, const std::string& name, std::string_view bytes,
-                 const ReplacementCheck& check) {
+                 const ReplacementRules& rules) {
   for (int attempt = 0; attempt < kMostAttempts; ++attempt) {
     Location at = Walk(files, name).Settle();
     switch (at.entry.kind) {
       case EntryKind::kMissing:
+        if (rules.rewrite) Refuse(name, "it is gone since it was read (deleted or renamed)");
         if (WriteNew(at, bytes, name)) return;
         break;
       case EntryKind::kRegular:
-        if (check) check({*at.folder, at.name, at.entry, at.names_on_the_way, name});
-        if (WriteExisting(files, at, bytes, name)) return;
+        if (rules.before) rules.before({*at.folder, at.name, at.entry, at.names_on_the_way, name});
+        if (WriteExisting(files, at, bytes, name, rules)) return;
         break;
       case EntryKind::kDevice: {
+        if (rules.rewrite) Refuse(name, "it is not a regular file");
         const auto device = at.folder->OpenExisting(at.name, EntryKind::kDevice);
         WriteWhole(*device, bytes, name);
         device->Close();

@@ -32,6 +32,26 @@ struct ReplacementTarget {
 // changes; it raises to refuse.
 using ReplacementCheck = std::function<void(const ReplacementTarget&)>;
 
+// A look at the file that leaves the name, `replaced`, at the moment of the
+// replacement; it raises to refuse.
+using ReplacedCheck = std::function<void(const ReplacementTarget&, WritableFile& replaced)>;
+
+// What a replacement asks beyond putting the bytes in place.
+struct ReplacementRules {
+  // A rewrite of the existing regular file that the caller read and holds
+  // locked: nothing is created (a file deleted or renamed meanwhile stays
+  // so), a device, a FIFO or a folder is refused, and the caller's lock
+  // keeps the program's other runs out.
+  bool rewrite = false;
+  // Sees the existing regular file before anything is written.
+  ReplacementCheck before;
+  // Sees the existing regular file at the replacement: once it has been
+  // exchanged out of the name, which it takes back if the check raises;
+  // where the file system cannot exchange, just before the rename; in
+  // place, under the lock, before the first byte is written.
+  ReplacedCheck at_replacement;
+};
+
 // Puts `bytes` in place as the file `name`, whole or not at all: on any
 // failure, and on an interrupt, whatever stood under the name keeps its old
 // content and no temporary file is left.
@@ -47,10 +67,24 @@ using ReplacementCheck = std::function<void(const ReplacementTarget&)>;
 // folder (sticky and writable by all) where it belongs neither to the user
 // running the program nor to the folder's owner: that is refused.
 //
-// `check` sees an existing regular file before it changes. Raises error 75
-// for a refusal, 61 when the disk is full, and the errors of the host.
+// A new file takes the name of an existing one by an exchange where the
+// file system has one, so that what leaves the name can be looked at after
+// it left: if it is no longer the entry settled at the start (another file,
+// a link, a FIFO put there meanwhile), it is put back and the name settled
+// again. Where the file system cannot exchange, the name is looked at
+// again just before the rename.
+//
+// `rules` say what else is checked and refused. Raises error 75 for a
+// refusal, 61 when the disk is full, and the errors of the host.
 void ReplaceFile(Files& files, const std::string& name, std::string_view bytes,
-                 const ReplacementCheck& check = {});
+                 const ReplacementRules& rules = {});
+
+// All that the open file `file` holds. Raises the error of a failure.
+std::string ReadContent(WritableFile& file);
+
+// What `name` leads to, settled as a replacement settles it, without
+// opening it. Raises as a replacement does.
+Entry LookAtTarget(Files& files, const std::string& name);
 
 // Raises error 75 for `target`, with `reason` as the account of it.
 [[noreturn]] void RefuseReplacement(const ReplacementTarget& target, std::string reason);

@@ -28,6 +28,7 @@ HostOperation HostOperationOf(Operation operation) {
     case Operation::kLock:
       return HostOperation::kLock;
     case Operation::kCommit:
+    case Operation::kExchange:
       return HostOperation::kRename;
     case Operation::kConsoleWrite:
       return HostOperation::kWriteOutput;
@@ -113,12 +114,12 @@ class FakePlatform::QueuedKeyboard : public KeyboardBytes {
 
 class FakePlatform::FakeInputFile : public InputFile {
  public:
-  FakeInputFile(FakePlatform& platform, std::string name, std::string content,
-                FileIdentity identity)
+  FakeInputFile(FakePlatform& platform, std::string name, NodeRef node)
       : platform_(platform),
         name_(std::move(name)),
-        content_(std::move(content)),
-        identity_(identity) {}
+        node_(std::move(node)),
+        content_(node_->content),
+        identity_{1, node_->number} {}
 
   std::size_t Read(std::span<char> buffer) override {
     platform_.Perform(Operation::kRead, name_);
@@ -134,10 +135,18 @@ class FakePlatform::FakeInputFile : public InputFile {
 
   std::optional<FileIdentity> identity() override { return identity_; }
 
+  std::optional<FileState> state() override {
+    platform_.Perform(Operation::kLookAt, name_);
+    return platform_.StateOf(node_);
+  }
+
+  void Lock() override { platform_.Perform(Operation::kLock, name_); }
+
  private:
   FakePlatform& platform_;
   std::string name_;
-  std::string content_;
+  NodeRef node_;
+  std::string content_;  // as it was when the file was opened
   FileIdentity identity_;
   std::size_t position_ = 0;
 };
@@ -174,6 +183,7 @@ class FakePlatform::FakeWritableFile : public WritableFile {
 
   FileIdentity identity() override { return {1, node_->number}; }
   std::uint64_t Size() override { return node_->content.size(); }
+  FileState state() override { return platform_.StateOf(node_); }
 
   std::size_t ReadAt(std::span<char> buffer, std::uint64_t offset) override {
     platform_.Perform(Operation::kRead, path_);
@@ -199,6 +209,7 @@ class FakePlatform::FakeWritableFile : public WritableFile {
     if (stored > covered) platform_.free_space_ -= stored - covered;
     if (content.size() < offset + stored) content.resize(offset + stored);
     std::copy_n(bytes.begin(), stored, content.begin() + static_cast<std::ptrdiff_t>(offset));
+    ++node_->version;
     return stored;
   }
 
@@ -209,6 +220,7 @@ class FakePlatform::FakeWritableFile : public WritableFile {
       platform_.free_space_ += node_->content.size() - size;
     }
     node_->content.resize(size);
+    ++node_->version;
   }
 
   void Sync() override { platform_.Perform(Operation::kSync, path_); }
@@ -231,6 +243,9 @@ class FakePlatform::FakeWritableFile : public WritableFile {
     temporary_.clear();
     node_->locked = locked_;
   }
+  // The file took a lasting name, and its temporary one holds what stood
+  // there, until the file is gone.
+  void Exchanged() { node_->locked = locked_; }
 
  private:
   FakePlatform& platform_;
@@ -257,12 +272,7 @@ class FakePlatform::FakeFolder : public Folder {
     }
     const auto stored = platform_.StoredName(path);
     if (!stored) return {};
-    const NodeRef& node = platform_.files_.at(*stored);
-    return {node->kind,
-            {1, node->number},
-            platform_.LinkCount(node),
-            node->owner == kRunner,
-            node->owner == Shared().value_or(kRunner)};
+    return EntryOf(platform_.files_.at(*stored));
   }
 
   std::vector<std::string> Names() override {
@@ -355,6 +365,38 @@ class FakePlatform::FakeFolder : public Folder {
     return true;
   }
 
+  std::optional<Entry> ExchangeWith(WritableFile& file, std::string_view name) override {
+    const std::string path = PathOf(name);
+    if (const auto code = platform_.Count(Operation::kExchange)) {
+      // The codes of a file system that cannot exchange: a rename does.
+      if (*code == kCodeInvalidFunction || *code == kCodeAccessDenied) return std::nullopt;
+      RaisePlatformFailure(*code, HostOperation::kRename, path);
+    }
+    const auto stored = platform_.StoredName(path);
+    if (!stored) return Entry{};
+    if (platform_.rename_refused_.count(*stored) != 0) return std::nullopt;
+    auto& fake = dynamic_cast<FakeWritableFile&>(file);
+    std::swap(platform_.files_.at(*stored), platform_.files_.at(fake.temporary()));
+    platform_.files_created_.push_back(*stored);
+    fake.Exchanged();
+    return EntryOf(platform_.files_.at(fake.temporary()));
+  }
+
+  Entry ExchangeBack(WritableFile& file, std::string_view name) override {
+    const std::string path = PathOf(name);
+    platform_.Perform(Operation::kExchange, path);
+    auto& fake = dynamic_cast<FakeWritableFile&>(file);
+    NodeRef& under_name = platform_.files_[platform_.StoredName(path).value_or(path)];
+    std::swap(under_name, platform_.files_.at(fake.temporary()));
+    if (!under_name) platform_.files_.erase(platform_.StoredName(path).value_or(path));
+    NodeRef& back = platform_.files_.at(fake.temporary());
+    if (!back) {
+      platform_.files_.erase(fake.temporary());
+      return {};
+    }
+    return EntryOf(back);
+  }
+
   bool RemoveIfAbandoned(std::string_view name, const FileIdentity& identity) override {
     const auto stored = platform_.StoredName(PathOf(name));
     if (!stored) return false;
@@ -375,6 +417,14 @@ class FakePlatform::FakeFolder : public Folder {
       if (SamePath(platform_.path_syntax_, folder, path_, false)) return owner;
     }
     return std::nullopt;
+  }
+
+  Entry EntryOf(const NodeRef& node) const {
+    return {node->kind,
+            {1, node->number},
+            platform_.LinkCount(node),
+            node->owner == kRunner,
+            node->owner == Shared().value_or(kRunner)};
   }
 
   const NodeRef& Node(std::string_view name) const {
@@ -458,6 +508,20 @@ void FakePlatform::SetLockedByAnotherRun(const std::string& name) {
   files_.at(name)->locked = true;
 }
 
+void FakePlatform::ChangeContent(const std::string& name, std::string content) {
+  const NodeRef& node = files_.at(StoredName(name).value());
+  node->content = std::move(content);
+  ++node->version;
+}
+
+void FakePlatform::Remove(const std::string& name) { files_.erase(StoredName(name).value()); }
+
+void FakePlatform::Rename(const std::string& from, const std::string& to) {
+  NodeRef node = files_.at(StoredName(from).value());
+  files_.erase(StoredName(from).value());
+  files_[StoredName(to).value_or(to)] = std::move(node);
+}
+
 void FakePlatform::FailNext(Operation operation, int code) { fail_next_[operation] = code; }
 
 void FakePlatform::FailAt(std::size_t operation_number, int code) {
@@ -533,6 +597,14 @@ std::uint64_t FakePlatform::LinkCount(const NodeRef& node) const {
       files_.begin(), files_.end(), [&](const auto& entry) { return entry.second == node; }));
 }
 
+FileState FakePlatform::StateOf(const NodeRef& node) const {
+  return {{1, node->number},
+          node->kind,
+          LinkCount(node),
+          node->content.size(),
+          static_cast<std::int64_t>(node->version)};
+}
+
 // A name matches as spelled, or else an entry that differs only in the case
 // of a to z, as DOS finds names.
 std::optional<std::string> FakePlatform::FindFile(const std::string& name) const {
@@ -580,8 +652,7 @@ std::unique_ptr<InputFile> FakePlatform::OpenForReading(const std::string& name)
   if (!node || node->kind == EntryKind::kSymbolicLink) {
     RaisePlatformFailure(MissingCode(name), HostOperation::kOpen, name);
   }
-  return std::make_unique<FakeInputFile>(*this, *found, node->content,
-                                         FileIdentity{1, node->number});
+  return std::make_unique<FakeInputFile>(*this, *found, std::move(node));
 }
 
 std::unique_ptr<Folder> FakePlatform::OpenStart(std::string_view path, std::string_view& rest) {

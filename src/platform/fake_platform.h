@@ -29,6 +29,7 @@ enum class Operation {
   kSync,          // making sure a written file is on disk
   kLock,          // taking a written file's lock
   kCommit,        // putting a new file in place under its name
+  kExchange,      // exchanging a new file with what stands under its name
   kConsoleWrite,  // writing to standard output
   kKeyboardRead,  // reading the keyboard
   kLookAt,        // looking at a folder's entry, its names, a link or a subfolder
@@ -74,6 +75,12 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   void SetRenameRefused(const std::string& name);
   // A live run holds the lock of the file `name`.
   void SetLockedByAnotherRun(const std::string& name);
+  // What another program does meanwhile, from a hook: an editor that
+  // truncates the existing file `name` and writes `content` into it; a
+  // name removed; a name moved to another.
+  void ChangeContent(const std::string& name, std::string content);
+  void Remove(const std::string& name);
+  void Rename(const std::string& from, const std::string& to);
   // Bytes as typed at the keyboard, line ends included.
   void QueueKeyboardInput(const std::string& bytes) { keyboard_bytes_ += bytes; }
   void QueueKeyboardLine(const std::string& line) { keyboard_bytes_ += line + "\n"; }
@@ -145,6 +152,7 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
     int owner = kRunner;
     bool kept_only_in_place = false;
     bool locked = false;
+    std::uint64_t version = 0;  // counts the changes of its content
   };
   using NodeRef = std::shared_ptr<Node>;
 
@@ -153,6 +161,7 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   // them; case matters.
   std::optional<std::string> StoredName(const std::string& name) const;
   std::uint64_t LinkCount(const NodeRef& node) const;
+  FileState StateOf(const NodeRef& node) const;
 
   // Counts an operation and gives the failure code injected for it, if any.
   std::optional<int> Count(Operation operation);

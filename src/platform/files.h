@@ -48,26 +48,6 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
-// A file open for reading. Destroying it closes it quietly.
-class InputFile {
- public:
-  virtual ~InputFile() = default;
-
-  // Reads up to `buffer.size()` bytes at the current position; returns how
-  // many were read, 0 at the end of the file. Raises the error of a failure.
-  virtual std::size_t Read(std::span<char> buffer) = 0;
-
-  // Closes the file. Raises the error of a failure.
-  virtual void Close() = 0;
-
-  // The name the file was opened under, as the file system spells it after
-  // case matching; empty when the host keeps no name of its own.
-  virtual std::string name() const { return {}; }
-
-  // Which file this is; nothing for content that is no file of the host's.
-  virtual std::optional<FileIdentity> identity() { return std::nullopt; }
-};
-
 // What a folder entry is, looked at without following a symbolic link.
 enum class EntryKind {
   kMissing,
@@ -89,6 +69,49 @@ struct Entry {
   bool owned_by_folder_owner = true;
 };
 
+// What a file is at one moment: enough to tell that it changed since.
+struct FileState {
+  FileIdentity identity;
+  EntryKind kind = EntryKind::kRegular;
+  std::uint64_t links = 0;  // 0 for a file that was deleted while open
+  std::uint64_t size = 0;
+  // When its content last changed, as the host counts time. A rename
+  // leaves it, where it changes the file's other times.
+  std::int64_t modified = 0;
+
+  friend bool operator==(const FileState&, const FileState&) = default;
+};
+
+// A file open for reading. Destroying it closes it quietly.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+
+  // Reads up to `buffer.size()` bytes at the current position; returns how
+  // many were read, 0 at the end of the file. Raises the error of a failure.
+  virtual std::size_t Read(std::span<char> buffer) = 0;
+
+  // Closes the file. Raises the error of a failure.
+  virtual void Close() = 0;
+
+  // The name the file was opened under, as the file system spells it after
+  // case matching; empty when the host keeps no name of its own.
+  virtual std::string name() const { return {}; }
+
+  // Which file this is; nothing for content that is no file of the host's.
+  virtual std::optional<FileIdentity> identity() { return std::nullopt; }
+
+  // What the open file is now; nothing for content that is no file of the
+  // host's. Raises the error of a failure.
+  virtual std::optional<FileState> state() = 0;
+
+  // Waits until no other run holds this file's lock, then holds it until
+  // the file is closed or destroyed: runs that rewrite one file follow one
+  // another. A file system without locks keeps no run out. Raises the error
+  // of a failure.
+  virtual void Lock() = 0;
+};
+
 // A file opened to be written: an existing one, written in place, or a new
 // one in its folder that takes a name only when complete. Destroying it
 // closes it quietly; a new file that took no name is then gone.
@@ -98,6 +121,8 @@ class WritableFile {
 
   virtual FileIdentity identity() = 0;
   virtual std::uint64_t Size() = 0;
+  // What the open file is now. Raises the error of a failure.
+  virtual FileState state() = 0;
 
   // Reads up to `buffer.size()` bytes at `offset`; returns how many were
   // read, 0 at the end. Raises the error of a failure.
@@ -188,6 +213,23 @@ class Folder {
   // written but not replaced), which leaves `file` as it was. Raises the
   // error of any other failure.
   virtual bool RenameOver(WritableFile& file, std::string_view name) = 0;
+
+  // Exchanges the complete, closed new file `file` with the entry `name`,
+  // at once: `name` is the new file then, and what stood there is held
+  // under the new file's temporary name, to be gone when `file` is
+  // destroyed unless it is exchanged back. Gives what was exchanged out:
+  // an entry of kind kMissing when nothing stood there (nothing moved).
+  // Nothing, with everything as it was, where the file system or the host
+  // cannot exchange: the caller renames over `name` then. Raises the error
+  // of any other failure.
+  virtual std::optional<Entry> ExchangeWith(WritableFile& file, std::string_view name) = 0;
+
+  // After ExchangeWith, exchanges again: what was exchanged out takes
+  // `name` back. Gives what stood under `name` until then, now held under
+  // the temporary name in its place: the new file, unless another took the
+  // name meanwhile; kind kMissing when none had it any more. Raises the
+  // error of a failure.
+  virtual Entry ExchangeBack(WritableFile& file, std::string_view name) = 0;
 
   // Removes the entry `name` if it is still the file `identity` and no live
   // run holds its lock; false when it was left. Failures leave it too.

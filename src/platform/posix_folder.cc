@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,17 +29,7 @@ constexpr int kFolderAccess = O_PATH;
 constexpr int kFolderAccess = O_RDONLY;
 #endif
 
-EntryKind KindOf(mode_t mode) {
-  if (S_ISREG(mode)) return EntryKind::kRegular;
-  if (S_ISDIR(mode)) return EntryKind::kDirectory;
-  if (S_ISLNK(mode)) return EntryKind::kSymbolicLink;
-  if (S_ISSOCK(mode)) return EntryKind::kSocket;
-  return EntryKind::kDevice;
-}
-
-FileIdentity IdentityOf(const struct stat& info) {
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}
+FileIdentity IdentityOf(const struct stat& info) { return StateOf(info).identity; }
 
 }  // namespace
 
@@ -164,6 +155,21 @@ bool PosixFolder::LinkNew(WritableFile& file, std::string_view name) {
 
 bool PosixFolder::RenameOver(WritableFile& file, std::string_view name) {
   return dynamic_cast<PosixWritableFile&>(file).RenameOver(std::string(name));
+}
+
+std::optional<Entry> PosixFolder::ExchangeWith(WritableFile& file, std::string_view name) {
+  return dynamic_cast<PosixWritableFile&>(file).Exchange(std::string(name));
+}
+
+Entry PosixFolder::ExchangeBack(WritableFile& file, std::string_view name) {
+  auto& posix_file = dynamic_cast<PosixWritableFile&>(file);
+  const auto back = posix_file.Exchange(std::string(name));
+  // What exchanged once exchanges again, unless the host fails.
+  if (!back) RaiseErrno(EIO, HostOperation::kRename, PathOf(name));
+  if (back->kind == EntryKind::kMissing && !posix_file.LinkAs(std::string(name))) {
+    RaiseErrno(EEXIST, HostOperation::kRename, PathOf(name));
+  }
+  return *back;
 }
 
 bool PosixFolder::RemoveIfAbandoned(std::string_view name, const FileIdentity& identity) {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,8 @@ class PosixFolder : public Folder {
                                                 const WritableFile* old) override;
   bool LinkNew(WritableFile& file, std::string_view name) override;
   bool RenameOver(WritableFile& file, std::string_view name) override;
+  std::optional<Entry> ExchangeWith(WritableFile& file, std::string_view name) override;
+  Entry ExchangeBack(WritableFile& file, std::string_view name) override;
   bool RemoveIfAbandoned(std::string_view name, const FileIdentity& identity) override;
 
  private:

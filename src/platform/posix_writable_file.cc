@@ -49,6 +49,13 @@ bool RenameRefused(int error) {
   throw FatalError(kAccessDenied, failure.host_failure());
 }
 
+// Whether `error` says that the file system or the host cannot exchange
+// two names at once, while a rename may still do.
+bool ExchangeRefused(int error) {
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP ||
+         RenameRefused(error);
+}
+
 struct stat StatOf(int fd, const std::string& path) {
   struct stat info {};
   if (RetryOnInterrupt([&] { return ::fstat(fd, &info); }) != 0) {
@@ -141,13 +148,22 @@ std::unique_ptr<PosixWritableFile> PosixWritableFile::OpenExisting(int folder,
                                                                    EntryKind kind) {
   const bool device = kind == EntryKind::kDevice;
   // A device is reached through a link as the kernel follows it; anything
-  // else is opened only as it stands.
-  const int access = device ? O_WRONLY : O_RDWR | O_NOFOLLOW | O_NONBLOCK;
+  // else is opened only as it stands. Neither waits: a FIFO that no process
+  // reads would hold the run for ever.
+  const int access = (device ? O_WRONLY : O_RDWR | O_NOFOLLOW) | O_NONBLOCK;
   const int fd = RetryOnInterrupt(
       [&] { return ::openat(folder, name.c_str(), access | O_NOCTTY | O_CLOEXEC); });
+  if (fd < 0 && device && errno == ENXIO) {
+    RaiseHostFailure(kAccessDenied, HostFailure::Refusal(HostOperation::kCreate, shown,
+                                                         "it is a FIFO that no process reads"));
+  }
   if (fd < 0) RaiseErrno(errno, HostOperation::kCreate, shown);
   auto file =
       std::unique_ptr<PosixWritableFile>(new PosixWritableFile(fd, std::move(shown), device, -1));
+  // Written, a device waits for room as any writer does.
+  if (device && RetryOnInterrupt([&] { return ::fcntl(fd, F_SETFL, O_WRONLY); }) != 0) {
+    RaiseErrno(errno, HostOperation::kCreate, file->shown_);
+  }
   const struct stat info = StatOf(fd, file->shown_);
   if (device && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) {
     RaiseHostFailure(kAccessDenied, HostFailure::Refusal(HostOperation::kCreate, file->shown_,
@@ -204,6 +220,8 @@ FileIdentity PosixWritableFile::identity() {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
+FileState PosixWritableFile::state() { return StateOf(StatOf(fd_, shown_)); }
+
 std::uint64_t PosixWritableFile::Size() {
   return static_cast<std::uint64_t>(StatOf(fd_, shown_).st_size);
 }
@@ -245,13 +263,7 @@ void PosixWritableFile::Sync() {
     RaiseErrno(errno, HostOperation::kFlush, shown_);
 }
 
-void PosixWritableFile::Lock() {
-  if (RetryOnInterrupt([&] { return ::flock(fd_, LOCK_EX); }) == 0) return;
-  // A file system without locks (some network and FUSE ones) keeps no
-  // second run out; refusing would leave its files unwritable.
-  if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return;
-  RaiseErrno(errno, HostOperation::kLock, shown_);
-}
+void PosixWritableFile::Lock() { LockExclusively(fd_, shown_); }
 
 void PosixWritableFile::Close() {
   if (folder_ >= 0) {
@@ -340,6 +352,34 @@ bool PosixWritableFile::RenameOver(const std::string& name) {
   temporary_.reset();
   if (RenameRefused(error)) return false;
   RaiseNotPlaced(error, HostOperation::kRename, shown_);
+}
+
+std::optional<Entry> PosixWritableFile::Exchange(const std::string& name) {
+#ifdef RENAME_EXCHANGE
+  // Signals are held so that the handlers never see the temporary name
+  // while it stands for the other file.
+  SignalsHeld held;
+  if (RetryOnInterrupt([&] {
+        return ::renameat2(folder_, temporary_->name(), folder_, name.c_str(), RENAME_EXCHANGE);
+      }) != 0) {
+    if (errno == ENOENT) return Entry{};
+    // A file system, or a kernel, that cannot exchange (many FUSE ones,
+    // NFS, an older kernel), or a name that may be written but not moved.
+    if (ExchangeRefused(errno)) return std::nullopt;
+    RaiseNotPlaced(errno, HostOperation::kRename, shown_);
+  }
+  struct stat info {};
+  if (RetryOnInterrupt([&] {
+        return ::fstatat(folder_, temporary_->name(), &info, AT_SYMLINK_NOFOLLOW);
+      }) != 0) {
+    RaiseErrno(errno, HostOperation::kLookAt, shown_);
+  }
+  const FileState state = StateOf(info);
+  return Entry{state.kind, state.identity, state.links, info.st_uid == ::geteuid(), true};
+#else
+  static_cast<void>(name);
+  return std::nullopt;
+#endif
 }
 
 }  // namespace syllabra::posix

@@ -38,6 +38,7 @@ class PosixWritableFile : public WritableFile {
 
   FileIdentity identity() override;
   std::uint64_t Size() override;
+  FileState state() override;
   std::size_t ReadAt(std::span<char> buffer, std::uint64_t offset) override;
   std::size_t WriteAt(std::string_view bytes, std::uint64_t offset) override;
   void Truncate(std::uint64_t size) override;
@@ -56,6 +57,11 @@ class PosixWritableFile : public WritableFile {
   // Puts this closed new file in the place of `name` in its folder; false
   // where the name cannot be replaced, and the file is then gone.
   bool RenameOver(const std::string& name);
+
+  // Exchanges the entry under this closed new file's temporary name with
+  // `name`; gives what the temporary name holds then, nothing where the
+  // file system cannot exchange.
+  std::optional<Entry> Exchange(const std::string& name);
 
  private:
   PosixWritableFile(int fd, std::string shown, bool device, int folder);

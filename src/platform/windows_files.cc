@@ -42,6 +42,20 @@ class WindowsInputFile : public InputFile {
 
   std::optional<FileIdentity> identity() override { return IdentityOfHandle(handle_); }
 
+  std::optional<FileState> state() override { return StateOfHandle(handle_); }
+
+  void Lock() override {
+    // One byte far past any end of a file: the lock orders the runs that
+    // rewrite the file and keeps no write of its content out, not even
+    // this run's own through another handle.
+    OVERLAPPED beyond_any_end{};
+    beyond_any_end.OffsetHigh = 0x7fffffff;
+    if (LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &beyond_any_end)) return;
+    const DWORD error = GetLastError();
+    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return;
+    RaiseWindowsError(error, HostOperation::kLock, name_);
+  }
+
  private:
   HANDLE handle_;
   std::string name_;

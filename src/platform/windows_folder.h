@@ -15,6 +15,10 @@ namespace syllabra::windows_host {
 // The identity of the open file `handle`; nothing for a device.
 std::optional<FileIdentity> IdentityOfHandle(HANDLE handle);
 
+// What the open file `handle` is now; nothing for a device, or when that
+// cannot be told.
+std::optional<FileState> StateOfHandle(HANDLE handle);
+
 // A folder by its path. Windows opens no file relative to a folder, and
 // its folders hold no links that another user may swap: the names are
 // joined to the path.
@@ -34,6 +38,11 @@ class WindowsFolder : public Folder {
                                                 const WritableFile* old) override;
   bool LinkNew(WritableFile& file, std::string_view name) override;
   bool RenameOver(WritableFile& file, std::string_view name) override;
+  // Windows exchanges no two names at once: the caller renames.
+  std::optional<Entry> ExchangeWith(WritableFile& /*file*/, std::string_view /*name*/) override {
+    return std::nullopt;
+  }
+  Entry ExchangeBack(WritableFile& file, std::string_view name) override;
   bool RemoveIfAbandoned(std::string_view name, const FileIdentity& identity) override;
 
  private:

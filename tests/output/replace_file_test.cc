@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "errors/platform_codes.h"
 #include "platform/fake_platform.h"
 #include "support/raised_error.h"
 
@@ -31,7 +32,13 @@ TEST(ReplaceFile, KeepsTheOldFileWhenAnyStepFails) {
       {"failed create", [](FakePlatform& f) { f.FailNext(Operation::kCreate, 5); }, 75},
       {"failed write", [](FakePlatform& f) { f.FailNext(Operation::kWrite, 72); }, 72},
       {"failed sync", [](FakePlatform& f) { f.FailNext(Operation::kSync, 72); }, 72},
-      {"failed rename", [](FakePlatform& f) { f.FailNext(Operation::kCommit, 6); }, 52},
+      {"failed exchange", [](FakePlatform& f) { f.FailNext(Operation::kExchange, 6); }, 52},
+      {"failed rename where no exchange is made",
+       [](FakePlatform& f) {
+         f.FailNext(Operation::kExchange, kCodeInvalidFunction);
+         f.FailNext(Operation::kCommit, 6);
+       },
+       52},
       {"read-only file", [](FakePlatform& f) { f.SetReadOnly("out.exs"); }, 75},
   };
   for (const Case& c : cases) {

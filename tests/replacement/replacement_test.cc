@@ -4,17 +4,22 @@
 // runs racing on one file, access control lists, extended attributes,
 // other users' leftovers and a memory limit at the start. Rows that need
 // root, a tool or a file system feature that is missing skip with why.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -38,6 +43,32 @@ bool StraceWorks() {
 }
 
 bool IsRoot() { return ::geteuid() == 0; }
+
+// The system call that the process `pid` is stopped in, as /proc shows it;
+// -1 while it runs, or once it has gone.
+long HeldCall(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long call = -1;
+  if (!(in >> call)) return -1;
+  return call;
+}
+
+// The first process whose parent is `parent`; 0 while there is none.
+pid_t ChildOf(pid_t parent) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "stat");
+    std::string line;
+    std::getline(in, line);
+    // The parent is the second field after the command, which is in brackets.
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    std::string state;
+    pid_t ppid = 0;
+    if (rest >> state >> ppid && ppid == parent) return static_cast<pid_t>(std::stol(name));
+  }
+  return 0;
+}
 
 class Replacement : public testing::Test {
  protected:
@@ -73,6 +104,56 @@ class Replacement : public testing::Test {
     std::ifstream in(dir_ + "/" + name, std::ios::binary);
     if (!in) return "<missing>";
     return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  // Runs the program with `args` in the folder, under strace holding its
+  // first call of `call` at the call's entry (and failing every call of
+  // `also_failing` with EINVAL); once /proc shows it held there, runs
+  // `meanwhile`, which must be done while the run is still held. Gives the
+  // run's exit status.
+  int RunHeld(const std::vector<std::string>& args, const char* call, long number,
+              const std::string& meanwhile, const std::string& also_failing = {}) {
+    std::vector<std::string> words = {"strace", "-f", "-o", "/dev/null"};
+    std::string traced = call;
+    if (!also_failing.empty()) {
+      words.insert(words.end(), {"-e", "inject=" + also_failing + ":error=EINVAL"});
+      traced += "," + also_failing;
+    }
+    words.insert(words.end(),
+                 {"-e", "trace=" + traced, "-e",
+                  std::string("inject=") + call + ":delay_enter=3000000:when=1", "--", kProgram});
+    words.insert(words.end(), args.begin(), args.end());
+    const pid_t tracer = ::fork();
+    if (tracer == 0) {
+      const int out = ::open((dir_ + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int none = ::open("/dev/null", O_RDWR);
+      if (out < 0 || none < 0 || ::chdir(dir_.c_str()) != 0 || ::dup2(none, 0) < 0 ||
+          ::dup2(none, 1) < 0 || ::dup2(out, 2) < 0) {
+        ::_exit(126);
+      }
+      std::vector<char*> argv;
+      for (std::string& word : words) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      ::execvp("strace", argv.data());
+      ::_exit(127);
+    }
+    // Polled, not slept on: the run is looked at until it is held.
+    pid_t run = 0;
+    bool held = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!held && std::chrono::steady_clock::now() < deadline) {
+      if (run == 0) run = ChildOf(tracer);
+      held = run != 0 && HeldCall(run) == number;
+      if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(held) << "the run was never held in " << call;
+    if (held) {
+      Sh(meanwhile);
+      EXPECT_EQ(HeldCall(run), number) << "the run went on before the change was made";
+    }
+    int status = 0;
+    ::waitpid(tracer, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
   std::set<std::string> Temporaries() const {
@@ -295,6 +376,113 @@ TEST_F(Replacement, CleanupRemovesOnlyAbandonedTemporariesOfItsOwn) {
   }
   EXPECT_EQ(Sh("\"$C\" src.exc obj.exs </dev/null >/dev/null"), 0);
   EXPECT_EQ(Temporaries(), expected);
+}
+
+// An editor saves the source while a rewrite is held at the moment of its
+// replacement, by rename or by truncating and writing, where the file
+// system exchanges and where it refuses to: the save is never lost, and
+// the run says why it wrote nothing.
+TEST_F(Replacement, AnEditorsSaveAtTheReplacementIsNeverLost) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  const std::string saved = "(c)d=ae\r\n";
+  const struct Save {
+    const char* name;
+    const char* script;
+  } saves[] = {
+      {"by rename", "printf '(c)d=ae\\r\\n' > .save && mv .save src.exc"},
+      {"by truncating and writing", "printf '(c)d=ae\\r\\n' > src.exc"},
+  };
+  const struct Tool {
+    std::vector<std::string> args;
+    std::string source;  // a text it changes
+  } tools[] = {{{"--format", "src.exc"}, "(a)b=ae\r\n"},
+               {{"--check", "--fix", "src.exc"}, "(a)b=ta\r\n"}};
+  // Held at the exchange; or, where the exchange fails, at the last look
+  // at the file before the rename (its first pread).
+  const struct Hold {
+    const char* name;
+    const char* call;
+    long number;
+    const char* failing;
+  } holds[] = {{"exchanged", "renameat2", SYS_renameat2, ""},
+               {"renamed where no exchange is made", "pread64", SYS_pread64, "renameat2"}};
+  for (const Hold& hold : holds) {
+    for (const Tool& tool : tools) {
+      for (const Save& save : saves) {
+        SCOPED_TRACE(tool.args[1] + ", saved " + save.name + ", " + hold.name);
+        Write("src.exc", tool.source);
+        EXPECT_EQ(RunHeld(tool.args, hold.call, hold.number, save.script, hold.failing), 2);
+        EXPECT_EQ(Read("src.exc"), saved);
+        EXPECT_NE(Read("err.txt").find("since it was read"), std::string::npos) << Read("err.txt");
+        EXPECT_TRUE(Temporaries().empty());
+      }
+    }
+  }
+}
+
+// A source removed or renamed while the rewrite is held at its replacement
+// is not made again.
+TEST_F(Replacement, ASourceGoneDuringARewriteIsNotMadeAgain) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  for (const char* away : {"rm src.exc", "mv src.exc moved.exc"}) {
+    for (const char* tool : {"--format", "--fix"}) {
+      SCOPED_TRACE(std::string(tool) + ", " + away);
+      const std::string old_source = tool == std::string("--fix") ? "(a)b=ta\r\n" : "(a)b=ae\r\n";
+      Write("src.exc", old_source);
+      const std::vector<std::string> args =
+          tool == std::string("--fix") ? std::vector<std::string>{"--check", "--fix", "src.exc"}
+                                       : std::vector<std::string>{"--format", "src.exc"};
+      EXPECT_EQ(RunHeld(args, "renameat2", SYS_renameat2, away), 2);
+      EXPECT_EQ(Read("src.exc"), "<missing>");
+      if (std::string(away).starts_with("mv")) {
+        EXPECT_EQ(Read("moved.exc"), old_source);
+      }
+      EXPECT_NE(Read("err.txt").find("gone since it was read"), std::string::npos)
+          << Read("err.txt");
+      Sh("rm -f moved.exc");
+    }
+  }
+  // A deleted file that is still open, named through /proc: refused, and
+  // no file named after the deleted one is made.
+  Write("keep.exc", "(a)b=ae\r\n");
+  EXPECT_EQ(Sh("exec 4<keep.exc; rm keep.exc; \"$C\" --format /proc/self/fd/4 2>err.txt"), 2);
+  EXPECT_NE(Read("err.txt").find("deleted"), std::string::npos) << Read("err.txt");
+  EXPECT_EQ(Sh("ls | grep -q keep"), 1) << "nothing named after the deleted file";
+}
+
+// --format and --check --fix started together on one file: each reads what
+// the other wrote, so that both changes are there at the end.
+TEST_F(Replacement, AFormatterAndAFixerTogetherKeepBothChanges) {
+  // In either order, the first rule formatted and the second fixed.
+  const std::set<std::string> both = {"(A)B=AE\r\n(C)D=T A\r\n", "(A)B=AE\r\n(c)d=t a\r\n"};
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    Write("src.exc", "(a)b=ae\r\n(c)d=ta\r\n");
+    EXPECT_EQ(Sh("\"$C\" --format src.exc 2>>err.txt & \"$C\" --check --fix src.exc 2>>err.txt & "
+                 "wait %1; a=$?; wait %2; b=$?; [ $a != 2 ] && [ $b != 2 ]"),
+              0)
+        << Read("err.txt");
+    EXPECT_EQ(both.count(Read("src.exc")), 1u) << Read("src.exc");
+  }
+}
+
+// A FIFO, a device or a folder is no source to rewrite: refused at once,
+// before it is read. A FIFO as the object is written when a process reads
+// it, and refused at once when none does.
+TEST_F(Replacement, AFifoNeverHoldsARun) {
+  ASSERT_EQ(Sh("mkfifo fifo.exc fifo.exs && mkdir dir.exc"), 0);
+  for (const char* run : {"--format fifo.exc", "--check --fix fifo.exc", "--format /dev/null",
+                          "--format dir.exc", "--check --fix dir.exc"}) {
+    SCOPED_TRACE(run);
+    EXPECT_EQ(Sh(std::string("timeout 10 \"$C\" ") + run + " </dev/null >out.txt 2>err.txt"), 2);
+    EXPECT_NE(Read("err.txt").find("only a regular file"), std::string::npos) << Read("err.txt");
+  }
+  EXPECT_EQ(Sh("timeout 10 \"$C\" src.exc fifo.exs </dev/null >out.txt 2>err.txt"), 2);
+  EXPECT_NE(Read("err.txt").find("no process reads"), std::string::npos) << Read("err.txt");
+  EXPECT_EQ(Sh("cat fifo.exs > got & timeout 10 \"$C\" src.exc fifo.exs </dev/null >/dev/null; "
+               "s=$?; wait; exit $s"),
+            0);
+  EXPECT_EQ(Read("got"), object_);
 }
 
 // Out of memory at any point after the program starts is error 8, reported.
