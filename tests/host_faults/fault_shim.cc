@@ -169,6 +169,11 @@ int fchown(int fd, uid_t owner, gid_t group) {
 int rename(const char* from, const char* to) {
   FAIL_OR_CALL(rename, int (*)(const char*, const char*), -1, from, to);
 }
+int renameat2(int from_directory, const char* from, int to_directory, const char* to,
+              unsigned flags) {
+  FAIL_OR_CALL(renameat2, int (*)(int, const char*, int, const char*, unsigned), -1, from_directory,
+               from, to_directory, to, flags);
+}
 int linkat(int from_directory, const char* from, int to_directory, const char* to, int flags) {
   FAIL_OR_CALL(linkat, int (*)(int, const char*, int, const char*, int), -1, from_directory, from,
                to_directory, to, flags);

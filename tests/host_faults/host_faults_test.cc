@@ -196,6 +196,11 @@ TEST(HostFaults, EveryFailingCallEndsTheRunWithAReportAndTheOldFilesIntact) {
       if (calls[n].rfind("write", 0) == 0 || calls[n].rfind("pwrite", 0) == 0) {
         faults.push_back("zero");
       }
+      // A file system that cannot exchange or link, as many FUSE ones.
+      if (calls[n] == "renameat2" || calls[n] == "linkat") {
+        faults.push_back("22");  // EINVAL
+        faults.push_back("1");   // EPERM
+      }
       for (const std::string& what : faults) {
         SCOPED_TRACE(std::string(scenario.name) + ": call " + std::to_string(n) + " (" + calls[n] +
                      ") fails with " + what);

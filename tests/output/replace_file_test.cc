@@ -227,5 +227,45 @@ TEST(ReplaceFile, TakesOnlyTheTemporariesExactNameForALeftover) {
   }
 }
 
+// What stands under the name at the moment of the exchange is no longer
+// the entry settled at the start: it goes back, and the name is settled
+// again, so that the newest complete file wins and no link or FIFO put
+// there meanwhile is written through unjudged.
+TEST(ReplaceFile, SettlesTheNameAgainWhenItChangedBeforeTheExchange) {
+  struct Row {
+    const char* name;
+    std::function<void(FakePlatform&)> meanwhile;
+    int error;
+  };
+  const Row rows[] = {
+      {"another run's file", [](FakePlatform& f) { f.AddFile("/tmp/out.exs", "another run's"); },
+       0},
+      {"a third user's link to a file of the runner's",
+       [](FakePlatform& f) { f.AddSymbolicLink("/tmp/out.exs", "/home/me/precious", 2); }, 75},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakePlatform fake;
+    fake.SetSharedFolder("/tmp", 1);
+    fake.AddFile("/tmp/out.exs", "old");
+    fake.AddFile("/home/me/precious", "precious");
+    bool done = false;
+    fake.SetOperationHook([&](std::size_t, Operation operation) {
+      if (operation == Operation::kExchange && !done) {
+        done = true;
+        row.meanwhile(fake);
+      }
+    });
+    EXPECT_EQ(ReplaceError(fake, "/tmp/out.exs"), row.error);
+    if (row.error == 0) {
+      EXPECT_EQ(fake.file("/tmp/out.exs"), "new bytes");
+    }
+    EXPECT_EQ(fake.file("/home/me/precious"), "precious");
+    for (const std::string& name : fake.file_names()) {
+      EXPECT_FALSE(IsTemporaryFileName(name.substr(name.rfind('/') + 1))) << name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace syllabra
