@@ -94,6 +94,10 @@ class MemoryFolder : public Folder {
                                                 const WritableFile* /*old*/) override {
     return std::make_unique<StringWritableFile>(kNewFile);
   }
+  std::unique_ptr<WritableFile> CreatePrivate(std::string_view /*name*/) override {
+    return std::make_unique<StringWritableFile>(kNewFile);
+  }
+  void Sync() override {}
   bool LinkNew(WritableFile& file, std::string_view /*name*/) override {
     object_ = std::move(dynamic_cast<StringWritableFile&>(file).content());
     return true;
@@ -108,6 +112,7 @@ class MemoryFolder : public Folder {
   Entry ExchangeBack(WritableFile& /*file*/, std::string_view /*name*/) override {
     RaiseError(kAccessDenied);
   }
+  bool Remove(std::string_view /*name*/) override { return false; }
   bool RemoveIfAbandoned(std::string_view /*name*/, const FileIdentity& /*identity*/) override {
     return false;
   }

@@ -58,6 +58,8 @@ SourceRewrite::SourceRewrite(Files& files, std::string name)
   for (int opening = 1;; ++opening) {
     const std::optional<Entry> before = LookBeforeOpening(files_, name_);
     if (before && IsOtherThanAFile(before->kind)) Refuse(name_, kNotARegularFile);
+    // What a run cut off in an in-place write of it left is put back first.
+    if (before && before->kind == EntryKind::kRegular) RestoreInterruptedWrite(files_, name_);
     file_ = files_.OpenForReading(name_);
     if (const auto opened = file_->state(); !opened || opened->kind != EntryKind::kRegular) {
       Refuse(name_, kNotARegularFile);

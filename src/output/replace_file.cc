@@ -9,6 +9,7 @@
 #include "base/upper_case.h"
 #include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
+#include "output/in_place_journal.h"
 
 namespace syllabra {
 namespace {
@@ -166,11 +167,6 @@ class Walk {
   int hops_ = 0;
 };
 
-// Writes all of `bytes` to the start of `file`.
-void WriteWhole(WritableFile& file, std::string_view bytes, const std::string& path) {
-  if (file.WriteAt(bytes, 0) != bytes.size()) RaiseDiskFull(path);
-}
-
 std::string ReadWhole(WritableFile& file, std::uint64_t size) {
   std::string bytes(static_cast<std::size_t>(size), '\0');
   std::size_t got = 0;
@@ -184,13 +180,16 @@ std::string ReadWhole(WritableFile& file, std::uint64_t size) {
 }
 
 // Puts `old` back as the whole content of `file`, as far as the host lets
-// it: the failure reported is the one that made this necessary.
-void PutBack(WritableFile& file, std::string_view old) {
+// it: the failure reported is the one that made this necessary. Gives
+// whether it is back whole.
+bool PutBack(WritableFile& file, std::string_view old) {
   try {
-    file.WriteAt(old, 0);
+    if (file.WriteAt(old, 0) != old.size()) return false;
     file.Truncate(old.size());
     file.Sync();
-  } catch (const FatalError&) {  // NOLINT(bugprone-empty-catch): the first failure is reported
+    return true;
+  } catch (const FatalError&) {  // the first failure is reported
+    return false;
   }
 }
 
@@ -208,16 +207,22 @@ void WriteInPlace(Files& files, const Location& at, WritableFile& file, std::str
            "it), and at more than 1 MiB it is too large to be held to be put back on a failure");
   }
   const std::string old = ReadWhole(file, size);
+  // Interrupts are held until the journal is gone again, so that none
+  // leaves it behind.
+  const auto held = files.HoldInterrupts();
+  InPlaceJournal journal(*at.folder, at.entry.identity, old, bytes, path);
+  // The last look comes just before the first write.
   if (rules.at_replacement) {
     rules.at_replacement({*at.folder, at.name, at.entry, at.names_on_the_way, path}, file);
   }
-  const auto held = files.HoldInterrupts();
   try {
     WriteWhole(file, bytes, path);
     if (old.size() > bytes.size()) file.Truncate(bytes.size());
     file.Sync();
   } catch (const FatalError&) {
-    PutBack(file, old);
+    // Where the old content could not be put back, the journal stays for
+    // the next run to put it back from.
+    if (!PutBack(file, old)) journal.Keep();
     throw;
   }
   // The file is closed quietly: the sync has confirmed every write, so a
@@ -302,11 +307,25 @@ Outcome PutInPlace(Files& files, const Location& at, WritableFile& file, Writabl
   return Outcome::kReplaced;
 }
 
+// Puts back what a run cut off while it wrote `existing` in place left in
+// its journal, under the file's lock (which a rewrite's caller holds).
+bool HasJournal(const Location& at) {
+  return at.folder->LookAt(JournalFileName(at.entry.identity)).kind != EntryKind::kMissing;
+}
+
+void RestoreIfCutOff(const Location& at, WritableFile& existing, const std::string& path,
+                     bool locked) {
+  if (!HasJournal(at)) return;
+  if (!locked) existing.Lock();
+  RestoreFromJournal(*at.folder, existing, at.entry.identity, path);
+}
+
 // The file changed between the look and the opening when this gives false.
 bool WriteExisting(Files& files, Location& at, std::string_view bytes, const std::string& path,
                    const ReplacementRules& rules) {
   const auto existing = at.folder->OpenExisting(at.name, EntryKind::kRegular);
   if (existing->identity() != at.entry.identity) return false;
+  RestoreIfCutOff(at, *existing, path, rules.rewrite);
   if (at.entry.links == 1) {
     RemoveLeftTemporaries(*at.folder);
     if (const auto file = at.folder->CreateTemporary(at.name, existing.get())) {
@@ -335,6 +354,19 @@ void RefuseReplacement(const ReplacementTarget& target, std::string reason) {
 }
 
 std::string ReadContent(WritableFile& file) { return ReadWhole(file, file.Size()); }
+
+void WriteWhole(WritableFile& file, std::string_view bytes, const std::string& path) {
+  if (file.WriteAt(bytes, 0) != bytes.size()) RaiseDiskFull(path);
+}
+
+void RestoreInterruptedWrite(Files& files, const std::string& name) {
+  const Location at = Walk(files, name).Settle();
+  // A file with no journal is not opened to be written: it may be one
+  // that is only read.
+  if (at.entry.kind != EntryKind::kRegular || !HasJournal(at)) return;
+  const auto existing = at.folder->OpenExisting(at.name, EntryKind::kRegular);
+  if (existing->identity() == at.entry.identity) RestoreIfCutOff(at, *existing, name, false);
+}
 
 Entry LookAtTarget(Files& files, const std::string& name) {
   return Walk(files, name).Settle().entry;

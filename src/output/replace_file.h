@@ -61,8 +61,11 @@ struct ReplacementRules {
 // owner, permissions, access control list and attributes the new file can
 // take) is replaced by a new file renamed over it, atomically. Any other
 // regular file is written in place under its lock, with interrupts held,
-// its old content held and put back on a failure; one larger than
-// kMostWrittenInPlace is refused. A device or FIFO is written as it stands.
+// its old content held and put back on a failure, and kept in a synced
+// journal beside it until the new content is on disk, from which the next
+// run puts it back after a kill or a power loss; one larger than
+// kMostWrittenInPlace is refused, and so is one where no journal can be
+// made. A device or FIFO is written as it stands.
 // A symbolic link is followed, also a dangling one, except in a shared
 // folder (sticky and writable by all) where it belongs neither to the user
 // running the program nor to the folder's owner: that is refused.
@@ -81,6 +84,16 @@ void ReplaceFile(Files& files, const std::string& name, std::string_view bytes,
 
 // All that the open file `file` holds. Raises the error of a failure.
 std::string ReadContent(WritableFile& file);
+
+// Writes all of `bytes` to the start of `file`, whose name is `path`.
+// Raises error 61 when the disk is full, and the errors of the host.
+void WriteWhole(WritableFile& file, std::string_view bytes, const std::string& path);
+
+// Puts back the old content of the existing regular file that `name`
+// leads to, where a run that wrote it in place was cut off and left its
+// journal; waits for the file's lock first. Nothing else stands there:
+// nothing is done. Raises the errors of the host.
+void RestoreInterruptedWrite(Files& files, const std::string& name);
 
 // What `name` leads to, settled as a replacement settles it, without
 // opening it. Raises as a replacement does.

@@ -348,6 +348,12 @@ class FakePlatform::FakeFolder : public Folder {
                                               std::move(temporary));
   }
 
+  std::unique_ptr<WritableFile> CreatePrivate(std::string_view name) override {
+    return CreateTemporary(name, nullptr);
+  }
+
+  void Sync() override { platform_.Perform(Operation::kSync, path_); }
+
   bool LinkNew(WritableFile& file, std::string_view name) override {
     const std::string path = PathOf(name);
     platform_.Perform(Operation::kCommit, path);
@@ -395,6 +401,11 @@ class FakePlatform::FakeFolder : public Folder {
       return {};
     }
     return EntryOf(back);
+  }
+
+  bool Remove(std::string_view name) override {
+    const auto stored = platform_.StoredName(PathOf(name));
+    return stored && platform_.files_.erase(*stored) == 1;
   }
 
   bool RemoveIfAbandoned(std::string_view name, const FileIdentity& identity) override {

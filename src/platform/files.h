@@ -48,6 +48,15 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// The journal of a file written in place, beside it in its folder: the
+// old content, kept until the new one is on disk. Named after the file's
+// identity, so that the next run that writes the file finds it; never of
+// the temporaries' form, so that no clean-up takes it for a leftover.
+inline std::string JournalFileName(const FileIdentity& identity) {
+  return ".compile-journal-" + std::to_string(identity.device) + "-" +
+         std::to_string(identity.file);
+}
+
 // What a folder entry is, looked at without following a symbolic link.
 enum class EntryKind {
   kMissing,
@@ -203,6 +212,16 @@ class Folder {
   virtual std::unique_ptr<WritableFile> CreateTemporary(std::string_view name,
                                                         const WritableFile* old) = 0;
 
+  // A new file in this folder without a lasting name, that only the user
+  // running the program may read or write (mode 0600 on POSIX), to become
+  // `name`. Null when the folder takes no new file. Raises the error of
+  // any other failure.
+  virtual std::unique_ptr<WritableFile> CreatePrivate(std::string_view name) = 0;
+
+  // Returns once the folder's entries, as they stand, are on disk. Raises
+  // the error of a failure.
+  virtual void Sync() = 0;
+
   // Gives the complete, closed new file `file` the name `name` if no entry
   // has it; false if one does. Raises the error of a failure.
   virtual bool LinkNew(WritableFile& file, std::string_view name) = 0;
@@ -230,6 +249,10 @@ class Folder {
   // name meanwhile; kind kMissing when none had it any more. Raises the
   // error of a failure.
   virtual Entry ExchangeBack(WritableFile& file, std::string_view name) = 0;
+
+  // Removes the entry `name`, a file of the run's own; false when it
+  // could not be removed.
+  virtual bool Remove(std::string_view name) = 0;
 
   // Removes the entry `name` if it is still the file `identity` and no live
   // run holds its lock; false when it was left. Failures leave it too.

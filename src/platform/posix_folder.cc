@@ -149,6 +149,30 @@ std::unique_ptr<WritableFile> PosixFolder::CreateTemporary(std::string_view name
   return file;
 }
 
+std::unique_ptr<WritableFile> PosixFolder::CreatePrivate(std::string_view name) {
+  auto file = PosixWritableFile::CreateTemporary(fd_, 0600, PathOf(name), true);
+  // A folder's default access control list may give others more than the
+  // mode asked for: the mode set afterwards takes it back.
+  if (file && !file->MakePrivate()) return nullptr;
+  return file;
+}
+
+void PosixFolder::Sync() {
+  // The folder is held by a descriptor that only looks names up; its
+  // entries are synced through one opened for reading.
+  const int fd =
+      RetryOnInterrupt([&] { return ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) RaiseErrno(errno, HostOperation::kFlush, path_.empty() ? "." : path_);
+  const int synced = RetryOnInterrupt([&] { return ::fsync(fd); });
+  const int error = errno;
+  ::close(fd);
+  // A folder that cannot be synced (some file systems refuse) has its
+  // entries written as the file system writes them.
+  if (synced != 0 && error != EINVAL && error != EROFS) {
+    RaiseErrno(error, HostOperation::kFlush, path_.empty() ? "." : path_);
+  }
+}
+
 bool PosixFolder::LinkNew(WritableFile& file, std::string_view name) {
   return dynamic_cast<PosixWritableFile&>(file).LinkAs(std::string(name));
 }
@@ -170,6 +194,16 @@ Entry PosixFolder::ExchangeBack(WritableFile& file, std::string_view name) {
     RaiseErrno(EEXIST, HostOperation::kRename, PathOf(name));
   }
   return *back;
+}
+
+bool PosixFolder::Remove(std::string_view name) {
+  // Without an allocation, so that a run out of memory still removes what
+  // it made.
+  char entry_name[NAME_MAX + 1];
+  if (name.size() > NAME_MAX) return false;
+  name.copy(entry_name, name.size());
+  entry_name[name.size()] = '\0';
+  return ::unlinkat(fd_, entry_name, 0) == 0;
 }
 
 bool PosixFolder::RemoveIfAbandoned(std::string_view name, const FileIdentity& identity) {

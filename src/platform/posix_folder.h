@@ -38,10 +38,13 @@ class PosixFolder : public Folder {
   std::unique_ptr<WritableFile> OpenExisting(std::string_view name, EntryKind kind) override;
   std::unique_ptr<WritableFile> CreateTemporary(std::string_view name,
                                                 const WritableFile* old) override;
+  std::unique_ptr<WritableFile> CreatePrivate(std::string_view name) override;
+  void Sync() override;
   bool LinkNew(WritableFile& file, std::string_view name) override;
   bool RenameOver(WritableFile& file, std::string_view name) override;
   std::optional<Entry> ExchangeWith(WritableFile& file, std::string_view name) override;
   Entry ExchangeBack(WritableFile& file, std::string_view name) override;
+  bool Remove(std::string_view name) override;
   bool RemoveIfAbandoned(std::string_view name, const FileIdentity& identity) override;
 
  private:

@@ -293,6 +293,13 @@ bool PosixWritableFile::TakeIdentityOf(const PosixWritableFile& old) {
   return CopyAttributes(old.fd_, fd_);
 }
 
+bool PosixWritableFile::MakePrivate() {
+  if (RetryOnInterrupt([&] { return ::fchmod(fd_, 0600); }) == 0) return true;
+  // A file system without modes gives no access control list either: the
+  // mode the file was made with stands.
+  return errno == ENOSYS || errno == EOPNOTSUPP || errno == ENOTSUP || errno == EPERM;
+}
+
 int PosixWritableFile::LinkOpenFile(const std::string& name) const {
   // AT_EMPTY_PATH needs a privilege; /proc names the open file for anyone.
   if (RetryOnInterrupt([&] { return ::linkat(fd_, "", folder_, name.c_str(), AT_EMPTY_PATH); }) ==

@@ -50,6 +50,10 @@ class PosixWritableFile : public WritableFile {
   // and extended attributes of `old`; false when any cannot be given.
   bool TakeIdentityOf(const PosixWritableFile& old);
 
+  // Gives this new file to the user running the program alone; false when
+  // that cannot be done.
+  bool MakePrivate();
+
   // Names this closed new file `name` in its folder if no entry has that
   // name; false if one has.
   bool LinkAs(const std::string& name);

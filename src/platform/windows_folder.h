@@ -36,6 +36,12 @@ class WindowsFolder : public Folder {
   std::unique_ptr<WritableFile> OpenExisting(std::string_view name, EntryKind kind) override;
   std::unique_ptr<WritableFile> CreateTemporary(std::string_view name,
                                                 const WritableFile* old) override;
+  // A new file takes the access entries its folder gives, as any.
+  std::unique_ptr<WritableFile> CreatePrivate(std::string_view name) override {
+    return CreateTemporary(name, nullptr);
+  }
+  // NTFS writes a folder's entries through its own journal.
+  void Sync() override {}
   bool LinkNew(WritableFile& file, std::string_view name) override;
   bool RenameOver(WritableFile& file, std::string_view name) override;
   // Windows exchanges no two names at once: the caller renames.
@@ -43,6 +49,9 @@ class WindowsFolder : public Folder {
     return std::nullopt;
   }
   Entry ExchangeBack(WritableFile& file, std::string_view name) override;
+  bool Remove(std::string_view name) override {
+    return DeleteFileW(WideFromOem(PathOf(name)).c_str()) != 0;
+  }
   bool RemoveIfAbandoned(std::string_view name, const FileIdentity& identity) override;
 
  private:

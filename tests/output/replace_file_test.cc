@@ -92,7 +92,12 @@ TEST(ReplaceFile, WritesInPlaceWhereARenameWouldChangeTheFile) {
     for (const std::string& name : fake.file_names()) {
       EXPECT_FALSE(name.starts_with(".compile-")) << "no temporary is left";
     }
-    EXPECT_TRUE(fake.files_created().empty() == c.in_place);
+    // In place, the only file made is the journal, gone again.
+    for (const std::string& name : fake.files_created()) {
+      EXPECT_EQ(name.starts_with(".compile-journal-"), c.in_place) << name;
+    }
+    EXPECT_EQ(fake.files_created().empty(), false);
+    EXPECT_EQ(fake.file_names().size(), c.name == std::string("a second hard link") ? 2u : 1u);
   }
 }
 
