@@ -68,9 +68,8 @@ std::optional<std::pair<Header, std::string_view>> Parse(std::string_view journa
 
 }  // namespace
 
-InPlaceJournal::InPlaceJournal(Folder& folder, const FileIdentity& identity,
-                               std::string_view old, std::string_view replacement,
-                               const std::string& path)
+InPlaceJournal::InPlaceJournal(Folder& folder, const FileIdentity& identity, std::string_view old,
+                               std::string_view replacement, const std::string& path)
     : folder_(folder), name_(JournalFileName(identity)) {
   {
     const auto journal = folder_.CreatePrivate(name_);

@@ -326,8 +326,8 @@ bool WriteExisting(Files& files, Location& at, std::string_view bytes, const std
   const auto existing = at.folder->OpenExisting(at.name, EntryKind::kRegular);
   if (existing->identity() != at.entry.identity) return false;
   RestoreIfCutOff(at, *existing, path, rules.rewrite);
+  RemoveLeftTemporaries(*at.folder);
   if (at.entry.links == 1) {
-    RemoveLeftTemporaries(*at.folder);
     if (const auto file = at.folder->CreateTemporary(at.name, existing.get())) {
       WriteWhole(*file, bytes, path);
       file->Sync();

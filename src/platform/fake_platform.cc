@@ -335,6 +335,12 @@ class FakePlatform::FakeFolder : public Folder {
     platform_.Perform(Operation::kCreate, PathOf(name));
     const auto* like = dynamic_cast<const FakeWritableFile*>(old);
     if (like != nullptr && like->node()->kept_only_in_place) return nullptr;
+    if (ClosedToNewFiles()) {
+      // As the host's: a file to take another's place may still be
+      // written in place instead.
+      if (like != nullptr) return nullptr;
+      RaisePlatformFailure(kCodeAccessDenied, HostOperation::kCreate, PathOf(name));
+    }
     // Like the host's, the temporary name is one that no file has yet: a
     // file that happens to be called so is not written into, nor removed.
     std::string temporary;
@@ -349,6 +355,7 @@ class FakePlatform::FakeFolder : public Folder {
   }
 
   std::unique_ptr<WritableFile> CreatePrivate(std::string_view name) override {
+    if (ClosedToNewFiles()) return nullptr;
     return CreateTemporary(name, nullptr);
   }
 
@@ -421,6 +428,13 @@ class FakePlatform::FakeFolder : public Folder {
 
  private:
   std::string PathOf(std::string_view name) const { return path_ + std::string(name); }
+
+  bool ClosedToNewFiles() const {
+    return std::any_of(platform_.closed_folders_.begin(), platform_.closed_folders_.end(),
+                       [&](const std::string& folder) {
+                         return SamePath(platform_.path_syntax_, folder, path_, false);
+                       });
+  }
 
   // The owner of this folder, if it is a shared one.
   std::optional<int> Shared() const {
@@ -514,6 +528,11 @@ void FakePlatform::SetKeptOnlyInPlace(const std::string& name) {
 }
 
 void FakePlatform::SetRenameRefused(const std::string& name) { rename_refused_.insert(name); }
+
+void FakePlatform::SetClosedToNewFiles(const std::string& folder) {
+  AddDirectory(folder);
+  closed_folders_.insert(folder);
+}
 
 void FakePlatform::SetLockedByAnotherRun(const std::string& name) {
   files_.at(name)->locked = true;

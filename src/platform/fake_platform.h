@@ -73,6 +73,8 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   void SetKeptOnlyInPlace(const std::string& name);
   // The name `name` cannot be renamed over (a mount point).
   void SetRenameRefused(const std::string& name);
+  // The folder `folder` takes no new file, as one without write permission.
+  void SetClosedToNewFiles(const std::string& folder);
   // A live run holds the lock of the file `name`.
   void SetLockedByAnotherRun(const std::string& name);
   // What another program does meanwhile, from a hook: an editor that
@@ -205,6 +207,7 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   std::set<std::string> read_only_;
   std::map<std::string, int> shared_folders_;  // and their owners
   std::set<std::string> rename_refused_;
+  std::set<std::string> closed_folders_;
   std::map<std::string, std::string> environment_;
   std::uint64_t nodes_made_ = 0;
   int interrupts_held_ = 0;

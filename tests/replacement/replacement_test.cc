@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -202,6 +203,38 @@ TEST_F(Replacement, InPlaceEachStepFailingOrInterruptedLeavesOldOrNewWhole) {
     }
     EXPECT_EQ(Read("obj.exs"), after) << "still one file";
     EXPECT_TRUE(Temporaries().empty());
+  }
+}
+
+// A source with a second link is written in place. Killed at any call of
+// that write, it is left the old text or the new one, whole, or a mix with
+// the journal of the old text beside it; the next run that touches it puts
+// the old text back, and leaves no journal.
+TEST_F(Replacement, AKillAtAnyCallOfAnInPlaceWriteLeavesAWayBack) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  const std::string old_source = "(a)b= ae\r\n";
+  const std::string new_source = "(A)B=AE\r\n";
+  const char* const calls[] = {"flock:when=1",     "pread64:when=1", "pwrite64:when=1",
+                               "fsync:when=1",     "linkat:when=1",  "renameat2:when=1",
+                               "fsync:when=2",     "pread64:when=2", "pwrite64:when=2",
+                               "ftruncate:when=1", "fsync:when=3",   "unlinkat:when=1"};
+  const auto journal = [this] { return Sh("ls -a | grep -q '^\\.compile-journal-'") == 0; };
+  for (const char* call : calls) {
+    SCOPED_TRACE(call);
+    Sh("rm -f src.exc link.exc .compile-*");
+    Write("src.exc", old_source);
+    ASSERT_EQ(Sh("ln src.exc link.exc"), 0);
+    EXPECT_EQ(Sh(std::string("strace -f -o /dev/null -e inject=") +
+                 std::string(call).insert(std::string(call).find(':'), ":signal=SIGKILL") +
+                 " \"$C\" --format src.exc </dev/null >/dev/null 2>&1"),
+              128 + SIGKILL);
+    const std::string after = Read("src.exc");
+    EXPECT_TRUE(after == old_source || after == new_source || journal()) << after;
+    EXPECT_EQ(Sh("\"$C\" --check --fix src.exc </dev/null >/dev/null 2>&1"), 0);
+    const std::string restored = Read("src.exc");
+    EXPECT_TRUE(restored == old_source || restored == new_source) << restored;
+    EXPECT_EQ(Read("link.exc"), restored) << "still one file";
+    EXPECT_FALSE(journal());
   }
 }
 
