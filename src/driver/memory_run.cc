@@ -66,6 +66,7 @@ class MemoryFolder : public Folder {
 
   const std::string& path() const override { return path_; }
   bool ProtectsLinks() override { return false; }
+  bool ProtectsFiles() override { return false; }
   Entry LookAt(std::string_view name) override {
     if (name == source_) return {EntryKind::kRegular, kSourceFile, 1};
     for (std::size_t i = 0; i < others_.size(); ++i) {

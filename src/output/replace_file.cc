@@ -167,6 +167,27 @@ class Walk {
   int hops_ = 0;
 };
 
+// In a shared folder an existing file is written only when it belongs to
+// the user running the program or to the folder's owner, and written in
+// place only when it has no other link: what the system's protections do
+// for a file being created (protected_regular, protected_fifos,
+// protected_hardlinks), for the files that this program opens as they
+// stand.
+void JudgeInSharedFolder(Folder& folder, const Entry& entry, const std::string& path) {
+  if (!folder.ProtectsFiles()) return;
+  if (!entry.owned_by_runner && !entry.owned_by_folder_owner) {
+    Refuse(path, "it belongs to another user, in the shared folder '" + folder.path() +
+                     "', where only the user's own files and the folder owner's are written");
+  }
+}
+
+void JudgeInPlaceInSharedFolder(Folder& folder, const Entry& entry, const std::string& path) {
+  if (folder.ProtectsFiles() && entry.links > 1) {
+    Refuse(path, "it has another link, and in the shared folder '" + folder.path() +
+                     "' a file with another link is not written in place");
+  }
+}
+
 std::string ReadWhole(WritableFile& file, std::uint64_t size) {
   std::string bytes(static_cast<std::size_t>(size), '\0');
   std::size_t got = 0;
@@ -197,6 +218,7 @@ bool PutBack(WritableFile& file, std::string_view old) {
 // lock keeps a second run out until its content is whole again.
 void WriteInPlace(Files& files, const Location& at, WritableFile& file, std::string_view bytes,
                   const std::string& path, const ReplacementRules& rules) {
+  JudgeInPlaceInSharedFolder(*at.folder, at.entry, path);
   // A rewrite's caller holds the lock already, and a second lock of the
   // same file would wait for it for ever.
   if (!rules.rewrite) file.Lock();
@@ -316,6 +338,8 @@ bool HasJournal(const Location& at) {
 void RestoreIfCutOff(const Location& at, WritableFile& existing, const std::string& path,
                      bool locked) {
   if (!HasJournal(at)) return;
+  JudgeInSharedFolder(*at.folder, at.entry, path);
+  JudgeInPlaceInSharedFolder(*at.folder, at.entry, path);
   if (!locked) existing.Lock();
   RestoreFromJournal(*at.folder, existing, at.entry.identity, path);
 }
@@ -382,11 +406,13 @@ void ReplaceFile(Files& files, const std::string& name, std::string_view bytes,
         if (WriteNew(at, bytes, name)) return;
         break;
       case EntryKind::kRegular:
+        JudgeInSharedFolder(*at.folder, at.entry, name);
         if (rules.before) rules.before({*at.folder, at.name, at.entry, at.names_on_the_way, name});
         if (WriteExisting(files, at, bytes, name, rules)) return;
         break;
       case EntryKind::kDevice: {
         if (rules.rewrite) Refuse(name, "it is not a regular file");
+        JudgeInSharedFolder(*at.folder, at.entry, name);
         const auto device = at.folder->OpenExisting(at.name, EntryKind::kDevice);
         WriteWhole(*device, bytes, name);
         device->Close();

@@ -263,6 +263,7 @@ class FakePlatform::FakeFolder : public Folder {
   const std::string& path() const override { return path_; }
 
   bool ProtectsLinks() override { return Shared().has_value(); }
+  bool ProtectsFiles() override { return Shared().has_value(); }
 
   Entry LookAt(std::string_view name) override {
     const std::string path = PathOf(name);
@@ -512,10 +513,11 @@ void FakePlatform::AddSymbolicLink(const std::string& name, std::string text, in
   files_[name] = std::move(node);
 }
 
-void FakePlatform::AddDevice(const std::string& name) {
+void FakePlatform::AddDevice(const std::string& name, int owner) {
   const std::string parent = ParentOf(path_syntax_, name);
   if (!parent.empty()) AddDirectory(parent);
   files_[name] = NewNode(EntryKind::kDevice);
+  files_[name]->owner = owner;
 }
 
 void FakePlatform::SetSharedFolder(const std::string& name, int owner) {

@@ -63,8 +63,8 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   void AddHardLink(const std::string& existing, const std::string& name);
   // A symbolic link whose text is `text`.
   void AddSymbolicLink(const std::string& name, std::string text, int owner = kRunner);
-  // A device, which keeps whatever is written to it.
-  void AddDevice(const std::string& name);
+  // A device, which keeps whatever is written to it, owned by `owner`.
+  void AddDevice(const std::string& name, int owner = kRunner);
   // The directory `name` as a shared one: sticky and writable by all,
   // owned by `owner`.
   void SetSharedFolder(const std::string& name, int owner);

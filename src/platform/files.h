@@ -174,6 +174,12 @@ class Folder {
   // temporary folder), where a symbolic link may be another user's trap.
   virtual bool ProtectsLinks() = 0;
 
+  // Whether the folder is sticky and writable by others than its owner (by
+  // all, or by its group): there a file of a third user, or a second link,
+  // may be another user's trap, which the system's protections judge only
+  // for a file being created.
+  virtual bool ProtectsFiles() = 0;
+
   // What `name` is in this folder, without following a link. Raises when
   // that cannot be told.
   virtual Entry LookAt(std::string_view name) = 0;

@@ -62,6 +62,11 @@ bool PosixFolder::ProtectsLinks() {
   return (mode & S_ISVTX) != 0 && (mode & S_IWOTH) != 0;
 }
 
+bool PosixFolder::ProtectsFiles() {
+  const mode_t mode = Info().st_mode;
+  return (mode & S_ISVTX) != 0 && (mode & (S_IWOTH | S_IWGRP)) != 0;
+}
+
 Entry PosixFolder::LookAt(std::string_view name) {
   const std::string entry_name(name);
   struct stat info {};

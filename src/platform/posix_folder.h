@@ -30,6 +30,7 @@ class PosixFolder : public Folder {
 
   const std::string& path() const override { return path_; }
   bool ProtectsLinks() override;
+  bool ProtectsFiles() override;
   Entry LookAt(std::string_view name) override;
   std::vector<std::string> Names() override;
   std::string ReadLink(std::string_view name) override;

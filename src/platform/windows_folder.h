@@ -28,6 +28,7 @@ class WindowsFolder : public Folder {
 
   const std::string& path() const override { return path_; }
   bool ProtectsLinks() override { return false; }
+  bool ProtectsFiles() override { return false; }
   Entry LookAt(std::string_view name) override;
   std::vector<std::string> Names() override;
   std::string ReadLink(std::string_view name) override;

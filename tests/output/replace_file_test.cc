@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "errors/fatal_error.h"
 #include "errors/platform_codes.h"
 #include "platform/fake_platform.h"
 #include "support/raised_error.h"
@@ -168,6 +169,55 @@ TEST(ReplaceFile, FollowsALinkInASharedFolderOnlyFromATrustedOwner) {
     fake.AddSymbolicLink("/tmp/evil.exs", "/etc/passwd", c.link_owner);
     EXPECT_EQ(ReplaceError(fake, "/tmp/evil.exs"), c.followed ? 0 : 75);
     EXPECT_EQ(fake.file("/etc/passwd"), c.followed ? "new bytes" : "root");
+  }
+}
+
+// In a shared folder an existing file is written only when it is the
+// runner's or the folder owner's, and in place only without another link,
+// whatever the system's own protections say.
+TEST(ReplaceFile, InASharedFolderWritesOnlyTheRunnersAndTheOwnersFiles) {
+  struct Row {
+    const char* name;
+    std::function<void(FakePlatform&)> setup;
+    const char* refusal;  // a part of the reason; null when it is written
+  };
+  const Row rows[] = {
+      {"the runner's file", [](FakePlatform& f) { f.AddFile("/tmp/out.exs", "old"); }, nullptr},
+      {"the folder owner's file", [](FakePlatform& f) { f.AddFile("/tmp/out.exs", "old", 1); },
+       nullptr},
+      {"a third user's file", [](FakePlatform& f) { f.AddFile("/tmp/out.exs", "old", 2); },
+       "belongs to another user"},
+      {"a third user's FIFO", [](FakePlatform& f) { f.AddDevice("/tmp/out.exs", 2); },
+       "belongs to another user"},
+      {"the runner's file with a second link",
+       [](FakePlatform& f) {
+         f.AddFile("/root/precious", "old");
+         f.AddHardLink("/root/precious", "/tmp/out.exs");
+       },
+       "has another link"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakePlatform fake;
+    fake.SetSharedFolder("/tmp", 1);
+    row.setup(fake);
+    std::string reason;
+    int error = 0;
+    try {
+      ReplaceFile(fake.files(), "/tmp/out.exs", "new bytes");
+    } catch (const FatalError& failure) {
+      error = failure.number();
+      reason = failure.host_failure().words;
+    }
+    if (row.refusal == nullptr) {
+      EXPECT_EQ(error, 0) << reason;
+      EXPECT_EQ(fake.file("/tmp/out.exs"), "new bytes");
+      continue;
+    }
+    EXPECT_EQ(error, 75);
+    EXPECT_NE(reason.find(row.refusal), std::string::npos) << reason;
+    EXPECT_NE(reason.find("shared folder '/tmp/'"), std::string::npos) << reason;
+    EXPECT_EQ(fake.operation_count(Operation::kWrite), 0u);
   }
 }
 

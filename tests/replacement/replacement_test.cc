@@ -334,6 +334,43 @@ TEST_F(Replacement, ALinkSwappedInBySomeoneElseInASharedFolderIsNeverFollowed) {
   EXPECT_GT(refused, 0) << "the link was seen and refused " << Read("flipper.log");
 }
 
+// In a shared sticky folder root writes no file of another user's, no
+// FIFO of another user's even when it has a reader, and no file with a
+// second link (one planted while fs.protected_hardlinks was 0 stays after
+// it is set back): the kernel's protections judge only files being
+// created, and these are opened as they stand.
+TEST_F(Replacement, RootWritesNoTrapInASharedFolder) {
+  if (!IsRoot() || !Have("setpriv")) GTEST_SKIP() << "needs root and setpriv for a second user";
+  const std::string nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  Write("victim", "precious");
+  ASSERT_EQ(Sh("chmod 600 victim && mkdir -m 1777 shared && ln victim shared/linked.exs"), 0);
+  ASSERT_EQ(Sh(nobody + "sh -c 'echo theirs > shared/theirs.exs; mkfifo shared/pipe.exs'"), 0);
+  ASSERT_EQ(Sh(nobody + "sh -c 'cat shared/pipe.exs > shared/got' & echo $! > reader.pid"), 0);
+  for (const char* object : {"shared/linked.exs", "shared/theirs.exs", "shared/pipe.exs"}) {
+    SCOPED_TRACE(object);
+    EXPECT_EQ(
+        Sh(std::string("timeout 10 \"$C\" src.exc ") + object + " </dev/null >/dev/null 2>err.txt"),
+        2);
+    EXPECT_NE(Read("err.txt").find("in the shared folder"), std::string::npos) << Read("err.txt");
+  }
+  // The reader is let go by a writer of its own, once it reads.
+  Sh("timeout 10 sh -c 'echo done > shared/pipe.exs'; wait $(cat reader.pid) 2>/dev/null");
+  EXPECT_EQ(Read("victim"), "precious");
+  EXPECT_EQ(Read("shared/theirs.exs"), "theirs\n");
+  EXPECT_EQ(Read("shared/got"), "done\n") << "nothing of root's reached the FIFO";
+  // A second user in the same folder: root's file there is the folder
+  // owner's, and is written; a third user's is not.
+  ASSERT_EQ(Sh("echo roots > shared/roots.exs && chmod 666 shared/roots.exs && "
+               "echo third > shared/third.exs && chown 65533 shared/third.exs && "
+               "chmod 666 shared/third.exs && chmod 755 . && chmod 644 src.exc"),
+            0);
+  EXPECT_EQ(Sh(nobody + "\"$C\" src.exc shared/roots.exs </dev/null >/dev/null 2>err.txt"), 0)
+      << Read("err.txt");
+  EXPECT_EQ(Read("shared/roots.exs"), object_);
+  EXPECT_EQ(Sh(nobody + "\"$C\" src.exc shared/third.exs </dev/null >/dev/null 2>err.txt"), 2);
+  EXPECT_EQ(Read("shared/third.exs"), "third\n");
+}
+
 // The replaced file keeps its access control list and its extended
 // attributes; a new file gets the folder's default list.
 TEST_F(Replacement, AccessControlListsAndAttributesAreKept) {
