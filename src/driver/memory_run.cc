@@ -99,12 +99,13 @@ class MemoryFolder : public Folder {
     return std::make_unique<StringWritableFile>(kNewFile);
   }
   void Sync() override {}
-  bool LinkNew(WritableFile& file, std::string_view /*name*/) override {
+  Naming LinkNew(WritableFile& file, std::string_view /*name*/) override {
     object_ = std::move(dynamic_cast<StringWritableFile&>(file).content());
-    return true;
+    return Naming::kNamed;
   }
+  std::unique_ptr<WritableFile> Claim(std::string_view /*name*/) override { return nullptr; }
   bool RenameOver(WritableFile& file, std::string_view name) override {
-    return LinkNew(file, name);
+    return LinkNew(file, name) == Naming::kNamed;
   }
   // The run in memory has no other writer to tell of: it renames.
   std::optional<Entry> ExchangeWith(WritableFile& /*file*/, std::string_view /*name*/) override {

@@ -82,7 +82,7 @@ InPlaceJournal::InPlaceJournal(Folder& folder, const FileIdentity& identity, std
     WriteWhole(*journal, LineOf(header) + std::string(old), path);
     journal->Sync();
     journal->Close();
-    if (!folder_.LinkNew(*journal, name_)) {
+    if (!NameNewFile(folder_, *journal, name_, path)) {
       kept_ = true;  // it is not this run's
       Refuse(path, "the journal '" + folder_.path() + name_ +
                        "' of an interrupted write stands beside it, and it is not the "

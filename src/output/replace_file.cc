@@ -265,13 +265,28 @@ void RemoveLeftTemporaries(Folder& folder) {
 }
 
 // A file of that name appeared meanwhile when this gives false.
-bool WriteNew(Location& at, std::string_view bytes, const std::string& path) {
+bool WriteNew(Files& files, Location& at, std::string_view bytes, const std::string& path) {
   const auto file = at.folder->CreateTemporary(at.name, nullptr);
   if (!file) Refuse(path, "the folder takes no new file");
   WriteWhole(*file, bytes, path);
   file->Sync();
   file->Close();
-  return at.folder->LinkNew(*file, at.name);
+  std::unique_ptr<WritableFile> claimed;
+  if (!NameNewFile(*at.folder, *file, at.name, path, &claimed)) return false;
+  if (!claimed) return true;
+  // A file system that renames nothing over the claim: the claimed file
+  // itself is written, and goes again on a failure.
+  const auto held = files.HoldInterrupts();
+  try {
+    WriteWhole(*claimed, bytes, path);
+    claimed->Sync();
+    claimed->Close();
+  } catch (const FatalError&) {
+    claimed.reset();
+    at.folder->Remove(at.name);
+    throw;
+  }
+  return true;
 }
 
 enum class Outcome {
@@ -383,6 +398,34 @@ void WriteWhole(WritableFile& file, std::string_view bytes, const std::string& p
   if (file.WriteAt(bytes, 0) != bytes.size()) RaiseDiskFull(path);
 }
 
+bool NameNewFile(Folder& folder, WritableFile& file, std::string_view name, const std::string& path,
+                 std::unique_ptr<WritableFile>* claimed) {
+  switch (folder.LinkNew(file, name)) {
+    case Naming::kNamed:
+      return true;
+    case Naming::kTaken:
+      return false;
+    case Naming::kNotSupported:
+      break;
+  }
+  std::unique_ptr<WritableFile> claim = folder.Claim(name);
+  if (!claim) return false;
+  try {
+    if (folder.RenameOver(file, name)) return true;
+  } catch (const FatalError&) {
+    claim.reset();
+    folder.Remove(name);
+    throw;
+  }
+  if (claimed != nullptr) {
+    *claimed = std::move(claim);
+    return true;
+  }
+  claim.reset();
+  folder.Remove(name);
+  Refuse(path, "the file system names no new file without replacing another");
+}
+
 void RestoreInterruptedWrite(Files& files, const std::string& name) {
   const Location at = Walk(files, name).Settle();
   // A file with no journal is not opened to be written: it may be one
@@ -403,7 +446,7 @@ void ReplaceFile(Files& files, const std::string& name, std::string_view bytes,
     switch (at.entry.kind) {
       case EntryKind::kMissing:
         if (rules.rewrite) Refuse(name, "it is gone since it was read (deleted or renamed)");
-        if (WriteNew(at, bytes, name)) return;
+        if (WriteNew(files, at, bytes, name)) return;
         break;
       case EntryKind::kRegular:
         JudgeInSharedFolder(*at.folder, at.entry, name);

@@ -362,12 +362,30 @@ class FakePlatform::FakeFolder : public Folder {
 
   void Sync() override { platform_.Perform(Operation::kSync, path_); }
 
-  bool LinkNew(WritableFile& file, std::string_view name) override {
+  Naming LinkNew(WritableFile& file, std::string_view name) override {
     const std::string path = PathOf(name);
-    platform_.Perform(Operation::kCommit, path);
-    if (platform_.StoredName(path) || platform_.IsDirectory(path, false)) return false;
+    if (const auto code = platform_.Count(Operation::kCommit)) {
+      // The codes of a file system that neither renames without replacing
+      // nor links: a rename over a claim of the name does.
+      if (*code == kCodeInvalidFunction || *code == kCodeAccessDenied) {
+        return Naming::kNotSupported;
+      }
+      RaisePlatformFailure(*code, HostOperation::kRename, path);
+    }
+    if (platform_.StoredName(path) || platform_.IsDirectory(path, false)) return Naming::kTaken;
     Place(dynamic_cast<FakeWritableFile&>(file), path);
-    return true;
+    return Naming::kNamed;
+  }
+
+  std::unique_ptr<WritableFile> Claim(std::string_view name) override {
+    const std::string path = PathOf(name);
+    platform_.Perform(Operation::kCreate, path);
+    if (platform_.StoredName(path) || platform_.IsDirectory(path, false)) return nullptr;
+    if (ClosedToNewFiles()) RaisePlatformFailure(kCodeAccessDenied, HostOperation::kCreate, path);
+    NodeRef node = platform_.NewNode(EntryKind::kRegular);
+    platform_.files_[path] = node;
+    platform_.files_created_.push_back(path);
+    return std::make_unique<FakeWritableFile>(platform_, std::move(node), path, std::string());
   }
 
   bool RenameOver(WritableFile& file, std::string_view name) override {

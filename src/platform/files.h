@@ -159,6 +159,13 @@ class WritableFile {
   virtual void Close() = 0;
 };
 
+// What giving a new file its name came to.
+enum class Naming {
+  kNamed,
+  kTaken,         // another entry has the name
+  kNotSupported,  // the file system names no file without replacing one
+};
+
 // One folder, held open: names in it are looked up by the host relative to
 // the folder itself, so that nothing on the path to it can be swapped
 // between a look and the use of what was seen.
@@ -229,8 +236,15 @@ class Folder {
   virtual void Sync() = 0;
 
   // Gives the complete, closed new file `file` the name `name` if no entry
-  // has it; false if one does. Raises the error of a failure.
-  virtual bool LinkNew(WritableFile& file, std::string_view name) = 0;
+  // has it. Where the file system can neither rename without replacing nor
+  // link (some FUSE ones), nothing changes and `file` may still be renamed.
+  // Raises the error of any other failure.
+  virtual Naming LinkNew(WritableFile& file, std::string_view name) = 0;
+
+  // Makes `name` a new, empty file of the run's own, opened to be written,
+  // if no entry has the name; null if one has. Raises the error of any
+  // other failure.
+  virtual std::unique_ptr<WritableFile> Claim(std::string_view name) = 0;
 
   // Puts the complete, closed new file `file` in the place of the entry
   // `name`, at once: a reader sees the old file or the new one. False where the name

@@ -178,8 +178,12 @@ void PosixFolder::Sync() {
   }
 }
 
-bool PosixFolder::LinkNew(WritableFile& file, std::string_view name) {
+Naming PosixFolder::LinkNew(WritableFile& file, std::string_view name) {
   return dynamic_cast<PosixWritableFile&>(file).LinkAs(std::string(name));
+}
+
+std::unique_ptr<WritableFile> PosixFolder::Claim(std::string_view name) {
+  return PosixWritableFile::Claim(fd_, std::string(name), PathOf(name));
 }
 
 bool PosixFolder::RenameOver(WritableFile& file, std::string_view name) {
@@ -195,7 +199,7 @@ Entry PosixFolder::ExchangeBack(WritableFile& file, std::string_view name) {
   const auto back = posix_file.Exchange(std::string(name));
   // What exchanged once exchanges again, unless the host fails.
   if (!back) RaiseErrno(EIO, HostOperation::kRename, PathOf(name));
-  if (back->kind == EntryKind::kMissing && !posix_file.LinkAs(std::string(name))) {
+  if (back->kind == EntryKind::kMissing && posix_file.LinkAs(std::string(name)) != Naming::kNamed) {
     RaiseErrno(EEXIST, HostOperation::kRename, PathOf(name));
   }
   return *back;

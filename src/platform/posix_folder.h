@@ -41,7 +41,8 @@ class PosixFolder : public Folder {
                                                 const WritableFile* old) override;
   std::unique_ptr<WritableFile> CreatePrivate(std::string_view name) override;
   void Sync() override;
-  bool LinkNew(WritableFile& file, std::string_view name) override;
+  Naming LinkNew(WritableFile& file, std::string_view name) override;
+  std::unique_ptr<WritableFile> Claim(std::string_view name) override;
   bool RenameOver(WritableFile& file, std::string_view name) override;
   std::optional<Entry> ExchangeWith(WritableFile& file, std::string_view name) override;
   Entry ExchangeBack(WritableFile& file, std::string_view name) override;

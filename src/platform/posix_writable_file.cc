@@ -328,25 +328,42 @@ void PosixWritableFile::NameTemporarily() {
   RaiseErrno(EEXIST, HostOperation::kCreate, shown_);
 }
 
-bool PosixWritableFile::LinkAs(const std::string& name) {
+Naming PosixWritableFile::LinkAs(const std::string& name) {
 #ifdef RENAME_NOREPLACE
   if (RetryOnInterrupt([&] {
         return ::renameat2(folder_, temporary_->name(), folder_, name.c_str(), RENAME_NOREPLACE);
       }) == 0) {
     temporary_->Release();
-    return true;
+    return Naming::kNamed;
   }
-  if (errno == EEXIST) return false;
-  if (errno != EINVAL && errno != ENOSYS) RaiseNotPlaced(errno, HostOperation::kRename, shown_);
+  if (errno == EEXIST) return Naming::kTaken;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+    RaiseNotPlaced(errno, HostOperation::kRename, shown_);
+  }
 #endif
   // A hard link is made only where no entry has the name.
   if (RetryOnInterrupt(
           [&] { return ::linkat(folder_, temporary_->name(), folder_, name.c_str(), 0); }) != 0) {
-    if (errno == EEXIST) return false;
+    if (errno == EEXIST) return Naming::kTaken;
+    // A file system without hard links (FAT, many FUSE ones).
+    if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL ||
+        errno == EMLINK) {
+      return Naming::kNotSupported;
+    }
     RaiseNotPlaced(errno, HostOperation::kRename, shown_);
   }
   temporary_.reset();  // the temporary name goes; the new one stays
-  return true;
+  return Naming::kNamed;
+}
+
+std::unique_ptr<PosixWritableFile> PosixWritableFile::Claim(int folder, const std::string& name,
+                                                            std::string shown) {
+  const int fd = RetryOnInterrupt([&] {
+    return ::openat(folder, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666);
+  });
+  if (fd < 0 && errno == EEXIST) return nullptr;
+  if (fd < 0) RaiseErrno(errno, HostOperation::kCreate, shown);
+  return std::unique_ptr<PosixWritableFile>(new PosixWritableFile(fd, std::move(shown), false, -1));
 }
 
 bool PosixWritableFile::RenameOver(const std::string& name) {

@@ -55,8 +55,13 @@ class PosixWritableFile : public WritableFile {
   bool MakePrivate();
 
   // Names this closed new file `name` in its folder if no entry has that
-  // name; false if one has.
-  bool LinkAs(const std::string& name);
+  // name.
+  Naming LinkAs(const std::string& name);
+
+  // The new file `name` in `folder`, made empty if no entry has the name;
+  // null if one has. Raises the error of any other failure.
+  static std::unique_ptr<PosixWritableFile> Claim(int folder, const std::string& name,
+                                                  std::string shown);
 
   // Puts this closed new file in the place of `name` in its folder; false
   // where the name cannot be replaced, and the file is then gone.

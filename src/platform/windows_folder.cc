@@ -384,8 +384,22 @@ std::unique_ptr<WritableFile> WindowsFolder::CreateTemporary(std::string_view na
   RaiseWindowsError(ERROR_FILE_EXISTS, HostOperation::kCreate, shown);
 }
 
-bool WindowsFolder::LinkNew(WritableFile& file, std::string_view name) {
-  return dynamic_cast<WindowsWritableFile&>(file).Place(WideFromOem(PathOf(name)), false);
+Naming WindowsFolder::LinkNew(WritableFile& file, std::string_view name) {
+  return dynamic_cast<WindowsWritableFile&>(file).Place(WideFromOem(PathOf(name)), false)
+             ? Naming::kNamed
+             : Naming::kTaken;
+}
+
+std::unique_ptr<WritableFile> WindowsFolder::Claim(std::string_view name) {
+  const std::string path = PathOf(name);
+  HANDLE handle = CreateFileW(WideFromOem(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_ARCHIVE, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    return std::make_unique<WindowsWritableFile>(handle, path, false);
+  }
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return nullptr;
+  RaiseWindowsError(error, HostOperation::kCreate, path);
 }
 
 bool WindowsFolder::RenameOver(WritableFile& file, std::string_view name) {

@@ -43,7 +43,8 @@ class WindowsFolder : public Folder {
   }
   // NTFS writes a folder's entries through its own journal.
   void Sync() override {}
-  bool LinkNew(WritableFile& file, std::string_view name) override;
+  Naming LinkNew(WritableFile& file, std::string_view name) override;
+  std::unique_ptr<WritableFile> Claim(std::string_view name) override;
   bool RenameOver(WritableFile& file, std::string_view name) override;
   // Windows exchanges no two names at once: the caller renames.
   std::optional<Entry> ExchangeWith(WritableFile& /*file*/, std::string_view /*name*/) override {

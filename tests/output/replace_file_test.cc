@@ -233,6 +233,57 @@ TEST(ReplaceFile, FollowsALinkThroughAFolderOnTheWay) {
   EXPECT_EQ(ReplaceError(loop, "a.exs"), 64);
 }
 
+// A file system that names no new file without replacing one (fusefat):
+// the name is claimed by an empty file, which the new one is renamed over;
+// where even that rename is refused, the claim itself is written, and it
+// goes again on a failure.
+TEST(ReplaceFile, ANewFileTakesItsNameByAClaimWhereNothingElseWorks) {
+  struct Row {
+    const char* name;
+    std::function<void(FakePlatform&)> setup;
+    int error;
+    std::optional<std::string> after;
+  };
+  const auto no_link = [](FakePlatform& f) {
+    f.FailNext(Operation::kCommit, kCodeInvalidFunction);
+  };
+  const Row rows[] = {
+      {"renamed over the claim", no_link, 0, "new bytes"},
+      {"no rename either: the claim is written",
+       [&](FakePlatform& f) {
+         no_link(f);
+         f.SetRenameRefused("new.exs");
+       },
+       0, "new bytes"},
+      {"no room for the claim's content",
+       [&](FakePlatform& f) {
+         no_link(f);
+         f.SetRenameRefused("new.exs");
+         f.SetFreeSpace(9);  // the temporary's bytes, and no more
+       },
+       61, std::nullopt},
+      {"the claim a killed run left is replaced", [](FakePlatform& f) { f.AddFile("new.exs", ""); },
+       0, "new bytes"},
+      {"a journal named so",
+       [&](FakePlatform& f) {
+         f.AddFile("new.exs", "old content");
+         f.AddHardLink("new.exs", "link.exs");
+         no_link(f);
+       },
+       0, "new bytes"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakePlatform fake;
+    row.setup(fake);
+    EXPECT_EQ(ReplaceError(fake, "new.exs"), row.error);
+    EXPECT_EQ(fake.file("new.exs"), row.after);
+    for (const std::string& name : fake.file_names()) {
+      EXPECT_TRUE(name == "new.exs" || name == "link.exs") << name << " is left";
+    }
+  }
+}
+
 // What runs killed before their rename left is removed, and nothing else.
 TEST(ReplaceFile, RemovesOnlyAbandonedTemporariesOfItsOwn) {
   FakePlatform fake;

@@ -54,8 +54,9 @@ long HeldCall(pid_t pid) {
   return call;
 }
 
-// The first process whose parent is `parent`; 0 while there is none.
-pid_t ChildOf(pid_t parent) {
+// The process whose parent is `parent` and that runs `program`; 0 while
+// there is none (the tracer's child runs the tracer until it has exec'd).
+pid_t ChildRunning(pid_t parent, const std::string& program) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -66,7 +67,12 @@ pid_t ChildOf(pid_t parent) {
     std::istringstream rest(line.substr(line.rfind(')') + 1));
     std::string state;
     pid_t ppid = 0;
-    if (rest >> state >> ppid && ppid == parent) return static_cast<pid_t>(std::stol(name));
+    if (!(rest >> state >> ppid) || ppid != parent) continue;
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path() / "exe", error) ==
+        std::filesystem::weakly_canonical(program, error)) {
+      return static_cast<pid_t>(std::stol(name));
+    }
   }
   return 0;
 }
@@ -143,7 +149,7 @@ class Replacement : public testing::Test {
     bool held = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!held && std::chrono::steady_clock::now() < deadline) {
-      if (run == 0) run = ChildOf(tracer);
+      run = ChildRunning(tracer, kProgram);
       held = run != 0 && HeldCall(run) == number;
       if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -420,6 +426,42 @@ TEST_F(Replacement, HostAnswersAtTheEdges) {
       << Read("out.txt");
   EXPECT_EQ(Read("obj.exs"), "old");
   EXPECT_TRUE(Temporaries().empty());
+}
+
+// A file system that neither renames without replacing nor links (fusefat),
+// made by failing those calls: a new object takes its name by a claim, then
+// a rename over it, or, where even the rename fails, by writing the claim.
+// A kill between the claim and the rename leaves the empty claim, which
+// the next run replaces.
+TEST_F(Replacement, ANewFileWhereTheFileSystemNamesNoneWithoutReplacing) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  // The first link names the unnamed new file; the second is the one a
+  // file system without hard links refuses.
+  const std::string fusefat =
+      "strace -f -o /dev/null -e inject=renameat2:error=EINVAL -e "
+      "inject=linkat:error=EPERM:when=2 ";
+  struct Row {
+    const char* name;
+    const char* more;
+  };
+  const Row rows[] = {{"renamed over the claim", ""},
+                      {"the claim written", "-e inject=renameat:error=EPERM "}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Sh("rm -f new.exs");
+    EXPECT_EQ(Sh(fusefat + row.more + "\"$C\" src.exc new.exs </dev/null >/dev/null 2>err.txt"), 0)
+        << Read("err.txt");
+    EXPECT_EQ(Read("new.exs"), object_);
+    EXPECT_TRUE(Temporaries().empty());
+  }
+  Sh("rm -f new.exs");
+  EXPECT_EQ(Sh(fusefat + "-e inject=renameat:signal=SIGKILL \"$C\" src.exc new.exs </dev/null "
+                         ">/dev/null 2>&1"),
+            128 + SIGKILL);
+  EXPECT_EQ(Read("new.exs"), "") << "the empty claim";
+  EXPECT_EQ(Sh("\"$C\" src.exc new.exs </dev/null >/dev/null 2>&1"), 0);
+  EXPECT_EQ(Read("new.exs"), object_);
+  EXPECT_TRUE(Temporaries().empty()) << "the next run removed the killed run's temporary";
 }
 
 // Leftovers of killed runs are removed; nothing that a live run holds, that
