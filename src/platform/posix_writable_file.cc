@@ -15,6 +15,8 @@
 #include <vector>
 
 #ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #endif
 
@@ -127,10 +129,66 @@ bool CopyAttributes(int from, int to) {
   }
   return true;
 }
+// The flags that chattr sets and a new file can take: s u c S d A t C m,
+// and the data journal (j), which needs a privilege. Immutable and append
+// only are refused before this; the rest are the file system's own.
+constexpr int kKeptFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_NODUMP_FL |
+                           FS_NOATIME_FL | FS_NOTAIL_FL | FS_NOCOW_FL | FS_NOCOMP_FL |
+                           FS_JOURNAL_DATA_FL;
+
+// The chattr flags of `fd`; 0 where the file system has none.
+std::optional<int> FlagsOf(int fd) {
+  int flags = 0;
+  if (RetryOnInterrupt([&] { return ::ioctl(fd, FS_IOC_GETFLAGS, &flags); }) == 0) return flags;
+  if (errno == ENOTTY || errno == EOPNOTSUPP || errno == ENOTSUP || errno == EINVAL) return 0;
+  return std::nullopt;
+}
+
+// Gives the empty new file `to` the chattr flags of `from` that it can take
+// (some, as btrfs's No_COW, take only on an empty file); false when it
+// cannot take them all.
+bool CopyFlags(int from, int to) {
+  const std::optional<int> wanted = FlagsOf(from);
+  const std::optional<int> present = FlagsOf(to);
+  if (!wanted || !present) return false;
+  if ((*wanted & kKeptFlags) == (*present & kKeptFlags)) return true;
+  int flags = (*present & ~kKeptFlags) | (*wanted & kKeptFlags);
+  if (RetryOnInterrupt([&] { return ::ioctl(to, FS_IOC_SETFLAGS, &flags); }) != 0) return false;
+  const std::optional<int> now = FlagsOf(to);
+  return now && (*now & kKeptFlags) == (*wanted & kKeptFlags);
+}
+
+// Why the file `fd` may not be written, by its chattr flags; empty when
+// they do not say.
+std::string FlagRefusal(int fd) {
+  const int flags = FlagsOf(fd).value_or(0);
+  if ((flags & FS_IMMUTABLE_FL) != 0) return "it is marked immutable (chattr +i)";
+  if ((flags & FS_APPEND_FL) != 0) return "it is marked append-only (chattr +a)";
+  return {};
+}
 #else
-// Where the host has no extended attributes to keep.
+// Where the host has no extended attributes or flags to keep.
 bool CopyAttributes(int /*from*/, int /*to*/) { return true; }
+bool CopyFlags(int /*from*/, int /*to*/) { return true; }
+std::string FlagRefusal(int /*fd*/) { return {}; }
 #endif
+
+// A file that may not be opened to be written (EPERM): refused in words
+// that name its chattr flag, where one says why; else the host's own.
+[[noreturn]] void RefuseByFlags(int folder, const std::string& name, const std::string& shown) {
+  const int error = errno;
+  const int fd = RetryOnInterrupt([&] {
+    return ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  });
+  if (fd >= 0) {
+    const std::string reason = FlagRefusal(fd);
+    ::close(fd);
+    if (!reason.empty()) {
+      RaiseHostFailure(kAccessDenied, HostFailure::Refusal(HostOperation::kCreate, shown, reason));
+    }
+  }
+  RaiseErrno(error, HostOperation::kCreate, shown);
+}
 
 }  // namespace
 
@@ -157,6 +215,7 @@ std::unique_ptr<PosixWritableFile> PosixWritableFile::OpenExisting(int folder,
     RaiseHostFailure(kAccessDenied, HostFailure::Refusal(HostOperation::kCreate, shown,
                                                          "it is a FIFO that no process reads"));
   }
+  if (fd < 0 && errno == EPERM && !device) RefuseByFlags(folder, name, shown);
   if (fd < 0) RaiseErrno(errno, HostOperation::kCreate, shown);
   auto file =
       std::unique_ptr<PosixWritableFile>(new PosixWritableFile(fd, std::move(shown), device, -1));
@@ -290,7 +349,7 @@ bool PosixWritableFile::TakeIdentityOf(const PosixWritableFile& old) {
   // access control list, copied after, sets the group bits from its mask
   // again, as the old file has them.
   if (RetryOnInterrupt([&] { return ::fchmod(fd_, was.st_mode & 0777); }) != 0) return false;
-  return CopyAttributes(old.fd_, fd_);
+  return CopyFlags(old.fd_, fd_) && CopyAttributes(old.fd_, fd_);
 }
 
 bool PosixWritableFile::MakePrivate() {

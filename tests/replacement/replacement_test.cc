@@ -90,7 +90,8 @@ class Replacement : public testing::Test {
     object_ = Read("reference.exs");
   }
   void TearDown() override {
-    Sh("umount -l bound.exs 2>/dev/null; chmod -R u+rwX . 2>/dev/null");
+    Sh("umount -l bound.exs 2>/dev/null; chattr -R -ia . 2>/dev/null; chmod -R u+rwX . "
+       "2>/dev/null");
     std::filesystem::remove_all(dir_);
   }
 
@@ -400,6 +401,35 @@ TEST_F(Replacement, AccessControlListsAndAttributesAreKept) {
   EXPECT_EQ(Sh("\"$C\" src.exc sub/new.exs </dev/null >/dev/null"), 0);
   ASSERT_EQ(Sh("getfacl -c sub/new.exs > acl.new"), 0);
   EXPECT_NE(Read("acl.new").find("user:nobody:rw-"), std::string::npos) << Read("acl.new");
+}
+
+// The chattr flags of the replaced file are the new file's too; an
+// immutable or append-only file is refused with its flag named.
+TEST_F(Replacement, ChattrFlagsAreKeptAndImmutableFilesRefused) {
+  if (!Have("chattr") || !Have("lsattr")) GTEST_SKIP() << "needs chattr and lsattr";
+  Write("obj.exs", "old");
+  if (Sh("chattr +d +A obj.exs 2>/dev/null") != 0) {
+    GTEST_SKIP() << "this file system keeps no chattr flags";
+  }
+  ASSERT_EQ(Sh("lsattr obj.exs | cut -d' ' -f1 > flags.before && ls -i obj.exs > inode.before"), 0);
+  EXPECT_EQ(Sh("\"$C\" src.exc obj.exs </dev/null >/dev/null"), 0);
+  EXPECT_EQ(Read("obj.exs"), object_);
+  ASSERT_EQ(Sh("lsattr obj.exs | cut -d' ' -f1 > flags.after && ls -i obj.exs > inode.after"), 0);
+  EXPECT_EQ(Read("flags.after"), Read("flags.before"));
+  EXPECT_NE(Read("inode.after"), Read("inode.before")) << "a new file took the name";
+  const struct {
+    const char* flag;
+    const char* words;
+  } refused[] = {{"i", "immutable (chattr +i)"}, {"a", "append-only (chattr +a)"}};
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.flag);
+    Write("locked.exs", "old");
+    ASSERT_EQ(Sh(std::string("chattr +") + row.flag + " locked.exs"), 0);
+    EXPECT_EQ(Sh("\"$C\" src.exc locked.exs </dev/null >/dev/null 2>err.txt"), 2);
+    EXPECT_NE(Read("err.txt").find(row.words), std::string::npos) << Read("err.txt");
+    Sh(std::string("chattr -") + row.flag + " locked.exs");
+    EXPECT_EQ(Read("locked.exs"), "old");
+  }
 }
 
 // What the host answers in words is reported in them, and what it cannot
