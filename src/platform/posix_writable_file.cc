@@ -54,8 +54,7 @@ bool RenameRefused(int error) {
 // Whether `error` says that the file system or the host cannot exchange
 // two names at once, while a rename may still do.
 bool ExchangeRefused(int error) {
-  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP ||
-         RenameRefused(error);
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || RenameRefused(error);
 }
 
 struct stat StatOf(int fd, const std::string& path) {
@@ -140,7 +139,7 @@ constexpr int kKeptFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL |
 std::optional<int> FlagsOf(int fd) {
   int flags = 0;
   if (RetryOnInterrupt([&] { return ::ioctl(fd, FS_IOC_GETFLAGS, &flags); }) == 0) return flags;
-  if (errno == ENOTTY || errno == EOPNOTSUPP || errno == ENOTSUP || errno == EINVAL) return 0;
+  if (errno == ENOTTY || errno == EOPNOTSUPP || errno == EINVAL) return 0;
   return std::nullopt;
 }
 
@@ -356,7 +355,7 @@ bool PosixWritableFile::MakePrivate() {
   if (RetryOnInterrupt([&] { return ::fchmod(fd_, 0600); }) == 0) return true;
   // A file system without modes gives no access control list either: the
   // mode the file was made with stands.
-  return errno == ENOSYS || errno == EOPNOTSUPP || errno == ENOTSUP || errno == EPERM;
+  return errno == ENOSYS || errno == EOPNOTSUPP || errno == EPERM;
 }
 
 int PosixWritableFile::LinkOpenFile(const std::string& name) const {
