@@ -74,9 +74,11 @@ const PathSyntax& WindowsFiles::path_syntax() const { return kWindowsPathSyntax;
 
 std::unique_ptr<InputFile> WindowsFiles::OpenForReading(const std::string& name) {
   // Without backup semantics a directory does not open: access denied.
-  HANDLE handle =
-      CreateFileW(WideFromOem(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  // A source held open from its read to its rewrite may still be renamed
+  // over, as the rewrite does.
+  HANDLE handle = CreateFileW(WideFromOem(name).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) RaiseLastError(HostOperation::kOpen, name);
   return std::make_unique<WindowsInputFile>(handle, name);
 }
