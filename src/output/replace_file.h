@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,8 +57,8 @@ struct ReplacementRules {
 // failure, and on an interrupt, whatever stood under the name keeps its old
 // content and no temporary file is left.
 //
-// Nothing stands there: a new file is written beside it and then named.
-// A regular file that a rename leaves as it was (its only link, whose
+// Nothing stands there: a new file is written beside it and then named
+// (see NameNewFile). A regular file that a rename leaves as it was (its only link, whose
 // owner, permissions, access control list and attributes the new file can
 // take) is replaced by a new file renamed over it, atomically. Any other
 // regular file is written in place under its lock, with interrupts held,
@@ -68,7 +69,10 @@ struct ReplacementRules {
 // made. A device or FIFO is written as it stands.
 // A symbolic link is followed, also a dangling one, except in a shared
 // folder (sticky and writable by all) where it belongs neither to the user
-// running the program nor to the folder's owner: that is refused.
+// running the program nor to the folder's owner: that is refused. In a
+// sticky folder writable by others than its owner, an existing file or
+// FIFO is written only when it is the runner's or the folder owner's, and
+// never in place when it has another link.
 //
 // A new file takes the name of an existing one by an exchange where the
 // file system has one, so that what leaves the name can be looked at after
@@ -102,8 +106,8 @@ bool NameNewFile(Folder& folder, WritableFile& file, std::string_view name, cons
 
 // Puts back the old content of the existing regular file that `name`
 // leads to, where a run that wrote it in place was cut off and left its
-// journal; waits for the file's lock first. Nothing else stands there:
-// nothing is done. Raises the errors of the host.
+// journal; waits for the file's lock first. Where no journal stands beside
+// it, nothing is done. Raises the errors of the host.
 void RestoreInterruptedWrite(Files& files, const std::string& name);
 
 // What `name` leads to, settled as a replacement settles it, without
