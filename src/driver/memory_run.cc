@@ -114,6 +114,7 @@ class MemoryFolder : public Folder {
   Entry ExchangeBack(WritableFile& /*file*/, std::string_view /*name*/) override {
     RaiseError(kAccessDenied);
   }
+  void RemoveExchanged(WritableFile& /*file*/) override { RaiseError(kAccessDenied); }
   bool Remove(std::string_view /*name*/) override { return false; }
   bool RemoveIfAbandoned(std::string_view /*name*/, const FileIdentity& /*identity*/) override {
     return false;

@@ -340,7 +340,9 @@ Outcome PutInPlace(Files& files, const Location& at, WritableFile& file, Writabl
       throw;
     }
   }
-  // What was exchanged out goes with the new file's temporary name.
+  // What was exchanged out goes, before interrupts are let through: a
+  // name of the program's own is left standing no longer than it must.
+  at.folder->RemoveExchanged(file);
   return Outcome::kReplaced;
 }
 

@@ -429,6 +429,12 @@ class FakePlatform::FakeFolder : public Folder {
     return EntryOf(back);
   }
 
+  void RemoveExchanged(WritableFile& file) override {
+    auto& fake = dynamic_cast<FakeWritableFile&>(file);
+    platform_.files_.erase(fake.temporary());
+    fake.Placed();
+  }
+
   bool Remove(std::string_view name) override {
     const auto stored = platform_.StoredName(PathOf(name));
     return stored && platform_.files_.erase(*stored) == 1;

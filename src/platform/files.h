@@ -270,6 +270,10 @@ class Folder {
   // error of a failure.
   virtual Entry ExchangeBack(WritableFile& file, std::string_view name) = 0;
 
+  // After ExchangeWith, removes what was exchanged out, which the new
+  // file's temporary name holds. Raises the error of a failure.
+  virtual void RemoveExchanged(WritableFile& file) = 0;
+
   // Removes the entry `name`, a file of the run's own; false when it
   // could not be removed.
   virtual bool Remove(std::string_view name) = 0;

@@ -205,6 +205,10 @@ Entry PosixFolder::ExchangeBack(WritableFile& file, std::string_view name) {
   return *back;
 }
 
+void PosixFolder::RemoveExchanged(WritableFile& file) {
+  dynamic_cast<PosixWritableFile&>(file).RemoveTemporaryName();
+}
+
 bool PosixFolder::Remove(std::string_view name) {
   // Without an allocation, so that a run out of memory still removes what
   // it made.

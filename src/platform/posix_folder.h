@@ -46,6 +46,7 @@ class PosixFolder : public Folder {
   bool RenameOver(WritableFile& file, std::string_view name) override;
   std::optional<Entry> ExchangeWith(WritableFile& file, std::string_view name) override;
   Entry ExchangeBack(WritableFile& file, std::string_view name) override;
+  void RemoveExchanged(WritableFile& file) override;
   bool Remove(std::string_view name) override;
   bool RemoveIfAbandoned(std::string_view name, const FileIdentity& identity) override;
 

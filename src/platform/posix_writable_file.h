@@ -72,6 +72,9 @@ class PosixWritableFile : public WritableFile {
   // file system cannot exchange.
   std::optional<Entry> Exchange(const std::string& name);
 
+  // Removes what this new file's temporary name stands for now.
+  void RemoveTemporaryName() { temporary_.reset(); }
+
  private:
   PosixWritableFile(int fd, std::string shown, bool device, int folder);
 

@@ -51,6 +51,7 @@ class WindowsFolder : public Folder {
     return std::nullopt;
   }
   Entry ExchangeBack(WritableFile& file, std::string_view name) override;
+  void RemoveExchanged(WritableFile& file) override { ExchangeBack(file, {}); }
   bool Remove(std::string_view name) override {
     return DeleteFileW(WideFromOem(PathOf(name)).c_str()) != 0;
   }
