@@ -76,7 +76,6 @@ SourceRewrite::SourceRewrite(Files& files, std::string name)
       Refuse(name_, "it kept changing while it was opened");
     }
   }
-  identity_ = read_.identity;
   original_ = ReadWhole(*file_);
 }
 

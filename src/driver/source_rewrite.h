@@ -33,7 +33,6 @@ class SourceRewrite {
   // The name as the host spells it after case matching; empty when it
   // keeps no name of its own.
   std::string spelled_name() const { return file_->name(); }
-  const std::optional<FileIdentity>& identity() const { return identity_; }
 
   // Puts `replacement` in the source's place through the replacement
   // policy, unless the source changed since it was read (an editor saved
@@ -46,8 +45,7 @@ class SourceRewrite {
   Files& files_;
   std::string name_;
   std::unique_ptr<InputFile> file_;  // open, and holding its lock
-  FileState read_;
-  std::optional<FileIdentity> identity_;
+  FileState read_;                   // the file as it was read
   std::string original_;
 };
 
