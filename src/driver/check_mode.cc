@@ -82,24 +82,22 @@ class SourceCheck {
       return CheckHeld(*text);
     }
     // A folder keeps its name, so that it is reported as one.
-    const auto file = platform_.files().OpenForReading(
-        SourceNameOf(argument, platform_.path_syntax(), platform_.name_lookup()));
-    file_ = file->name().empty() ? source : file->name();
-    checker_.emplace(store_, file_, switches_);
+    const std::string opened =
+        SourceNameOf(argument, platform_.path_syntax(), platform_.name_lookup());
     const std::string ambiguity = CaseAmbiguityMessage(
         "source file", source, platform_.name_lookup().Matches(source), "read");
-    if (!ambiguity.empty()) checker_->Warn(WarningKind::kAmbiguousCase, ambiguity);
     if (!fix_) {
+      const auto file = platform_.files().OpenForReading(opened);
+      StartCheck(source, file->name(), ambiguity);
       checker_->Check(*file);
       return {};
     }
-    // To fix the source, its bytes are held.
-    const std::optional<FileIdentity> identity = file->identity();
-    const std::string bytes = HoldSource(*file, file_);
-    file->Close();
+    // To fix the source, it is held from the read to the rewrite.
+    SourceRewrite rewrite(platform_.files(), opened);
+    StartCheck(source, rewrite.spelled_name(), ambiguity);
     std::vector<MadeFix> made;
-    const std::string fixed = CheckAndFix(bytes, made);
-    if (fixed != bytes) RewriteSource(platform_.files(), file_, identity, bytes, fixed);
+    const std::string fixed = CheckAndFix(rewrite.original(), made);
+    if (fixed != rewrite.original()) rewrite.Replace(fixed);
     TellFixes(made);
     // What was fixed is counted no more: the check of the fixed text is.
     Recheck(fixed, ambiguity);
@@ -200,6 +198,16 @@ class SourceCheck {
                              "fixed: " + what, style_);
     }
     if (!text.empty()) console_.WriteDiagnostic(text);
+  }
+
+  // Starts the check of the opened source `source`, which the host spells
+  // `spelled` (empty when it keeps no name of its own), with the warning
+  // `ambiguity` of its name, if any.
+  void StartCheck(const std::string& source, const std::string& spelled,
+                  const std::string& ambiguity) {
+    file_ = spelled.empty() ? source : spelled;
+    checker_.emplace(store_, file_, switches_);
+    if (!ambiguity.empty()) checker_->Warn(WarningKind::kAmbiguousCase, ambiguity);
   }
 
   Platform& platform_;

@@ -59,7 +59,9 @@ class Formatter {
     // The source as it is named in all that is told: as opened.
     std::string shown = from_input ? flags_.stdin_name : name;
     std::string original;
-    std::optional<FileIdentity> identity;
+    // A file to be rewritten is held from the read to the replacement; one
+    // only looked at is read as any source.
+    std::optional<SourceRewrite> rewrite;
     try {
       if (from_input) {
         original = HoldInput(console_, shown);
@@ -68,11 +70,17 @@ class Formatter {
         const std::string source =
             SourceNameOf(name, platform_.path_syntax(), platform_.name_lookup());
         WarnOfCaseAmbiguity(platform_, "source file", source, "read");
-        const auto file = platform_.files().OpenForReading(source);
-        shown = file->name().empty() ? source : file->name();
-        identity = file->identity();
-        original = HoldSource(*file, shown);
-        file->Close();
+        if (flags_.check || flags_.diff) {
+          const auto file = platform_.files().OpenForReading(source);
+          shown = file->name().empty() ? source : file->name();
+          original = HoldSource(*file, shown);
+          file->Close();
+        } else {
+          rewrite.emplace(platform_.files(), source);
+          const std::string spelled = rewrite->spelled_name();
+          shown = spelled.empty() ? source : spelled;
+          original = rewrite->original();
+        }
       }
     } catch (const FatalError& error) {
       Diagnose(FatalErrorDiagnostic(error, {}, console_.StyleOfDiagnostics()));
@@ -116,7 +124,7 @@ class Formatter {
     }
     if (formatted == original) return errors;
     try {
-      RewriteSource(platform_.files(), shown, identity, original, formatted);
+      rewrite->Replace(formatted);
     } catch (const FatalError& error) {
       Diagnose(FatalErrorDiagnostic(error, {}, console_.StyleOfDiagnostics()));
       return kFormatUnreadable;

@@ -30,6 +30,7 @@ class StringWritableFile : public WritableFile {
 
   FileIdentity identity() override { return identity_; }
   std::uint64_t Size() override { return content_.size(); }
+  FileState state() override { return {identity_, EntryKind::kRegular, 1, content_.size(), 0}; }
   std::size_t ReadAt(std::span<char> buffer, std::uint64_t offset) override {
     const std::size_t count = offset >= content_.size()
                                   ? 0
@@ -65,6 +66,7 @@ class MemoryFolder : public Folder {
 
   const std::string& path() const override { return path_; }
   bool ProtectsLinks() override { return false; }
+  bool ProtectsFiles() override { return false; }
   Entry LookAt(std::string_view name) override {
     if (name == source_) return {EntryKind::kRegular, kSourceFile, 1};
     for (std::size_t i = 0; i < others_.size(); ++i) {
@@ -93,13 +95,27 @@ class MemoryFolder : public Folder {
                                                 const WritableFile* /*old*/) override {
     return std::make_unique<StringWritableFile>(kNewFile);
   }
-  bool LinkNew(WritableFile& file, std::string_view /*name*/) override {
+  std::unique_ptr<WritableFile> CreatePrivate(std::string_view /*name*/) override {
+    return std::make_unique<StringWritableFile>(kNewFile);
+  }
+  void Sync() override {}
+  Naming LinkNew(WritableFile& file, std::string_view /*name*/) override {
     object_ = std::move(dynamic_cast<StringWritableFile&>(file).content());
-    return true;
+    return Naming::kNamed;
   }
+  std::unique_ptr<WritableFile> Claim(std::string_view /*name*/) override { return nullptr; }
   bool RenameOver(WritableFile& file, std::string_view name) override {
-    return LinkNew(file, name);
+    return LinkNew(file, name) == Naming::kNamed;
   }
+  // The run in memory has no other writer to tell of: it renames.
+  std::optional<Entry> ExchangeWith(WritableFile& /*file*/, std::string_view /*name*/) override {
+    return std::nullopt;
+  }
+  Entry ExchangeBack(WritableFile& /*file*/, std::string_view /*name*/) override {
+    RaiseError(kAccessDenied);
+  }
+  void RemoveExchanged(WritableFile& /*file*/) override { RaiseError(kAccessDenied); }
+  bool Remove(std::string_view /*name*/) override { return false; }
   bool RemoveIfAbandoned(std::string_view /*name*/, const FileIdentity& /*identity*/) override {
     return false;
   }

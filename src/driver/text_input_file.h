@@ -29,6 +29,8 @@ class TextInputFile : public InputFile {
   void Close() override {}
   std::string name() const override { return name_; }
   std::optional<FileIdentity> identity() override { return identity_; }
+  std::optional<FileState> state() override { return std::nullopt; }
+  void Lock() override {}
 
  private:
   std::string_view text_;

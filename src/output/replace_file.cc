@@ -9,6 +9,7 @@
 #include "base/upper_case.h"
 #include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
+#include "output/in_place_journal.h"
 
 namespace syllabra {
 namespace {
@@ -166,9 +167,25 @@ class Walk {
   int hops_ = 0;
 };
 
-// Writes all of `bytes` to the start of `file`.
-void WriteWhole(WritableFile& file, std::string_view bytes, const std::string& path) {
-  if (file.WriteAt(bytes, 0) != bytes.size()) RaiseDiskFull(path);
+// In a shared folder an existing file is written only when it belongs to
+// the user running the program or to the folder's owner, and written in
+// place only when it has no other link: what the system's protections do
+// for a file being created (protected_regular, protected_fifos,
+// protected_hardlinks), for the files that this program opens as they
+// stand.
+void JudgeInSharedFolder(Folder& folder, const Entry& entry, const std::string& path) {
+  if (!folder.ProtectsFiles()) return;
+  if (!entry.owned_by_runner && !entry.owned_by_folder_owner) {
+    Refuse(path, "it belongs to another user, in the shared folder '" + folder.path() +
+                     "', where only the user's own files and the folder owner's are written");
+  }
+}
+
+void JudgeInPlaceInSharedFolder(Folder& folder, const Entry& entry, const std::string& path) {
+  if (folder.ProtectsFiles() && entry.links > 1) {
+    Refuse(path, "it has another link, and in the shared folder '" + folder.path() +
+                     "' a file with another link is not written in place");
+  }
 }
 
 std::string ReadWhole(WritableFile& file, std::uint64_t size) {
@@ -184,21 +201,27 @@ std::string ReadWhole(WritableFile& file, std::uint64_t size) {
 }
 
 // Puts `old` back as the whole content of `file`, as far as the host lets
-// it: the failure reported is the one that made this necessary.
-void PutBack(WritableFile& file, std::string_view old) {
+// it: the failure reported is the one that made this necessary. Gives
+// whether it is back whole.
+bool PutBack(WritableFile& file, std::string_view old) {
   try {
-    file.WriteAt(old, 0);
+    if (file.WriteAt(old, 0) != old.size()) return false;
     file.Truncate(old.size());
     file.Sync();
-  } catch (const FatalError&) {  // NOLINT(bugprone-empty-catch): the first failure is reported
+    return true;
+  } catch (const FatalError&) {  // the first failure is reported
+    return false;
   }
 }
 
 // The file stays the same file, with its links, owner and permissions; its
 // lock keeps a second run out until its content is whole again.
-void WriteInPlace(Files& files, WritableFile& file, std::string_view bytes,
-                  const std::string& path) {
-  file.Lock();
+void WriteInPlace(Files& files, const Location& at, WritableFile& file, std::string_view bytes,
+                  const std::string& path, const ReplacementRules& rules) {
+  JudgeInPlaceInSharedFolder(*at.folder, at.entry, path);
+  // A rewrite's caller holds the lock already, and a second lock of the
+  // same file would wait for it for ever.
+  if (!rules.rewrite) file.Lock();
   const std::uint64_t size = file.Size();
   if (size > kMostWrittenInPlace) {
     Refuse(path,
@@ -206,13 +229,22 @@ void WriteInPlace(Files& files, WritableFile& file, std::string_view bytes,
            "it), and at more than 1 MiB it is too large to be held to be put back on a failure");
   }
   const std::string old = ReadWhole(file, size);
+  // Interrupts are held until the journal is gone again, so that none
+  // leaves it behind.
   const auto held = files.HoldInterrupts();
+  InPlaceJournal journal(*at.folder, at.entry.identity, old, bytes, path);
+  // The last look comes just before the first write.
+  if (rules.at_replacement) {
+    rules.at_replacement({*at.folder, at.name, at.entry, at.names_on_the_way, path}, file);
+  }
   try {
     WriteWhole(file, bytes, path);
     if (old.size() > bytes.size()) file.Truncate(bytes.size());
     file.Sync();
   } catch (const FatalError&) {
-    PutBack(file, old);
+    // Where the old content could not be put back, the journal stays for
+    // the next run to put it back from.
+    if (!PutBack(file, old)) journal.Keep();
     throw;
   }
   // The file is closed quietly: the sync has confirmed every write, so a
@@ -224,7 +256,7 @@ void WriteInPlace(Files& files, WritableFile& file, std::string_view bytes,
 // files of the runner's own, with one link, that no live run holds locked.
 void RemoveLeftTemporaries(Folder& folder) {
   for (const std::string& name : folder.Names()) {
-    if (!name.starts_with(kTemporaryPrefix)) continue;
+    if (!IsTemporaryFileName(name)) continue;
     const Entry entry = folder.LookAt(name);
     if (entry.kind == EntryKind::kRegular && entry.links == 1 && entry.owned_by_runner) {
       folder.RemoveIfAbandoned(name, entry.identity);
@@ -233,29 +265,126 @@ void RemoveLeftTemporaries(Folder& folder) {
 }
 
 // A file of that name appeared meanwhile when this gives false.
-bool WriteNew(Location& at, std::string_view bytes, const std::string& path) {
+bool WriteNew(Files& files, Location& at, std::string_view bytes, const std::string& path) {
   const auto file = at.folder->CreateTemporary(at.name, nullptr);
   if (!file) Refuse(path, "the folder takes no new file");
   WriteWhole(*file, bytes, path);
   file->Sync();
   file->Close();
-  return at.folder->LinkNew(*file, at.name);
+  std::unique_ptr<WritableFile> claimed;
+  if (!NameNewFile(*at.folder, *file, at.name, path, &claimed)) return false;
+  if (!claimed) return true;
+  // A file system that renames nothing over the claim: the claimed file
+  // itself is written, and goes again on a failure.
+  const auto held = files.HoldInterrupts();
+  try {
+    WriteWhole(*claimed, bytes, path);
+    claimed->Sync();
+    claimed->Close();
+  } catch (const FatalError&) {
+    claimed.reset();
+    at.folder->Remove(at.name);
+    throw;
+  }
+  return true;
+}
+
+enum class Outcome {
+  kReplaced,
+  kChanged,        // the name leads elsewhere now: it is settled again
+  kRenameRefused,  // the name cannot be renamed over: the file is written in place
+};
+
+// Puts back under the name what the exchange took out of it. A file that
+// took the name meanwhile, while the new one stood there, is newer than
+// both, and keeps it: false then.
+bool ExchangeBack(Folder& folder, WritableFile& file, const std::string& name,
+                  const FileIdentity& ours) {
+  const Entry back = folder.ExchangeBack(file, name);
+  if (back.kind == EntryKind::kMissing || back.identity == ours) return true;
+  folder.ExchangeBack(file, name);
+  return false;
+}
+
+// Puts the complete new file `file` in the place of `existing`, which the
+// name led to when it was settled, if it still does.
+Outcome PutInPlace(Files& files, const Location& at, WritableFile& file, WritableFile& existing,
+                   const FileIdentity& ours, const ReplacementRules& rules,
+                   const std::string& path) {
+  const ReplacementTarget target{*at.folder, at.name, at.entry, at.names_on_the_way, path};
+  // From the exchange until what it took out has been judged, an interrupt
+  // would leave the judgement half made.
+  const auto held = files.HoldInterrupts();
+  const std::optional<Entry> out = at.folder->ExchangeWith(file, at.name);
+  if (!out) {
+    // No exchange here: the last look comes just before the rename, and
+    // what a writer does between the two is lost.
+    if (rules.at_replacement) rules.at_replacement(target, existing);
+    if (at.folder->LookAt(at.name).identity != at.entry.identity) return Outcome::kChanged;
+    return at.folder->RenameOver(file, at.name) ? Outcome::kReplaced : Outcome::kRenameRefused;
+  }
+  if (out->kind == EntryKind::kMissing) return Outcome::kChanged;
+  if (out->identity != at.entry.identity) {
+    ExchangeBack(*at.folder, file, at.name, ours);
+    return Outcome::kChanged;
+  }
+  if (rules.at_replacement) {
+    try {
+      rules.at_replacement(target, existing);
+    } catch (const FatalError&) {
+      if (!ExchangeBack(*at.folder, file, at.name, ours)) {
+        Refuse(path,
+               "it changed since it was read, and another file took its place meanwhile, "
+               "which stays");
+      }
+      throw;
+    }
+  }
+  // What was exchanged out goes, before interrupts are let through: a
+  // name of the program's own is left standing no longer than it must.
+  at.folder->RemoveExchanged(file);
+  return Outcome::kReplaced;
+}
+
+// Puts back what a run cut off while it wrote `existing` in place left in
+// its journal, under the file's lock (which a rewrite's caller holds).
+bool HasJournal(const Location& at) {
+  return at.folder->LookAt(JournalFileName(at.entry.identity)).kind != EntryKind::kMissing;
+}
+
+void RestoreIfCutOff(const Location& at, WritableFile& existing, const std::string& path,
+                     bool locked) {
+  if (!HasJournal(at)) return;
+  JudgeInSharedFolder(*at.folder, at.entry, path);
+  JudgeInPlaceInSharedFolder(*at.folder, at.entry, path);
+  if (!locked) existing.Lock();
+  RestoreFromJournal(*at.folder, existing, at.entry.identity, path);
 }
 
 // The file changed between the look and the opening when this gives false.
-bool WriteExisting(Files& files, Location& at, std::string_view bytes, const std::string& path) {
+bool WriteExisting(Files& files, Location& at, std::string_view bytes, const std::string& path,
+                   const ReplacementRules& rules) {
   const auto existing = at.folder->OpenExisting(at.name, EntryKind::kRegular);
   if (existing->identity() != at.entry.identity) return false;
+  RestoreIfCutOff(at, *existing, path, rules.rewrite);
+  RemoveLeftTemporaries(*at.folder);
   if (at.entry.links == 1) {
-    RemoveLeftTemporaries(*at.folder);
     if (const auto file = at.folder->CreateTemporary(at.name, existing.get())) {
       WriteWhole(*file, bytes, path);
       file->Sync();
+      const FileIdentity ours = file->identity();
       file->Close();
-      if (at.folder->RenameOver(*file, at.name)) return true;
+      switch (PutInPlace(files, at, *file, *existing, ours, rules, path)) {
+        case Outcome::kReplaced:
+          return true;
+        case Outcome::kChanged:
+          return false;
+        case Outcome::kRenameRefused:
+          break;
+      }
     }
   }
-  WriteInPlace(files, *existing, bytes, path);
+  WriteInPlace(files, at, *existing, bytes, path, rules);
   return true;
 }
 
@@ -265,19 +394,70 @@ void RefuseReplacement(const ReplacementTarget& target, std::string reason) {
   Refuse(target.given, std::move(reason));
 }
 
+std::string ReadContent(WritableFile& file) { return ReadWhole(file, file.Size()); }
+
+void WriteWhole(WritableFile& file, std::string_view bytes, const std::string& path) {
+  if (file.WriteAt(bytes, 0) != bytes.size()) RaiseDiskFull(path);
+}
+
+bool NameNewFile(Folder& folder, WritableFile& file, std::string_view name, const std::string& path,
+                 std::unique_ptr<WritableFile>* claimed) {
+  switch (folder.LinkNew(file, name)) {
+    case Naming::kNamed:
+      return true;
+    case Naming::kTaken:
+      return false;
+    case Naming::kNotSupported:
+      break;
+  }
+  std::unique_ptr<WritableFile> claim = folder.Claim(name);
+  if (!claim) return false;
+  try {
+    if (folder.RenameOver(file, name)) return true;
+  } catch (const FatalError&) {
+    claim.reset();
+    folder.Remove(name);
+    throw;
+  }
+  if (claimed != nullptr) {
+    *claimed = std::move(claim);
+    return true;
+  }
+  claim.reset();
+  folder.Remove(name);
+  Refuse(path, "the file system names no new file without replacing another");
+}
+
+void RestoreInterruptedWrite(Files& files, const std::string& name) {
+  const Location at = Walk(files, name).Settle();
+  // A file with no journal is not opened to be written: it may be one
+  // that is only read.
+  if (at.entry.kind != EntryKind::kRegular || !HasJournal(at)) return;
+  const auto existing = at.folder->OpenExisting(at.name, EntryKind::kRegular);
+  if (existing->identity() == at.entry.identity) RestoreIfCutOff(at, *existing, name, false);
+}
+
+Entry LookAtTarget(Files& files, const std::string& name) {
+  return Walk(files, name).Settle().entry;
+}
+
 void ReplaceFile(Files& files, const std::string& name, std::string_view bytes,
-                 const ReplacementCheck& check) {
+                 const ReplacementRules& rules) {
   for (int attempt = 0; attempt < kMostAttempts; ++attempt) {
     Location at = Walk(files, name).Settle();
     switch (at.entry.kind) {
       case EntryKind::kMissing:
-        if (WriteNew(at, bytes, name)) return;
+        if (rules.rewrite) Refuse(name, "it is gone since it was read (deleted or renamed)");
+        if (WriteNew(files, at, bytes, name)) return;
         break;
       case EntryKind::kRegular:
-        if (check) check({*at.folder, at.name, at.entry, at.names_on_the_way, name});
-        if (WriteExisting(files, at, bytes, name)) return;
+        JudgeInSharedFolder(*at.folder, at.entry, name);
+        if (rules.before) rules.before({*at.folder, at.name, at.entry, at.names_on_the_way, name});
+        if (WriteExisting(files, at, bytes, name, rules)) return;
         break;
       case EntryKind::kDevice: {
+        if (rules.rewrite) Refuse(name, "it is not a regular file");
+        JudgeInSharedFolder(*at.folder, at.entry, name);
         const auto device = at.folder->OpenExisting(at.name, EntryKind::kDevice);
         WriteWhole(*device, bytes, name);
         device->Close();

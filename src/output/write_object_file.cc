@@ -33,8 +33,9 @@ void RefuseSources(const std::optional<FileIdentity>& source, const ReplacementT
 
 void WriteObjectFile(Files& files, const std::string& object_name,
                      const std::optional<FileIdentity>& source, const std::string& bytes) {
-  ReplaceFile(files, object_name, bytes,
-              [&](const ReplacementTarget& target) { RefuseSources(source, target); });
+  ReplacementRules rules;
+  rules.before = [&](const ReplacementTarget& target) { RefuseSources(source, target); };
+  ReplaceFile(files, object_name, bytes, rules);
 }
 
 }  // namespace syllabra

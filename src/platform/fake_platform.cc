@@ -28,6 +28,7 @@ HostOperation HostOperationOf(Operation operation) {
     case Operation::kLock:
       return HostOperation::kLock;
     case Operation::kCommit:
+    case Operation::kExchange:
       return HostOperation::kRename;
     case Operation::kConsoleWrite:
       return HostOperation::kWriteOutput;
@@ -113,12 +114,12 @@ class FakePlatform::QueuedKeyboard : public KeyboardBytes {
 
 class FakePlatform::FakeInputFile : public InputFile {
  public:
-  FakeInputFile(FakePlatform& platform, std::string name, std::string content,
-                FileIdentity identity)
+  FakeInputFile(FakePlatform& platform, std::string name, NodeRef node)
       : platform_(platform),
         name_(std::move(name)),
-        content_(std::move(content)),
-        identity_(identity) {}
+        node_(std::move(node)),
+        content_(node_->content),
+        identity_{1, node_->number} {}
 
   std::size_t Read(std::span<char> buffer) override {
     platform_.Perform(Operation::kRead, name_);
@@ -134,10 +135,18 @@ class FakePlatform::FakeInputFile : public InputFile {
 
   std::optional<FileIdentity> identity() override { return identity_; }
 
+  std::optional<FileState> state() override {
+    platform_.Perform(Operation::kLookAt, name_);
+    return platform_.StateOf(node_);
+  }
+
+  void Lock() override { platform_.Perform(Operation::kLock, name_); }
+
  private:
   FakePlatform& platform_;
   std::string name_;
-  std::string content_;
+  NodeRef node_;
+  std::string content_;  // as it was when the file was opened
   FileIdentity identity_;
   std::size_t position_ = 0;
 };
@@ -174,6 +183,7 @@ class FakePlatform::FakeWritableFile : public WritableFile {
 
   FileIdentity identity() override { return {1, node_->number}; }
   std::uint64_t Size() override { return node_->content.size(); }
+  FileState state() override { return platform_.StateOf(node_); }
 
   std::size_t ReadAt(std::span<char> buffer, std::uint64_t offset) override {
     platform_.Perform(Operation::kRead, path_);
@@ -199,6 +209,7 @@ class FakePlatform::FakeWritableFile : public WritableFile {
     if (stored > covered) platform_.free_space_ -= stored - covered;
     if (content.size() < offset + stored) content.resize(offset + stored);
     std::copy_n(bytes.begin(), stored, content.begin() + static_cast<std::ptrdiff_t>(offset));
+    ++node_->version;
     return stored;
   }
 
@@ -209,6 +220,7 @@ class FakePlatform::FakeWritableFile : public WritableFile {
       platform_.free_space_ += node_->content.size() - size;
     }
     node_->content.resize(size);
+    ++node_->version;
   }
 
   void Sync() override { platform_.Perform(Operation::kSync, path_); }
@@ -231,6 +243,9 @@ class FakePlatform::FakeWritableFile : public WritableFile {
     temporary_.clear();
     node_->locked = locked_;
   }
+  // The file took a lasting name, and its temporary one holds what stood
+  // there, until the file is gone.
+  void Exchanged() { node_->locked = locked_; }
 
  private:
   FakePlatform& platform_;
@@ -248,6 +263,7 @@ class FakePlatform::FakeFolder : public Folder {
   const std::string& path() const override { return path_; }
 
   bool ProtectsLinks() override { return Shared().has_value(); }
+  bool ProtectsFiles() override { return Shared().has_value(); }
 
   Entry LookAt(std::string_view name) override {
     const std::string path = PathOf(name);
@@ -257,12 +273,7 @@ class FakePlatform::FakeFolder : public Folder {
     }
     const auto stored = platform_.StoredName(path);
     if (!stored) return {};
-    const NodeRef& node = platform_.files_.at(*stored);
-    return {node->kind,
-            {1, node->number},
-            platform_.LinkCount(node),
-            node->owner == kRunner,
-            node->owner == Shared().value_or(kRunner)};
+    return EntryOf(platform_.files_.at(*stored));
   }
 
   std::vector<std::string> Names() override {
@@ -325,12 +336,17 @@ class FakePlatform::FakeFolder : public Folder {
     platform_.Perform(Operation::kCreate, PathOf(name));
     const auto* like = dynamic_cast<const FakeWritableFile*>(old);
     if (like != nullptr && like->node()->kept_only_in_place) return nullptr;
+    if (ClosedToNewFiles()) {
+      // As the host's: a file to take another's place may still be
+      // written in place instead.
+      if (like != nullptr) return nullptr;
+      RaisePlatformFailure(kCodeAccessDenied, HostOperation::kCreate, PathOf(name));
+    }
     // Like the host's, the temporary name is one that no file has yet: a
     // file that happens to be called so is not written into, nor removed.
     std::string temporary;
     do {
-      temporary =
-          PathOf(std::string(kTemporaryPrefix) + std::to_string(platform_.temporaries_made_++));
+      temporary = PathOf(TemporaryFileName(0, platform_.temporaries_made_++));
     } while (platform_.FindFile(temporary));
     NodeRef node = platform_.NewNode(EntryKind::kRegular);
     node->locked = true;  // as a live run's new file is
@@ -339,12 +355,37 @@ class FakePlatform::FakeFolder : public Folder {
                                               std::move(temporary));
   }
 
-  bool LinkNew(WritableFile& file, std::string_view name) override {
+  std::unique_ptr<WritableFile> CreatePrivate(std::string_view name) override {
+    if (ClosedToNewFiles()) return nullptr;
+    return CreateTemporary(name, nullptr);
+  }
+
+  void Sync() override { platform_.Perform(Operation::kSync, path_); }
+
+  Naming LinkNew(WritableFile& file, std::string_view name) override {
     const std::string path = PathOf(name);
-    platform_.Perform(Operation::kCommit, path);
-    if (platform_.StoredName(path) || platform_.IsDirectory(path, false)) return false;
+    if (const auto code = platform_.Count(Operation::kCommit)) {
+      // The codes of a file system that neither renames without replacing
+      // nor links: a rename over a claim of the name does.
+      if (*code == kCodeInvalidFunction || *code == kCodeAccessDenied) {
+        return Naming::kNotSupported;
+      }
+      RaisePlatformFailure(*code, HostOperation::kRename, path);
+    }
+    if (platform_.StoredName(path) || platform_.IsDirectory(path, false)) return Naming::kTaken;
     Place(dynamic_cast<FakeWritableFile&>(file), path);
-    return true;
+    return Naming::kNamed;
+  }
+
+  std::unique_ptr<WritableFile> Claim(std::string_view name) override {
+    const std::string path = PathOf(name);
+    platform_.Perform(Operation::kCreate, path);
+    if (platform_.StoredName(path) || platform_.IsDirectory(path, false)) return nullptr;
+    if (ClosedToNewFiles()) RaisePlatformFailure(kCodeAccessDenied, HostOperation::kCreate, path);
+    NodeRef node = platform_.NewNode(EntryKind::kRegular);
+    platform_.files_[path] = node;
+    platform_.files_created_.push_back(path);
+    return std::make_unique<FakeWritableFile>(platform_, std::move(node), path, std::string());
   }
 
   bool RenameOver(WritableFile& file, std::string_view name) override {
@@ -354,6 +395,49 @@ class FakePlatform::FakeFolder : public Folder {
     if (platform_.rename_refused_.count(stored) != 0) return false;
     Place(dynamic_cast<FakeWritableFile&>(file), stored);
     return true;
+  }
+
+  std::optional<Entry> ExchangeWith(WritableFile& file, std::string_view name) override {
+    const std::string path = PathOf(name);
+    if (const auto code = platform_.Count(Operation::kExchange)) {
+      // The codes of a file system that cannot exchange: a rename does.
+      if (*code == kCodeInvalidFunction || *code == kCodeAccessDenied) return std::nullopt;
+      RaisePlatformFailure(*code, HostOperation::kRename, path);
+    }
+    const auto stored = platform_.StoredName(path);
+    if (!stored) return Entry{};
+    if (platform_.rename_refused_.count(*stored) != 0) return std::nullopt;
+    auto& fake = dynamic_cast<FakeWritableFile&>(file);
+    std::swap(platform_.files_.at(*stored), platform_.files_.at(fake.temporary()));
+    platform_.files_created_.push_back(*stored);
+    fake.Exchanged();
+    return EntryOf(platform_.files_.at(fake.temporary()));
+  }
+
+  Entry ExchangeBack(WritableFile& file, std::string_view name) override {
+    const std::string path = PathOf(name);
+    platform_.Perform(Operation::kExchange, path);
+    auto& fake = dynamic_cast<FakeWritableFile&>(file);
+    NodeRef& under_name = platform_.files_[platform_.StoredName(path).value_or(path)];
+    std::swap(under_name, platform_.files_.at(fake.temporary()));
+    if (!under_name) platform_.files_.erase(platform_.StoredName(path).value_or(path));
+    NodeRef& back = platform_.files_.at(fake.temporary());
+    if (!back) {
+      platform_.files_.erase(fake.temporary());
+      return {};
+    }
+    return EntryOf(back);
+  }
+
+  void RemoveExchanged(WritableFile& file) override {
+    auto& fake = dynamic_cast<FakeWritableFile&>(file);
+    platform_.files_.erase(fake.temporary());
+    fake.Placed();
+  }
+
+  bool Remove(std::string_view name) override {
+    const auto stored = platform_.StoredName(PathOf(name));
+    return stored && platform_.files_.erase(*stored) == 1;
   }
 
   bool RemoveIfAbandoned(std::string_view name, const FileIdentity& identity) override {
@@ -370,12 +454,27 @@ class FakePlatform::FakeFolder : public Folder {
  private:
   std::string PathOf(std::string_view name) const { return path_ + std::string(name); }
 
+  bool ClosedToNewFiles() const {
+    return std::any_of(platform_.closed_folders_.begin(), platform_.closed_folders_.end(),
+                       [&](const std::string& folder) {
+                         return SamePath(platform_.path_syntax_, folder, path_, false);
+                       });
+  }
+
   // The owner of this folder, if it is a shared one.
   std::optional<int> Shared() const {
     for (const auto& [folder, owner] : platform_.shared_folders_) {
       if (SamePath(platform_.path_syntax_, folder, path_, false)) return owner;
     }
     return std::nullopt;
+  }
+
+  Entry EntryOf(const NodeRef& node) const {
+    return {node->kind,
+            {1, node->number},
+            platform_.LinkCount(node),
+            node->owner == kRunner,
+            node->owner == Shared().value_or(kRunner)};
   }
 
   const NodeRef& Node(std::string_view name) const {
@@ -438,10 +537,11 @@ void FakePlatform::AddSymbolicLink(const std::string& name, std::string text, in
   files_[name] = std::move(node);
 }
 
-void FakePlatform::AddDevice(const std::string& name) {
+void FakePlatform::AddDevice(const std::string& name, int owner) {
   const std::string parent = ParentOf(path_syntax_, name);
   if (!parent.empty()) AddDirectory(parent);
   files_[name] = NewNode(EntryKind::kDevice);
+  files_[name]->owner = owner;
 }
 
 void FakePlatform::SetSharedFolder(const std::string& name, int owner) {
@@ -455,8 +555,27 @@ void FakePlatform::SetKeptOnlyInPlace(const std::string& name) {
 
 void FakePlatform::SetRenameRefused(const std::string& name) { rename_refused_.insert(name); }
 
+void FakePlatform::SetClosedToNewFiles(const std::string& folder) {
+  AddDirectory(folder);
+  closed_folders_.insert(folder);
+}
+
 void FakePlatform::SetLockedByAnotherRun(const std::string& name) {
   files_.at(name)->locked = true;
+}
+
+void FakePlatform::ChangeContent(const std::string& name, std::string content) {
+  const NodeRef& node = files_.at(StoredName(name).value());
+  node->content = std::move(content);
+  ++node->version;
+}
+
+void FakePlatform::Remove(const std::string& name) { files_.erase(StoredName(name).value()); }
+
+void FakePlatform::Rename(const std::string& from, const std::string& to) {
+  NodeRef node = files_.at(StoredName(from).value());
+  files_.erase(StoredName(from).value());
+  files_[StoredName(to).value_or(to)] = std::move(node);
 }
 
 void FakePlatform::FailNext(Operation operation, int code) { fail_next_[operation] = code; }
@@ -534,6 +653,14 @@ std::uint64_t FakePlatform::LinkCount(const NodeRef& node) const {
       files_.begin(), files_.end(), [&](const auto& entry) { return entry.second == node; }));
 }
 
+FileState FakePlatform::StateOf(const NodeRef& node) const {
+  return {{1, node->number},
+          node->kind,
+          LinkCount(node),
+          node->content.size(),
+          static_cast<std::int64_t>(node->version)};
+}
+
 // A name matches as spelled, or else an entry that differs only in the case
 // of a to z, as DOS finds names.
 std::optional<std::string> FakePlatform::FindFile(const std::string& name) const {
@@ -581,8 +708,7 @@ std::unique_ptr<InputFile> FakePlatform::OpenForReading(const std::string& name)
   if (!node || node->kind == EntryKind::kSymbolicLink) {
     RaisePlatformFailure(MissingCode(name), HostOperation::kOpen, name);
   }
-  return std::make_unique<FakeInputFile>(*this, *found, node->content,
-                                         FileIdentity{1, node->number});
+  return std::make_unique<FakeInputFile>(*this, *found, std::move(node));
 }
 
 std::unique_ptr<Folder> FakePlatform::OpenStart(std::string_view path, std::string_view& rest) {

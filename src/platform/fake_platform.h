@@ -29,6 +29,7 @@ enum class Operation {
   kSync,          // making sure a written file is on disk
   kLock,          // taking a written file's lock
   kCommit,        // putting a new file in place under its name
+  kExchange,      // exchanging a new file with what stands under its name
   kConsoleWrite,  // writing to standard output
   kKeyboardRead,  // reading the keyboard
   kLookAt,        // looking at a folder's entry, its names, a link or a subfolder
@@ -62,8 +63,8 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   void AddHardLink(const std::string& existing, const std::string& name);
   // A symbolic link whose text is `text`.
   void AddSymbolicLink(const std::string& name, std::string text, int owner = kRunner);
-  // A device, which keeps whatever is written to it.
-  void AddDevice(const std::string& name);
+  // A device, which keeps whatever is written to it, owned by `owner`.
+  void AddDevice(const std::string& name, int owner = kRunner);
   // The directory `name` as a shared one: sticky and writable by all,
   // owned by `owner`.
   void SetSharedFolder(const std::string& name, int owner);
@@ -72,8 +73,16 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   void SetKeptOnlyInPlace(const std::string& name);
   // The name `name` cannot be renamed over (a mount point).
   void SetRenameRefused(const std::string& name);
+  // The folder `folder` takes no new file, as one without write permission.
+  void SetClosedToNewFiles(const std::string& folder);
   // A live run holds the lock of the file `name`.
   void SetLockedByAnotherRun(const std::string& name);
+  // What another program does meanwhile, from a hook: an editor that
+  // truncates the existing file `name` and writes `content` into it; a
+  // name removed; a name moved to another.
+  void ChangeContent(const std::string& name, std::string content);
+  void Remove(const std::string& name);
+  void Rename(const std::string& from, const std::string& to);
   // Bytes as typed at the keyboard, line ends included.
   void QueueKeyboardInput(const std::string& bytes) { keyboard_bytes_ += bytes; }
   void QueueKeyboardLine(const std::string& line) { keyboard_bytes_ += line + "\n"; }
@@ -145,6 +154,7 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
     int owner = kRunner;
     bool kept_only_in_place = false;
     bool locked = false;
+    std::uint64_t version = 0;  // counts the changes of its content
   };
   using NodeRef = std::shared_ptr<Node>;
 
@@ -153,6 +163,7 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   // them; case matters.
   std::optional<std::string> StoredName(const std::string& name) const;
   std::uint64_t LinkCount(const NodeRef& node) const;
+  FileState StateOf(const NodeRef& node) const;
 
   // Counts an operation and gives the failure code injected for it, if any.
   std::optional<int> Count(Operation operation);
@@ -196,6 +207,7 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   std::set<std::string> read_only_;
   std::map<std::string, int> shared_folders_;  // and their owners
   std::set<std::string> rename_refused_;
+  std::set<std::string> closed_folders_;
   std::map<std::string, std::string> environment_;
   std::uint64_t nodes_made_ = 0;
   int interrupts_held_ = 0;

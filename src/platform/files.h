@@ -14,10 +14,30 @@
 
 namespace syllabra {
 
-// Every temporary file the program makes is named so: a new file takes
-// such a name for the moment before it is renamed over the old one, or
-// from the start where the file system has no unnamed files.
-inline constexpr std::string_view kTemporaryPrefix = ".compile-";
+// Every temporary file the program makes is named ".compile-PID-N", its
+// process number and a count: a new file takes such a name for the moment
+// before it is renamed over the old one, or from the start where the file
+// system has no unnamed files. Only a name of exactly that form is ever
+// taken for a leftover of the program's: ".compile-notes.txt" is a user's.
+inline std::string TemporaryFileName(std::uint64_t process, std::uint64_t attempt) {
+  return ".compile-" + std::to_string(process) + "-" + std::to_string(attempt);
+}
+
+inline bool IsTemporaryFileName(std::string_view name) {
+  constexpr std::string_view kPrefix = ".compile-";
+  if (!name.starts_with(kPrefix)) return false;
+  name.remove_prefix(kPrefix.size());
+  // Two runs of decimal digits, joined by one hyphen.
+  const auto digits = [&name] {
+    std::size_t count = 0;
+    while (count < name.size() && name[count] >= '0' && name[count] <= '9') ++count;
+    name.remove_prefix(count);
+    return count > 0;
+  };
+  if (!digits() || !name.starts_with('-')) return false;
+  name.remove_prefix(1);
+  return digits() && name.empty();
+}
 
 // What tells one file from another on its host: two names of one file, a
 // hard link or a bind mount, give equal identities.
@@ -28,25 +48,14 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
-// A file open for reading. Destroying it closes it quietly.
-class InputFile {
- public:
-  virtual ~InputFile() = default;
-
-  // Reads up to `buffer.size()` bytes at the current position; returns how
-  // many were read, 0 at the end of the file. Raises the error of a failure.
-  virtual std::size_t Read(std::span<char> buffer) = 0;
-
-  // Closes the file. Raises the error of a failure.
-  virtual void Close() = 0;
-
-  // The name the file was opened under, as the file system spells it after
-  // case matching; empty when the host keeps no name of its own.
-  virtual std::string name() const { return {}; }
-
-  // Which file this is; nothing for content that is no file of the host's.
-  virtual std::optional<FileIdentity> identity() { return std::nullopt; }
-};
+// The journal of a file written in place, beside it in its folder: the
+// old content, kept until the new one is on disk. Named after the file's
+// identity, so that the next run that writes the file finds it; never of
+// the temporaries' form, so that no clean-up takes it for a leftover.
+inline std::string JournalFileName(const FileIdentity& identity) {
+  return ".compile-journal-" + std::to_string(identity.device) + "-" +
+         std::to_string(identity.file);
+}
 
 // What a folder entry is, looked at without following a symbolic link.
 enum class EntryKind {
@@ -69,6 +78,49 @@ struct Entry {
   bool owned_by_folder_owner = true;
 };
 
+// What a file is at one moment: enough to tell that it changed since.
+struct FileState {
+  FileIdentity identity;
+  EntryKind kind = EntryKind::kRegular;
+  std::uint64_t links = 0;  // 0 for a file that was deleted while open
+  std::uint64_t size = 0;
+  // When its content last changed, as the host counts time. A rename
+  // leaves it, where it changes the file's other times.
+  std::int64_t modified = 0;
+
+  friend bool operator==(const FileState&, const FileState&) = default;
+};
+
+// A file open for reading. Destroying it closes it quietly.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+
+  // Reads up to `buffer.size()` bytes at the current position; returns how
+  // many were read, 0 at the end of the file. Raises the error of a failure.
+  virtual std::size_t Read(std::span<char> buffer) = 0;
+
+  // Closes the file. Raises the error of a failure.
+  virtual void Close() = 0;
+
+  // The name the file was opened under, as the file system spells it after
+  // case matching; empty when the host keeps no name of its own.
+  virtual std::string name() const { return {}; }
+
+  // Which file this is; nothing for content that is no file of the host's.
+  virtual std::optional<FileIdentity> identity() { return std::nullopt; }
+
+  // What the open file is now; nothing for content that is no file of the
+  // host's. Raises the error of a failure.
+  virtual std::optional<FileState> state() = 0;
+
+  // Waits until no other run holds this file's lock, then holds it until
+  // the file is closed or destroyed: runs that rewrite one file follow one
+  // another. A file system without locks keeps no run out. Raises the error
+  // of a failure.
+  virtual void Lock() = 0;
+};
+
 // A file opened to be written: an existing one, written in place, or a new
 // one in its folder that takes a name only when complete. Destroying it
 // closes it quietly; a new file that took no name is then gone.
@@ -78,6 +130,8 @@ class WritableFile {
 
   virtual FileIdentity identity() = 0;
   virtual std::uint64_t Size() = 0;
+  // What the open file is now. Raises the error of a failure.
+  virtual FileState state() = 0;
 
   // Reads up to `buffer.size()` bytes at `offset`; returns how many were
   // read, 0 at the end. Raises the error of a failure.
@@ -105,6 +159,13 @@ class WritableFile {
   virtual void Close() = 0;
 };
 
+// What giving a new file its name came to.
+enum class Naming {
+  kNamed,
+  kTaken,         // another entry has the name
+  kNotSupported,  // the file system names no file without replacing one
+};
+
 // One folder, held open: names in it are looked up by the host relative to
 // the folder itself, so that nothing on the path to it can be swapped
 // between a look and the use of what was seen.
@@ -119,6 +180,12 @@ class Folder {
   // Whether the folder is sticky and writable by everyone (a shared
   // temporary folder), where a symbolic link may be another user's trap.
   virtual bool ProtectsLinks() = 0;
+
+  // Whether the folder is sticky and writable by others than its owner (by
+  // all, or by its group): there a file of a third user, or a second link,
+  // may be another user's trap, which the system's protections judge only
+  // for a file being created.
+  virtual bool ProtectsFiles() = 0;
 
   // What `name` is in this folder, without following a link. Raises when
   // that cannot be told.
@@ -158,9 +225,26 @@ class Folder {
   virtual std::unique_ptr<WritableFile> CreateTemporary(std::string_view name,
                                                         const WritableFile* old) = 0;
 
+  // A new file in this folder without a lasting name, that only the user
+  // running the program may read or write (mode 0600 on POSIX), to become
+  // `name`. Null when the folder takes no new file. Raises the error of
+  // any other failure.
+  virtual std::unique_ptr<WritableFile> CreatePrivate(std::string_view name) = 0;
+
+  // Returns once the folder's entries, as they stand, are on disk. Raises
+  // the error of a failure.
+  virtual void Sync() = 0;
+
   // Gives the complete, closed new file `file` the name `name` if no entry
-  // has it; false if one does. Raises the error of a failure.
-  virtual bool LinkNew(WritableFile& file, std::string_view name) = 0;
+  // has it. Where the file system can neither rename without replacing nor
+  // link (some FUSE ones), nothing changes and `file` may still be renamed.
+  // Raises the error of any other failure.
+  virtual Naming LinkNew(WritableFile& file, std::string_view name) = 0;
+
+  // Makes `name` a new, empty file of the run's own, opened to be written,
+  // if no entry has the name; null if one has. Raises the error of any
+  // other failure.
+  virtual std::unique_ptr<WritableFile> Claim(std::string_view name) = 0;
 
   // Puts the complete, closed new file `file` in the place of the entry
   // `name`, at once: a reader sees the old file or the new one. False where the name
@@ -168,6 +252,31 @@ class Folder {
   // written but not replaced), which leaves `file` as it was. Raises the
   // error of any other failure.
   virtual bool RenameOver(WritableFile& file, std::string_view name) = 0;
+
+  // Exchanges the complete, closed new file `file` with the entry `name`,
+  // at once: `name` is the new file then, and what stood there is held
+  // under the new file's temporary name, to be gone when `file` is
+  // destroyed unless it is exchanged back. Gives what was exchanged out:
+  // an entry of kind kMissing when nothing stood there (nothing moved).
+  // Nothing, with everything as it was, where the file system or the host
+  // cannot exchange: the caller renames over `name` then. Raises the error
+  // of any other failure.
+  virtual std::optional<Entry> ExchangeWith(WritableFile& file, std::string_view name) = 0;
+
+  // After ExchangeWith, exchanges again: what was exchanged out takes
+  // `name` back. Gives what stood under `name` until then, now held under
+  // the temporary name in its place: the new file, unless another took the
+  // name meanwhile; kind kMissing when none had it any more. Raises the
+  // error of a failure.
+  virtual Entry ExchangeBack(WritableFile& file, std::string_view name) = 0;
+
+  // After ExchangeWith, removes what was exchanged out, which the new
+  // file's temporary name holds. Raises the error of a failure.
+  virtual void RemoveExchanged(WritableFile& file) = 0;
+
+  // Removes the entry `name`, a file of the run's own; false when it
+  // could not be removed.
+  virtual bool Remove(std::string_view name) = 0;
 
   // Removes the entry `name` if it is still the file `identity` and no live
   // run holds its lock; false when it was left. Failures leave it too.

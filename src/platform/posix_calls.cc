@@ -1,6 +1,7 @@
 #include "platform/posix_calls.h"
 
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,22 @@ std::string_view ParentOf(std::string_view path) {
   if (slash == std::string_view::npos) return {};
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+EntryKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::kRegular;
+  if (S_ISDIR(mode)) return EntryKind::kDirectory;
+  if (S_ISLNK(mode)) return EntryKind::kSymbolicLink;
+  if (S_ISSOCK(mode)) return EntryKind::kSocket;
+  return EntryKind::kDevice;
+}
+
+FileState StateOf(const struct stat& info) {
+  return {{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)},
+          KindOf(info.st_mode),
+          static_cast<std::uint64_t>(info.st_nlink),
+          static_cast<std::uint64_t>(info.st_size),
+          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 namespace {
@@ -48,6 +65,12 @@ bool DirectoryMissing(int error, const std::string& path) {
                                   const std::string& path) {
   if (error == ENOMEM) throw std::bad_alloc();
   throw PosixError(error, directory_missing, operation, path);
+}
+
+void LockExclusively(int fd, const std::string& path) {
+  if (RetryOnInterrupt([&] { return ::flock(fd, LOCK_EX); }) == 0) return;
+  if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return;
+  RaiseErrno(errno, HostOperation::kLock, path);
 }
 
 int AwaitReady(int fd, short events) {

@@ -44,6 +44,16 @@ class PosixInputFile : public InputFile {
 
   std::optional<FileIdentity> identity() override { return identity_; }
 
+  std::optional<FileState> state() override {
+    struct stat info {};
+    if (RetryOnInterrupt([&] { return ::fstat(fd_, &info); }) != 0) {
+      RaiseErrno(errno, HostOperation::kLookAt, path_);
+    }
+    return StateOf(info);
+  }
+
+  void Lock() override { LockExclusively(fd_, path_); }
+
   // Looks at the file once: a directory is refused, and its identity kept.
   void Settle() {
     struct stat info {};

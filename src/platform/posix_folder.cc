@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,17 +29,7 @@ constexpr int kFolderAccess = O_PATH;
 constexpr int kFolderAccess = O_RDONLY;
 #endif
 
-EntryKind KindOf(mode_t mode) {
-  if (S_ISREG(mode)) return EntryKind::kRegular;
-  if (S_ISDIR(mode)) return EntryKind::kDirectory;
-  if (S_ISLNK(mode)) return EntryKind::kSymbolicLink;
-  if (S_ISSOCK(mode)) return EntryKind::kSocket;
-  return EntryKind::kDevice;
-}
-
-FileIdentity IdentityOf(const struct stat& info) {
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}
+FileIdentity IdentityOf(const struct stat& info) { return StateOf(info).identity; }
 
 }  // namespace
 
@@ -69,6 +60,11 @@ std::string PosixFolder::PathOf(std::string_view name) const { return path_ + st
 bool PosixFolder::ProtectsLinks() {
   const mode_t mode = Info().st_mode;
   return (mode & S_ISVTX) != 0 && (mode & S_IWOTH) != 0;
+}
+
+bool PosixFolder::ProtectsFiles() {
+  const mode_t mode = Info().st_mode;
+  return (mode & S_ISVTX) != 0 && (mode & (S_IWOTH | S_IWGRP)) != 0;
 }
 
 Entry PosixFolder::LookAt(std::string_view name) {
@@ -158,12 +154,69 @@ std::unique_ptr<WritableFile> PosixFolder::CreateTemporary(std::string_view name
   return file;
 }
 
-bool PosixFolder::LinkNew(WritableFile& file, std::string_view name) {
+std::unique_ptr<WritableFile> PosixFolder::CreatePrivate(std::string_view name) {
+  auto file = PosixWritableFile::CreateTemporary(fd_, 0600, PathOf(name), true);
+  // A folder's default access control list may give others more than the
+  // mode asked for: the mode set afterwards takes it back.
+  if (file && !file->MakePrivate()) return nullptr;
+  return file;
+}
+
+void PosixFolder::Sync() {
+  // The folder is held by a descriptor that only looks names up; its
+  // entries are synced through one opened for reading.
+  const int fd =
+      RetryOnInterrupt([&] { return ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) RaiseErrno(errno, HostOperation::kFlush, path_.empty() ? "." : path_);
+  const int synced = RetryOnInterrupt([&] { return ::fsync(fd); });
+  const int error = errno;
+  ::close(fd);
+  // A folder that cannot be synced (some file systems refuse) has its
+  // entries written as the file system writes them.
+  if (synced != 0 && error != EINVAL && error != EROFS) {
+    RaiseErrno(error, HostOperation::kFlush, path_.empty() ? "." : path_);
+  }
+}
+
+Naming PosixFolder::LinkNew(WritableFile& file, std::string_view name) {
   return dynamic_cast<PosixWritableFile&>(file).LinkAs(std::string(name));
+}
+
+std::unique_ptr<WritableFile> PosixFolder::Claim(std::string_view name) {
+  return PosixWritableFile::Claim(fd_, std::string(name), PathOf(name));
 }
 
 bool PosixFolder::RenameOver(WritableFile& file, std::string_view name) {
   return dynamic_cast<PosixWritableFile&>(file).RenameOver(std::string(name));
+}
+
+std::optional<Entry> PosixFolder::ExchangeWith(WritableFile& file, std::string_view name) {
+  return dynamic_cast<PosixWritableFile&>(file).Exchange(std::string(name));
+}
+
+Entry PosixFolder::ExchangeBack(WritableFile& file, std::string_view name) {
+  auto& posix_file = dynamic_cast<PosixWritableFile&>(file);
+  const auto back = posix_file.Exchange(std::string(name));
+  // What exchanged once exchanges again, unless the host fails.
+  if (!back) RaiseErrno(EIO, HostOperation::kRename, PathOf(name));
+  if (back->kind == EntryKind::kMissing && posix_file.LinkAs(std::string(name)) != Naming::kNamed) {
+    RaiseErrno(EEXIST, HostOperation::kRename, PathOf(name));
+  }
+  return *back;
+}
+
+void PosixFolder::RemoveExchanged(WritableFile& file) {
+  dynamic_cast<PosixWritableFile&>(file).RemoveTemporaryName();
+}
+
+bool PosixFolder::Remove(std::string_view name) {
+  // Without an allocation, so that a run out of memory still removes what
+  // it made.
+  char entry_name[NAME_MAX + 1];
+  if (name.size() > NAME_MAX) return false;
+  name.copy(entry_name, name.size());
+  entry_name[name.size()] = '\0';
+  return ::unlinkat(fd_, entry_name, 0) == 0;
 }
 
 bool PosixFolder::RemoveIfAbandoned(std::string_view name, const FileIdentity& identity) {

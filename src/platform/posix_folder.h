@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,7 @@ class PosixFolder : public Folder {
 
   const std::string& path() const override { return path_; }
   bool ProtectsLinks() override;
+  bool ProtectsFiles() override;
   Entry LookAt(std::string_view name) override;
   std::vector<std::string> Names() override;
   std::string ReadLink(std::string_view name) override;
@@ -37,8 +39,15 @@ class PosixFolder : public Folder {
   std::unique_ptr<WritableFile> OpenExisting(std::string_view name, EntryKind kind) override;
   std::unique_ptr<WritableFile> CreateTemporary(std::string_view name,
                                                 const WritableFile* old) override;
-  bool LinkNew(WritableFile& file, std::string_view name) override;
+  std::unique_ptr<WritableFile> CreatePrivate(std::string_view name) override;
+  void Sync() override;
+  Naming LinkNew(WritableFile& file, std::string_view name) override;
+  std::unique_ptr<WritableFile> Claim(std::string_view name) override;
   bool RenameOver(WritableFile& file, std::string_view name) override;
+  std::optional<Entry> ExchangeWith(WritableFile& file, std::string_view name) override;
+  Entry ExchangeBack(WritableFile& file, std::string_view name) override;
+  void RemoveExchanged(WritableFile& file) override;
+  bool Remove(std::string_view name) override;
   bool RemoveIfAbandoned(std::string_view name, const FileIdentity& identity) override;
 
  private:

@@ -15,6 +15,8 @@
 #include <vector>
 
 #ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #endif
 
@@ -31,7 +33,7 @@ namespace {
 constexpr unsigned kMostTemporaryNames = 100;
 
 std::string TemporaryNameFor(unsigned attempt) {
-  return std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+  return TemporaryFileName(static_cast<std::uint64_t>(::getpid()), attempt);
 }
 
 // Whether `error` says that a name cannot be renamed over while the file
@@ -47,6 +49,12 @@ bool RenameRefused(int error) {
   if (error != ENOENT && error != ENOTDIR) RaiseErrno(error, operation, path);
   FatalError failure = PosixError(error, false, operation, path);
   throw FatalError(kAccessDenied, failure.host_failure());
+}
+
+// Whether `error` says that the file system or the host cannot exchange
+// two names at once, while a rename may still do.
+bool ExchangeRefused(int error) {
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || RenameRefused(error);
 }
 
 struct stat StatOf(int fd, const std::string& path) {
@@ -120,10 +128,66 @@ bool CopyAttributes(int from, int to) {
   }
   return true;
 }
+// The flags that chattr sets and a new file can take: s u c S d A t C m,
+// and the data journal (j), which needs a privilege. Immutable and append
+// only are refused before this; the rest are the file system's own.
+constexpr int kKeptFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_NODUMP_FL |
+                           FS_NOATIME_FL | FS_NOTAIL_FL | FS_NOCOW_FL | FS_NOCOMP_FL |
+                           FS_JOURNAL_DATA_FL;
+
+// The chattr flags of `fd`; 0 where the file system has none.
+std::optional<int> FlagsOf(int fd) {
+  int flags = 0;
+  if (RetryOnInterrupt([&] { return ::ioctl(fd, FS_IOC_GETFLAGS, &flags); }) == 0) return flags;
+  if (errno == ENOTTY || errno == EOPNOTSUPP || errno == EINVAL) return 0;
+  return std::nullopt;
+}
+
+// Gives the empty new file `to` the chattr flags of `from` that it can take
+// (some, as btrfs's No_COW, take only on an empty file); false when it
+// cannot take them all.
+bool CopyFlags(int from, int to) {
+  const std::optional<int> wanted = FlagsOf(from);
+  const std::optional<int> present = FlagsOf(to);
+  if (!wanted || !present) return false;
+  if ((*wanted & kKeptFlags) == (*present & kKeptFlags)) return true;
+  int flags = (*present & ~kKeptFlags) | (*wanted & kKeptFlags);
+  if (RetryOnInterrupt([&] { return ::ioctl(to, FS_IOC_SETFLAGS, &flags); }) != 0) return false;
+  const std::optional<int> now = FlagsOf(to);
+  return now && (*now & kKeptFlags) == (*wanted & kKeptFlags);
+}
+
+// Why the file `fd` may not be written, by its chattr flags; empty when
+// they do not say.
+std::string FlagRefusal(int fd) {
+  const int flags = FlagsOf(fd).value_or(0);
+  if ((flags & FS_IMMUTABLE_FL) != 0) return "it is marked immutable (chattr +i)";
+  if ((flags & FS_APPEND_FL) != 0) return "it is marked append-only (chattr +a)";
+  return {};
+}
 #else
-// Where the host has no extended attributes to keep.
+// Where the host has no extended attributes or flags to keep.
 bool CopyAttributes(int /*from*/, int /*to*/) { return true; }
+bool CopyFlags(int /*from*/, int /*to*/) { return true; }
+std::string FlagRefusal(int /*fd*/) { return {}; }
 #endif
+
+// A file that may not be opened to be written (EPERM): refused in words
+// that name its chattr flag, where one says why; else the host's own.
+[[noreturn]] void RefuseByFlags(int folder, const std::string& name, const std::string& shown) {
+  const int error = errno;
+  const int fd = RetryOnInterrupt([&] {
+    return ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  });
+  if (fd >= 0) {
+    const std::string reason = FlagRefusal(fd);
+    ::close(fd);
+    if (!reason.empty()) {
+      RaiseHostFailure(kAccessDenied, HostFailure::Refusal(HostOperation::kCreate, shown, reason));
+    }
+  }
+  RaiseErrno(error, HostOperation::kCreate, shown);
+}
 
 }  // namespace
 
@@ -141,13 +205,23 @@ std::unique_ptr<PosixWritableFile> PosixWritableFile::OpenExisting(int folder,
                                                                    EntryKind kind) {
   const bool device = kind == EntryKind::kDevice;
   // A device is reached through a link as the kernel follows it; anything
-  // else is opened only as it stands.
-  const int access = device ? O_WRONLY : O_RDWR | O_NOFOLLOW | O_NONBLOCK;
+  // else is opened only as it stands. Neither waits: a FIFO that no process
+  // reads would hold the run for ever.
+  const int access = (device ? O_WRONLY : O_RDWR | O_NOFOLLOW) | O_NONBLOCK;
   const int fd = RetryOnInterrupt(
       [&] { return ::openat(folder, name.c_str(), access | O_NOCTTY | O_CLOEXEC); });
+  if (fd < 0 && device && errno == ENXIO) {
+    RaiseHostFailure(kAccessDenied, HostFailure::Refusal(HostOperation::kCreate, shown,
+                                                         "it is a FIFO that no process reads"));
+  }
+  if (fd < 0 && errno == EPERM && !device) RefuseByFlags(folder, name, shown);
   if (fd < 0) RaiseErrno(errno, HostOperation::kCreate, shown);
   auto file =
       std::unique_ptr<PosixWritableFile>(new PosixWritableFile(fd, std::move(shown), device, -1));
+  // Written, a device waits for room as any writer does.
+  if (device && RetryOnInterrupt([&] { return ::fcntl(fd, F_SETFL, O_WRONLY); }) != 0) {
+    RaiseErrno(errno, HostOperation::kCreate, file->shown_);
+  }
   const struct stat info = StatOf(fd, file->shown_);
   if (device && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) {
     RaiseHostFailure(kAccessDenied, HostFailure::Refusal(HostOperation::kCreate, file->shown_,
@@ -204,6 +278,8 @@ FileIdentity PosixWritableFile::identity() {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
+FileState PosixWritableFile::state() { return StateOf(StatOf(fd_, shown_)); }
+
 std::uint64_t PosixWritableFile::Size() {
   return static_cast<std::uint64_t>(StatOf(fd_, shown_).st_size);
 }
@@ -245,13 +321,7 @@ void PosixWritableFile::Sync() {
     RaiseErrno(errno, HostOperation::kFlush, shown_);
 }
 
-void PosixWritableFile::Lock() {
-  if (RetryOnInterrupt([&] { return ::flock(fd_, LOCK_EX); }) == 0) return;
-  // A file system without locks (some network and FUSE ones) keeps no
-  // second run out; refusing would leave its files unwritable.
-  if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return;
-  RaiseErrno(errno, HostOperation::kLock, shown_);
-}
+void PosixWritableFile::Lock() { LockExclusively(fd_, shown_); }
 
 void PosixWritableFile::Close() {
   if (folder_ >= 0) {
@@ -278,7 +348,14 @@ bool PosixWritableFile::TakeIdentityOf(const PosixWritableFile& old) {
   // access control list, copied after, sets the group bits from its mask
   // again, as the old file has them.
   if (RetryOnInterrupt([&] { return ::fchmod(fd_, was.st_mode & 0777); }) != 0) return false;
-  return CopyAttributes(old.fd_, fd_);
+  return CopyFlags(old.fd_, fd_) && CopyAttributes(old.fd_, fd_);
+}
+
+bool PosixWritableFile::MakePrivate() {
+  if (RetryOnInterrupt([&] { return ::fchmod(fd_, 0600); }) == 0) return true;
+  // A file system without modes gives no access control list either: the
+  // mode the file was made with stands.
+  return errno == ENOSYS || errno == EOPNOTSUPP || errno == EPERM;
 }
 
 int PosixWritableFile::LinkOpenFile(const std::string& name) const {
@@ -309,25 +386,42 @@ void PosixWritableFile::NameTemporarily() {
   RaiseErrno(EEXIST, HostOperation::kCreate, shown_);
 }
 
-bool PosixWritableFile::LinkAs(const std::string& name) {
+Naming PosixWritableFile::LinkAs(const std::string& name) {
 #ifdef RENAME_NOREPLACE
   if (RetryOnInterrupt([&] {
         return ::renameat2(folder_, temporary_->name(), folder_, name.c_str(), RENAME_NOREPLACE);
       }) == 0) {
     temporary_->Release();
-    return true;
+    return Naming::kNamed;
   }
-  if (errno == EEXIST) return false;
-  if (errno != EINVAL && errno != ENOSYS) RaiseNotPlaced(errno, HostOperation::kRename, shown_);
+  if (errno == EEXIST) return Naming::kTaken;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+    RaiseNotPlaced(errno, HostOperation::kRename, shown_);
+  }
 #endif
   // A hard link is made only where no entry has the name.
   if (RetryOnInterrupt(
           [&] { return ::linkat(folder_, temporary_->name(), folder_, name.c_str(), 0); }) != 0) {
-    if (errno == EEXIST) return false;
+    if (errno == EEXIST) return Naming::kTaken;
+    // A file system without hard links (FAT, many FUSE ones).
+    if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL ||
+        errno == EMLINK) {
+      return Naming::kNotSupported;
+    }
     RaiseNotPlaced(errno, HostOperation::kRename, shown_);
   }
   temporary_.reset();  // the temporary name goes; the new one stays
-  return true;
+  return Naming::kNamed;
+}
+
+std::unique_ptr<PosixWritableFile> PosixWritableFile::Claim(int folder, const std::string& name,
+                                                            std::string shown) {
+  const int fd = RetryOnInterrupt([&] {
+    return ::openat(folder, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666);
+  });
+  if (fd < 0 && errno == EEXIST) return nullptr;
+  if (fd < 0) RaiseErrno(errno, HostOperation::kCreate, shown);
+  return std::unique_ptr<PosixWritableFile>(new PosixWritableFile(fd, std::move(shown), false, -1));
 }
 
 bool PosixWritableFile::RenameOver(const std::string& name) {
@@ -340,6 +434,34 @@ bool PosixWritableFile::RenameOver(const std::string& name) {
   temporary_.reset();
   if (RenameRefused(error)) return false;
   RaiseNotPlaced(error, HostOperation::kRename, shown_);
+}
+
+std::optional<Entry> PosixWritableFile::Exchange(const std::string& name) {
+#ifdef RENAME_EXCHANGE
+  // Signals are held so that the handlers never see the temporary name
+  // while it stands for the other file.
+  SignalsHeld held;
+  if (RetryOnInterrupt([&] {
+        return ::renameat2(folder_, temporary_->name(), folder_, name.c_str(), RENAME_EXCHANGE);
+      }) != 0) {
+    if (errno == ENOENT) return Entry{};
+    // A file system, or a kernel, that cannot exchange (many FUSE ones,
+    // NFS, an older kernel), or a name that may be written but not moved.
+    if (ExchangeRefused(errno)) return std::nullopt;
+    RaiseNotPlaced(errno, HostOperation::kRename, shown_);
+  }
+  struct stat info {};
+  if (RetryOnInterrupt([&] {
+        return ::fstatat(folder_, temporary_->name(), &info, AT_SYMLINK_NOFOLLOW);
+      }) != 0) {
+    RaiseErrno(errno, HostOperation::kLookAt, shown_);
+  }
+  const FileState state = StateOf(info);
+  return Entry{state.kind, state.identity, state.links, info.st_uid == ::geteuid(), true};
+#else
+  static_cast<void>(name);
+  return std::nullopt;
+#endif
 }
 
 }  // namespace syllabra::posix

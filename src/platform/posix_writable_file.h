@@ -38,6 +38,7 @@ class PosixWritableFile : public WritableFile {
 
   FileIdentity identity() override;
   std::uint64_t Size() override;
+  FileState state() override;
   std::size_t ReadAt(std::span<char> buffer, std::uint64_t offset) override;
   std::size_t WriteAt(std::string_view bytes, std::uint64_t offset) override;
   void Truncate(std::uint64_t size) override;
@@ -49,13 +50,30 @@ class PosixWritableFile : public WritableFile {
   // and extended attributes of `old`; false when any cannot be given.
   bool TakeIdentityOf(const PosixWritableFile& old);
 
+  // Gives this new file to the user running the program alone; false when
+  // that cannot be done.
+  bool MakePrivate();
+
   // Names this closed new file `name` in its folder if no entry has that
-  // name; false if one has.
-  bool LinkAs(const std::string& name);
+  // name.
+  Naming LinkAs(const std::string& name);
+
+  // The new file `name` in `folder`, made empty if no entry has the name;
+  // null if one has. Raises the error of any other failure.
+  static std::unique_ptr<PosixWritableFile> Claim(int folder, const std::string& name,
+                                                  std::string shown);
 
   // Puts this closed new file in the place of `name` in its folder; false
   // where the name cannot be replaced, and the file is then gone.
   bool RenameOver(const std::string& name);
+
+  // Exchanges the entry under this closed new file's temporary name with
+  // `name`; gives what the temporary name holds then, nothing where the
+  // file system cannot exchange.
+  std::optional<Entry> Exchange(const std::string& name);
+
+  // Removes what this new file's temporary name stands for now.
+  void RemoveTemporaryName() { temporary_.reset(); }
 
  private:
   PosixWritableFile(int fd, std::string shown, bool device, int folder);

@@ -42,6 +42,20 @@ class WindowsInputFile : public InputFile {
 
   std::optional<FileIdentity> identity() override { return IdentityOfHandle(handle_); }
 
+  std::optional<FileState> state() override { return StateOfHandle(handle_); }
+
+  void Lock() override {
+    // One byte far past any end of a file: the lock orders the runs that
+    // rewrite the file and keeps no write of its content out, not even
+    // this run's own through another handle.
+    OVERLAPPED beyond_any_end{};
+    beyond_any_end.OffsetHigh = 0x7fffffff;
+    if (LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &beyond_any_end)) return;
+    const DWORD error = GetLastError();
+    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return;
+    RaiseWindowsError(error, HostOperation::kLock, name_);
+  }
+
  private:
   HANDLE handle_;
   std::string name_;
@@ -60,9 +74,11 @@ const PathSyntax& WindowsFiles::path_syntax() const { return kWindowsPathSyntax;
 
 std::unique_ptr<InputFile> WindowsFiles::OpenForReading(const std::string& name) {
   // Without backup semantics a directory does not open: access denied.
-  HANDLE handle =
-      CreateFileW(WideFromOem(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  // A source held open from its read to its rewrite may still be renamed
+  // over, as the rewrite does.
+  HANDLE handle = CreateFileW(WideFromOem(name).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) RaiseLastError(HostOperation::kOpen, name);
   return std::make_unique<WindowsInputFile>(handle, name);
 }

@@ -134,6 +134,12 @@ class WindowsWritableFile : public WritableFile {
 
   FileIdentity identity() override { return IdentityOfHandle(handle_).value_or(FileIdentity{}); }
 
+  FileState state() override {
+    const auto state = StateOfHandle(handle_);
+    if (!state) RaiseLastError(HostOperation::kLookAt, name_);
+    return *state;
+  }
+
   std::uint64_t Size() override {
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(handle_, &size)) RaiseLastError(HostOperation::kLookAt, name_);
@@ -252,6 +258,22 @@ std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
                       (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
+std::optional<FileState> StateOfHandle(HANDLE handle) {
+  const auto identity = IdentityOfHandle(handle);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!identity || !GetFileInformationByHandle(handle, &info)) return std::nullopt;
+  FileState state;
+  state.identity = *identity;
+  state.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::kDirectory
+                                                                       : EntryKind::kRegular;
+  state.links = info.nNumberOfLinks;
+  state.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  state.modified =
+      static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                info.ftLastWriteTime.dwLowDateTime);
+  return state;
+}
+
 Entry WindowsFolder::LookAt(std::string_view name) {
   if (name == "." || name == "..") return {EntryKind::kDirectory, {}, 1, true, true};
   const std::string path = PathOf(name);
@@ -345,10 +367,8 @@ std::unique_ptr<WritableFile> WindowsFolder::CreateTemporary(std::string_view na
     }
     attributes |= info.dwFileAttributes & kInheritedAttributes;
   }
-  const std::string stem =
-      path_ + std::string(kTemporaryPrefix) + std::to_string(GetCurrentProcessId()) + "-";
   for (unsigned attempt = 0; attempt < kMostTemporaryNames; ++attempt) {
-    std::wstring temporary = WideFromOem(stem + std::to_string(attempt));
+    std::wstring temporary = WideFromOem(path_ + TemporaryFileName(GetCurrentProcessId(), attempt));
     TidyLock held;
     HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
                                 nullptr, CREATE_NEW, attributes, nullptr);
@@ -364,12 +384,30 @@ std::unique_ptr<WritableFile> WindowsFolder::CreateTemporary(std::string_view na
   RaiseWindowsError(ERROR_FILE_EXISTS, HostOperation::kCreate, shown);
 }
 
-bool WindowsFolder::LinkNew(WritableFile& file, std::string_view name) {
-  return dynamic_cast<WindowsWritableFile&>(file).Place(WideFromOem(PathOf(name)), false);
+Naming WindowsFolder::LinkNew(WritableFile& file, std::string_view name) {
+  return dynamic_cast<WindowsWritableFile&>(file).Place(WideFromOem(PathOf(name)), false)
+             ? Naming::kNamed
+             : Naming::kTaken;
+}
+
+std::unique_ptr<WritableFile> WindowsFolder::Claim(std::string_view name) {
+  const std::string path = PathOf(name);
+  HANDLE handle = CreateFileW(WideFromOem(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_ARCHIVE, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    return std::make_unique<WindowsWritableFile>(handle, path, false);
+  }
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return nullptr;
+  RaiseWindowsError(error, HostOperation::kCreate, path);
 }
 
 bool WindowsFolder::RenameOver(WritableFile& file, std::string_view name) {
   return dynamic_cast<WindowsWritableFile&>(file).Place(WideFromOem(PathOf(name)), true);
+}
+
+Entry WindowsFolder::ExchangeBack(WritableFile& /*file*/, std::string_view name) {
+  RaiseWindowsError(ERROR_INVALID_FUNCTION, HostOperation::kRename, PathOf(name));
 }
 
 bool WindowsFolder::RemoveIfAbandoned(std::string_view name, const FileIdentity& identity) {

@@ -4,6 +4,8 @@ namespace syllabra::windows_host {
 
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 TidyState g_tidy;
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+thread_local int TidyLock::depth_ = 0;
 
 BOOL WINAPI TidyUpAndDie(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {

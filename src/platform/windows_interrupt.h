@@ -27,12 +27,22 @@ struct TidyState {
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 extern TidyState g_tidy;
 
+// Taken again by the thread that holds it, it is held on: the run holds
+// interrupts back round steps that take it themselves (naming a new file).
 class TidyLock {
  public:
-  TidyLock() { AcquireSRWLockExclusive(&g_tidy.lock); }
-  ~TidyLock() { ReleaseSRWLockExclusive(&g_tidy.lock); }
+  TidyLock() {
+    if (depth_++ == 0) AcquireSRWLockExclusive(&g_tidy.lock);
+  }
+  ~TidyLock() {
+    if (--depth_ == 0) ReleaseSRWLockExclusive(&g_tidy.lock);
+  }
   TidyLock(const TidyLock&) = delete;
   TidyLock& operator=(const TidyLock&) = delete;
+
+ private:
+  // How often this thread holds it now.
+  static thread_local int depth_;
 };
 
 // The console control handler: tidies up and ends the process.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/run_helpers.h"
+#include "errors/platform_codes.h"
 
 namespace syllabra {
 namespace {
@@ -136,7 +137,7 @@ TEST(FaultInjection, TheCleanRunsReplaceTheOldObjectAndUseEveryKindOfOperation) 
   // Otherwise the loops below would leave a kind of operation untried.
   EXPECT_EQ(used, (std::set<Operation>{Operation::kOpen, Operation::kRead, Operation::kClose,
                                        Operation::kCreate, Operation::kWrite, Operation::kSync,
-                                       Operation::kCommit, Operation::kConsoleWrite,
+                                       Operation::kExchange, Operation::kConsoleWrite,
                                        Operation::kKeyboardRead, Operation::kLookAt}));
 }
 
@@ -172,6 +173,17 @@ TEST(FaultInjection, EveryFailingOperationEndsTheRunWithItsReport) {
                       0U);
             ExpectNothingWritten(scenario, run);
             break;
+          case Operation::kExchange:
+            // A file system that cannot exchange: the new file is renamed
+            // over the old one instead.
+            if (failure.code == kCodeInvalidFunction || failure.code == kCodeAccessDenied) {
+              EXPECT_EQ(run.status, 0);
+              EXPECT_EQ(run.console, clean.console);
+              EXPECT_EQ(run.old_object, kNewObject);
+              EXPECT_EQ(run.file_names, NamesBefore(scenario));
+              break;
+            }
+            [[fallthrough]];
           default:
             EXPECT_EQ(run.status, 2);
             EXPECT_EQ(run.console, before + report);

@@ -76,8 +76,16 @@ std::vector<Case> Rows() {
           .Status(4),
       // A source is held whole to be formatted, and no source in use comes
       // near the limit: an endless one ends the run there.
-      Case("an_endless_source_ends_at_the_limit")
+      // Only a regular file is rewritten; one only looked at is read up to
+      // the limit.
+      Case("an_endless_source_is_no_file_to_rewrite")
           .Args({"--format", "/dev/zero"})
+          .Stderr("compile: error: cannot open source file '/dev/zero': only a regular file is "
+                  "rewritten, and it is none\n")
+          .Status(2)
+          .PosixOnly("a POSIX device"),
+      Case("an_endless_source_ends_at_the_limit")
+          .Args({"--format", "--check", "/dev/zero"})
           .Stderr("compile: error: cannot read source file '/dev/zero': it holds more than 4 MiB, "
                   "more than any source in use\n")
           .Status(2)

@@ -239,11 +239,15 @@ std::vector<Case> IdentityRows() {
           .PosixOnly(kPosixFileKinds),
 
       // A user who may write the file but not replace it: in a folder
-      // closed to new files, and in a sticky folder of another owner, where
-      // the file of that owner may not be renamed over.
-      Writes("read_only_folder_as_a_user", "locked/out", "LOCKED/OUT.EXS",
-             {{"locked", Directory(0555)}, {"locked/out.EXS", File(kOldObject, 0666)}},
-             {{"locked", Directory(0555)}, {"locked/out.EXS", File(object, 0666)}})
+      // closed to new files, which takes no journal of the old content
+      // either, it is refused; in a sticky folder of another owner, where
+      // the file of that owner may not be renamed over, it is written in
+      // place.
+      Refuses("read_only_folder_as_a_user", "locked/out", "LOCKED/OUT.EXS",
+              {{"locked", Directory(0555)}, {"locked/out.EXS", File(kOldObject, 0666)}})
+          .Stderr("compile: error: cannot create object file 'locked/out.EXS': it can only be "
+                  "written in place, and its folder takes no journal of its old content to put "
+                  "it back after a crash\n")
           .RunAs(kNobody, kNobody)
           .PosixOnly(kPosixFileKinds),
       Writes("sticky_folder_of_another_owner", "shared/out", "SHARED/OUT.EXS",

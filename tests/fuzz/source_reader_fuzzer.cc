@@ -33,6 +33,8 @@ class ChunkedFile : public InputFile {
     return count;
   }
   void Close() override {}
+  std::optional<FileState> state() override { return std::nullopt; }
+  void Lock() override {}
 
  private:
   std::string_view content_;

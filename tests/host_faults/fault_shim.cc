@@ -3,7 +3,9 @@
 //
 //   HOST_FAULT_AT=N     the call with this zero-based number fails
 //   HOST_FAULT=E        ... with errno E, or "zero": it returns 0 (a write
-//                       that stores nothing); the calls after it go through
+//                       that stores nothing), or "short-kill": a write
+//                       stores half its bytes and the process is killed
+//                       (SIGKILL); the calls after it go through
 //   HOST_FAULT_MALLOC_FROM=N  malloc returns null from its N-th call on
 //                       (zero-based), as when memory has run out
 //   HOST_FAULT_TRACE=P  the names of the calls, one a line, are written to
@@ -16,6 +18,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +38,7 @@ long g_malloc_fail_from = -1;
 long g_fault_at = -1;
 int g_fault_errno = 0;
 bool g_fault_zero = false;
+bool g_fault_short_kill = false;
 char g_trace[1 << 16];
 std::size_t g_trace_size = 0;
 
@@ -49,6 +53,8 @@ void Configure() {
   if (const char* what = std::getenv("HOST_FAULT")) {
     if (std::strcmp(what, "zero") == 0) {
       g_fault_zero = true;
+    } else if (std::strcmp(what, "short-kill") == 0) {
+      g_fault_short_kill = true;
     } else {
       g_fault_errno = static_cast<int>(std::strtol(what, nullptr, 10));
     }
@@ -139,8 +145,14 @@ ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
   FAIL_OR_CALL_ON(fd, pread, ssize_t(*)(int, void*, size_t, off_t), -1, fd, buffer, size, offset);
 }
 ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) {
-  FAIL_OR_CALL_ON(fd, pwrite, ssize_t(*)(int, const void*, size_t, off_t), -1, fd, buffer, size,
-                  offset);
+  using PwriteFunction = ssize_t (*)(int, const void*, size_t, off_t);
+  Configure();
+  if (g_fault_short_kill && g_calls == g_fault_at) {
+    Fails("pwrite", fd);
+    Next<PwriteFunction>("pwrite")(fd, buffer, size / 2, offset);
+    raise(SIGKILL);
+  }
+  FAIL_OR_CALL_ON(fd, pwrite, PwriteFunction, -1, fd, buffer, size, offset);
 }
 int close(int fd) { FAIL_OR_CALL(close, int (*)(int), -1, fd); }
 int fstat(int fd, struct stat* info) {
@@ -168,6 +180,11 @@ int fchown(int fd, uid_t owner, gid_t group) {
 }
 int rename(const char* from, const char* to) {
   FAIL_OR_CALL(rename, int (*)(const char*, const char*), -1, from, to);
+}
+int renameat2(int from_directory, const char* from, int to_directory, const char* to,
+              unsigned flags) {
+  FAIL_OR_CALL(renameat2, int (*)(int, const char*, int, const char*, unsigned), -1, from_directory,
+               from, to_directory, to, flags);
 }
 int linkat(int from_directory, const char* from, int to_directory, const char* to, int flags) {
   FAIL_OR_CALL(linkat, int (*)(int, const char*, int, const char*, int), -1, from_directory, from,

@@ -78,9 +78,9 @@ std::map<std::string, std::string> Listing(const std::string& directory) {
   return files;
 }
 
-// Runs compile in a fresh directory made from `scenario`, with the shim set
-// by `environment`; a run that does not end within seconds has hung.
-Outcome RunCompile(const Scenario& scenario, const std::vector<std::string>& environment) {
+// Makes a fresh directory from `scenario`; gives it, with the run's folder
+// "work" in it.
+std::string MakeDirectory(const Scenario& scenario) {
   std::string pattern = (std::filesystem::temp_directory_path() / "host-faults-XXXXXX").string();
   const std::string directory = ::mkdtemp(pattern.data());
   const std::string work = directory + "/work";
@@ -92,9 +92,19 @@ Outcome RunCompile(const Scenario& scenario, const std::vector<std::string>& env
       std::ofstream(work + "/" + name, std::ios::binary) << content;
     }
   }
+  std::ofstream(directory + "/keyboard", std::ios::binary) << scenario.keyboard;
+  return directory;
+}
+
+// Runs compile as `scenario` says in `directory`, made by MakeDirectory,
+// with the shim set by `environment`; a run that does not end within
+// seconds has hung.
+Outcome RunIn(const std::string& directory, const Scenario& scenario,
+              const std::vector<std::string>& environment) {
+  const std::string work = directory + "/work";
   const std::string keyboard = directory + "/keyboard";
-  std::ofstream(keyboard, std::ios::binary) << scenario.keyboard;
   const std::string output = directory + "/output";
+  std::filesystem::remove(output);
 
   std::vector<std::string> words = {COMPILE_PROGRAM};
   words.insert(words.end(), scenario.args.begin(), scenario.args.end());
@@ -133,6 +143,14 @@ Outcome RunCompile(const Scenario& scenario, const std::vector<std::string>& env
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   outcome.output = ReadFile(output);
   outcome.files = Listing(work);
+  return outcome;
+}
+
+// Runs compile in a fresh directory made from `scenario`, with the shim set
+// by `environment`.
+Outcome RunCompile(const Scenario& scenario, const std::vector<std::string>& environment) {
+  const std::string directory = MakeDirectory(scenario);
+  Outcome outcome = RunIn(directory, scenario, environment);
   std::filesystem::remove_all(directory);
   return outcome;
 }
@@ -196,6 +214,11 @@ TEST(HostFaults, EveryFailingCallEndsTheRunWithAReportAndTheOldFilesIntact) {
       if (calls[n].rfind("write", 0) == 0 || calls[n].rfind("pwrite", 0) == 0) {
         faults.push_back("zero");
       }
+      // A file system that cannot exchange or link, as many FUSE ones.
+      if (calls[n] == "renameat2" || calls[n] == "linkat") {
+        faults.push_back("22");  // EINVAL
+        faults.push_back("1");   // EPERM
+      }
       for (const std::string& what : faults) {
         SCOPED_TRACE(std::string(scenario.name) + ": call " + std::to_string(n) + " (" + calls[n] +
                      ") fails with " + what);
@@ -237,6 +260,42 @@ TEST(HostFaults, AnInterruptedCallOrAStreamNotReadyChangesNothing) {
       }
     }
   }
+}
+
+// A write in place that stores only half its bytes, and then a kill: the
+// files are left old, or as the clean run leaves them, or beside the
+// journal of the old content, which the next run puts back before it
+// writes; then all is as after the clean run.
+TEST(HostFaults, AShortWriteThenAKillInPlaceLeavesAWayBack) {
+  const Scenario& scenario = kScenarios[1];
+  ASSERT_EQ(std::string(scenario.name), "written in place");
+  Outcome clean;
+  const std::vector<std::string> calls = Calls(scenario, clean);
+  const std::map<std::string, std::string> before = Before(scenario);
+  int writes = 0;
+  for (std::size_t n = 0; n < calls.size(); ++n) {
+    if (calls[n].rfind("pwrite", 0) != 0) continue;
+    ++writes;
+    SCOPED_TRACE("call " + std::to_string(n) + " (" + calls[n] + ") stores half and is killed");
+    const std::string directory = MakeDirectory(scenario);
+    const Outcome killed = RunIn(directory, scenario, Fault(n, "short-kill"));
+    EXPECT_EQ(killed.status, 128 + SIGKILL);
+    bool journal = false;
+    std::map<std::string, std::string> kept;
+    for (const auto& [name, content] : killed.files) {
+      if (name.rfind(".compile-journal-", 0) == 0) {
+        journal = true;
+      } else if (name.rfind(".compile-", 0) != 0) {
+        kept[name] = content;  // a temporary named at the kill is no file of the user's
+      }
+    }
+    EXPECT_TRUE(kept == before || kept == clean.files || journal);
+    const Outcome next = RunIn(directory, scenario, {});
+    EXPECT_EQ(next.status, 0) << next.output;
+    EXPECT_EQ(next.files, clean.files);
+    std::filesystem::remove_all(directory);
+  }
+  EXPECT_EQ(writes, 2) << "the journal's write and the file's";
 }
 
 // Memory that runs out at any allocation, never to come back: once the

@@ -170,16 +170,26 @@ TEST_P(FilesContract, CommitReplacesTheWholeFileUnderItsExistingSpelling) {
   EXPECT_EQ(place().Content("fresh.EXS"), "made");
 }
 
+// A refusal before the write, and one at the replacement itself (after
+// the exchange, where the host has one, which is then undone).
 TEST_P(FilesContract, AFailedCheckLeavesTheOldFileAndNoTemporary) {
-  place().AddFile("out.exs", "old");
-  EXPECT_EQ(RaisedErrorNumber([&] {
-              ReplaceFile(files(), Path("out.exs"), "new", [](const ReplacementTarget& target) {
-                RefuseReplacement(target, "refused");
-              });
-            }),
-            75);
-  EXPECT_EQ(place().Content("out.exs"), "old");
-  EXPECT_EQ(place().Listing(), (std::set<std::string>{"out.exs"}));
+  const auto refuse = [](const ReplacementTarget& target, auto&&...) {
+    RefuseReplacement(target, "refused");
+  };
+  ReplacementRules before;
+  before.before = refuse;
+  ReplacementRules at_replacement;
+  at_replacement.at_replacement = refuse;
+  for (const ReplacementRules* rules : {&before, &at_replacement}) {
+    SCOPED_TRACE(rules == &before ? "before" : "at the replacement");
+    place().AddFile("out.exs", "old");
+    const std::optional<FileIdentity> identity =
+        files().OpenForReading(Path("out.exs"))->identity();
+    EXPECT_EQ(RaisedErrorNumber([&] { ReplaceFile(files(), Path("out.exs"), "new", *rules); }), 75);
+    EXPECT_EQ(place().Content("out.exs"), "old");
+    EXPECT_EQ(files().OpenForReading(Path("out.exs"))->identity(), identity) << "the same file";
+    EXPECT_EQ(place().Listing(), (std::set<std::string>{"out.exs"}));
+  }
 }
 
 TEST_P(FilesContract, CreatingReportsWhatStandsInTheWay) {

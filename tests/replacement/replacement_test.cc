@@ -4,17 +4,23 @@
 // runs racing on one file, access control lists, extended attributes,
 // other users' leftovers and a memory limit at the start. Rows that need
 // root, a tool or a file system feature that is missing skip with why.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -39,6 +45,38 @@ bool StraceWorks() {
 
 bool IsRoot() { return ::geteuid() == 0; }
 
+// The system call that the process `pid` is stopped in, as /proc shows it;
+// -1 while it runs, or once it has gone.
+long HeldCall(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long call = -1;
+  if (!(in >> call)) return -1;
+  return call;
+}
+
+// The process whose parent is `parent` and that runs `program`; 0 while
+// there is none (the tracer's child runs the tracer until it has exec'd).
+pid_t ChildRunning(pid_t parent, const std::string& program) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "stat");
+    std::string line;
+    std::getline(in, line);
+    // The parent is the second field after the command, which is in brackets.
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    std::string state;
+    pid_t ppid = 0;
+    if (!(rest >> state >> ppid) || ppid != parent) continue;
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path() / "exe", error) ==
+        std::filesystem::weakly_canonical(program, error)) {
+      return static_cast<pid_t>(std::stol(name));
+    }
+  }
+  return 0;
+}
+
 class Replacement : public testing::Test {
  protected:
   void SetUp() override {
@@ -52,7 +90,8 @@ class Replacement : public testing::Test {
     object_ = Read("reference.exs");
   }
   void TearDown() override {
-    Sh("umount -l bound.exs 2>/dev/null; chmod -R u+rwX . 2>/dev/null");
+    Sh("umount -l bound.exs 2>/dev/null; chattr -R -ia . 2>/dev/null; chmod -R u+rwX . "
+       "2>/dev/null");
     std::filesystem::remove_all(dir_);
   }
 
@@ -73,6 +112,56 @@ class Replacement : public testing::Test {
     std::ifstream in(dir_ + "/" + name, std::ios::binary);
     if (!in) return "<missing>";
     return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  // Runs the program with `args` in the folder, under strace holding its
+  // first call of `call` at the call's entry (and failing every call of
+  // `also_failing` with EINVAL); once /proc shows it held there, runs
+  // `meanwhile`, which must be done while the run is still held. Gives the
+  // run's exit status.
+  int RunHeld(const std::vector<std::string>& args, const char* call, long number,
+              const std::string& meanwhile, const std::string& also_failing = {}) {
+    std::vector<std::string> words = {"strace", "-f", "-o", "/dev/null"};
+    std::string traced = call;
+    if (!also_failing.empty()) {
+      words.insert(words.end(), {"-e", "inject=" + also_failing + ":error=EINVAL"});
+      traced += "," + also_failing;
+    }
+    words.insert(words.end(),
+                 {"-e", "trace=" + traced, "-e",
+                  std::string("inject=") + call + ":delay_enter=3000000:when=1", "--", kProgram});
+    words.insert(words.end(), args.begin(), args.end());
+    const pid_t tracer = ::fork();
+    if (tracer == 0) {
+      const int out = ::open((dir_ + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int none = ::open("/dev/null", O_RDWR);
+      if (out < 0 || none < 0 || ::chdir(dir_.c_str()) != 0 || ::dup2(none, 0) < 0 ||
+          ::dup2(none, 1) < 0 || ::dup2(out, 2) < 0) {
+        ::_exit(126);
+      }
+      std::vector<char*> argv;
+      for (std::string& word : words) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      ::execvp("strace", argv.data());
+      ::_exit(127);
+    }
+    // Polled, not slept on: the run is looked at until it is held.
+    pid_t run = 0;
+    bool held = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!held && std::chrono::steady_clock::now() < deadline) {
+      run = ChildRunning(tracer, kProgram);
+      held = run != 0 && HeldCall(run) == number;
+      if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(held) << "the run was never held in " << call;
+    if (held) {
+      Sh(meanwhile);
+      EXPECT_EQ(HeldCall(run), number) << "the run went on before the change was made";
+    }
+    int status = 0;
+    ::waitpid(tracer, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
   std::set<std::string> Temporaries() const {
@@ -121,6 +210,38 @@ TEST_F(Replacement, InPlaceEachStepFailingOrInterruptedLeavesOldOrNewWhole) {
     }
     EXPECT_EQ(Read("obj.exs"), after) << "still one file";
     EXPECT_TRUE(Temporaries().empty());
+  }
+}
+
+// A source with a second link is written in place. Killed at any call of
+// that write, it is left the old text or the new one, whole, or a mix with
+// the journal of the old text beside it; the next run that touches it puts
+// the old text back, and leaves no journal.
+TEST_F(Replacement, AKillAtAnyCallOfAnInPlaceWriteLeavesAWayBack) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  const std::string old_source = "(a)b= ae\r\n";
+  const std::string new_source = "(A)B=AE\r\n";
+  const char* const calls[] = {"flock:when=1",     "pread64:when=1", "pwrite64:when=1",
+                               "fsync:when=1",     "linkat:when=1",  "renameat2:when=1",
+                               "fsync:when=2",     "pread64:when=2", "pwrite64:when=2",
+                               "ftruncate:when=1", "fsync:when=3",   "unlinkat:when=1"};
+  const auto journal = [this] { return Sh("ls -a | grep -q '^\\.compile-journal-'") == 0; };
+  for (const char* call : calls) {
+    SCOPED_TRACE(call);
+    Sh("rm -f src.exc link.exc .compile-*");
+    Write("src.exc", old_source);
+    ASSERT_EQ(Sh("ln src.exc link.exc"), 0);
+    EXPECT_EQ(Sh(std::string("strace -f -o /dev/null -e inject=") +
+                 std::string(call).insert(std::string(call).find(':'), ":signal=SIGKILL") +
+                 " \"$C\" --format src.exc </dev/null >/dev/null 2>&1"),
+              128 + SIGKILL);
+    const std::string after = Read("src.exc");
+    EXPECT_TRUE(after == old_source || after == new_source || journal()) << after;
+    EXPECT_EQ(Sh("\"$C\" --check --fix src.exc </dev/null >/dev/null 2>&1"), 0);
+    const std::string restored = Read("src.exc");
+    EXPECT_TRUE(restored == old_source || restored == new_source) << restored;
+    EXPECT_EQ(Read("link.exc"), restored) << "still one file";
+    EXPECT_FALSE(journal());
   }
 }
 
@@ -220,6 +341,43 @@ TEST_F(Replacement, ALinkSwappedInBySomeoneElseInASharedFolderIsNeverFollowed) {
   EXPECT_GT(refused, 0) << "the link was seen and refused " << Read("flipper.log");
 }
 
+// In a shared sticky folder root writes no file of another user's, no
+// FIFO of another user's even when it has a reader, and no file with a
+// second link (one planted while fs.protected_hardlinks was 0 stays after
+// it is set back): the kernel's protections judge only files being
+// created, and these are opened as they stand.
+TEST_F(Replacement, RootWritesNoTrapInASharedFolder) {
+  if (!IsRoot() || !Have("setpriv")) GTEST_SKIP() << "needs root and setpriv for a second user";
+  const std::string nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  Write("victim", "precious");
+  ASSERT_EQ(Sh("chmod 600 victim && mkdir -m 1777 shared && ln victim shared/linked.exs"), 0);
+  ASSERT_EQ(Sh(nobody + "sh -c 'echo theirs > shared/theirs.exs; mkfifo shared/pipe.exs'"), 0);
+  ASSERT_EQ(Sh(nobody + "sh -c 'cat shared/pipe.exs > shared/got' & echo $! > reader.pid"), 0);
+  for (const char* object : {"shared/linked.exs", "shared/theirs.exs", "shared/pipe.exs"}) {
+    SCOPED_TRACE(object);
+    EXPECT_EQ(
+        Sh(std::string("timeout 10 \"$C\" src.exc ") + object + " </dev/null >/dev/null 2>err.txt"),
+        2);
+    EXPECT_NE(Read("err.txt").find("in the shared folder"), std::string::npos) << Read("err.txt");
+  }
+  // The reader is let go by a writer of its own, once it reads.
+  Sh("timeout 10 sh -c 'echo done > shared/pipe.exs'; wait $(cat reader.pid) 2>/dev/null");
+  EXPECT_EQ(Read("victim"), "precious");
+  EXPECT_EQ(Read("shared/theirs.exs"), "theirs\n");
+  EXPECT_EQ(Read("shared/got"), "done\n") << "nothing of root's reached the FIFO";
+  // A second user in the same folder: root's file there is the folder
+  // owner's, and is written; a third user's is not.
+  ASSERT_EQ(Sh("echo roots > shared/roots.exs && chmod 666 shared/roots.exs && "
+               "echo third > shared/third.exs && chown 65533 shared/third.exs && "
+               "chmod 666 shared/third.exs && chmod 755 . && chmod 644 src.exc"),
+            0);
+  EXPECT_EQ(Sh(nobody + "\"$C\" src.exc shared/roots.exs </dev/null >/dev/null 2>err.txt"), 0)
+      << Read("err.txt");
+  EXPECT_EQ(Read("shared/roots.exs"), object_);
+  EXPECT_EQ(Sh(nobody + "\"$C\" src.exc shared/third.exs </dev/null >/dev/null 2>err.txt"), 2);
+  EXPECT_EQ(Read("shared/third.exs"), "third\n");
+}
+
 // The replaced file keeps its access control list and its extended
 // attributes; a new file gets the folder's default list.
 TEST_F(Replacement, AccessControlListsAndAttributesAreKept) {
@@ -243,6 +401,35 @@ TEST_F(Replacement, AccessControlListsAndAttributesAreKept) {
   EXPECT_EQ(Sh("\"$C\" src.exc sub/new.exs </dev/null >/dev/null"), 0);
   ASSERT_EQ(Sh("getfacl -c sub/new.exs > acl.new"), 0);
   EXPECT_NE(Read("acl.new").find("user:nobody:rw-"), std::string::npos) << Read("acl.new");
+}
+
+// The chattr flags of the replaced file are the new file's too; an
+// immutable or append-only file is refused with its flag named.
+TEST_F(Replacement, ChattrFlagsAreKeptAndImmutableFilesRefused) {
+  if (!Have("chattr") || !Have("lsattr")) GTEST_SKIP() << "needs chattr and lsattr";
+  Write("obj.exs", "old");
+  if (Sh("chattr +d +A obj.exs 2>/dev/null") != 0) {
+    GTEST_SKIP() << "this file system keeps no chattr flags";
+  }
+  ASSERT_EQ(Sh("lsattr obj.exs | cut -d' ' -f1 > flags.before && ls -i obj.exs > inode.before"), 0);
+  EXPECT_EQ(Sh("\"$C\" src.exc obj.exs </dev/null >/dev/null"), 0);
+  EXPECT_EQ(Read("obj.exs"), object_);
+  ASSERT_EQ(Sh("lsattr obj.exs | cut -d' ' -f1 > flags.after && ls -i obj.exs > inode.after"), 0);
+  EXPECT_EQ(Read("flags.after"), Read("flags.before"));
+  EXPECT_NE(Read("inode.after"), Read("inode.before")) << "a new file took the name";
+  const struct {
+    const char* flag;
+    const char* words;
+  } refused[] = {{"i", "immutable (chattr +i)"}, {"a", "append-only (chattr +a)"}};
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.flag);
+    Write("locked.exs", "old");
+    ASSERT_EQ(Sh(std::string("chattr +") + row.flag + " locked.exs"), 0);
+    EXPECT_EQ(Sh("\"$C\" src.exc locked.exs </dev/null >/dev/null 2>err.txt"), 2);
+    EXPECT_NE(Read("err.txt").find(row.words), std::string::npos) << Read("err.txt");
+    Sh(std::string("chattr -") + row.flag + " locked.exs");
+    EXPECT_EQ(Read("locked.exs"), "old");
+  }
 }
 
 // What the host answers in words is reported in them, and what it cannot
@@ -271,6 +458,42 @@ TEST_F(Replacement, HostAnswersAtTheEdges) {
   EXPECT_TRUE(Temporaries().empty());
 }
 
+// A file system that neither renames without replacing nor links (fusefat),
+// made by failing those calls: a new object takes its name by a claim, then
+// a rename over it, or, where even the rename fails, by writing the claim.
+// A kill between the claim and the rename leaves the empty claim, which
+// the next run replaces.
+TEST_F(Replacement, ANewFileWhereTheFileSystemNamesNoneWithoutReplacing) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  // The first link names the unnamed new file; the second is the one a
+  // file system without hard links refuses.
+  const std::string fusefat =
+      "strace -f -o /dev/null -e inject=renameat2:error=EINVAL -e "
+      "inject=linkat:error=EPERM:when=2 ";
+  struct Row {
+    const char* name;
+    const char* more;
+  };
+  const Row rows[] = {{"renamed over the claim", ""},
+                      {"the claim written", "-e inject=renameat:error=EPERM "}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Sh("rm -f new.exs");
+    EXPECT_EQ(Sh(fusefat + row.more + "\"$C\" src.exc new.exs </dev/null >/dev/null 2>err.txt"), 0)
+        << Read("err.txt");
+    EXPECT_EQ(Read("new.exs"), object_);
+    EXPECT_TRUE(Temporaries().empty());
+  }
+  Sh("rm -f new.exs");
+  EXPECT_EQ(Sh(fusefat + "-e inject=renameat:signal=SIGKILL \"$C\" src.exc new.exs </dev/null "
+                         ">/dev/null 2>&1"),
+            128 + SIGKILL);
+  EXPECT_EQ(Read("new.exs"), "") << "the empty claim";
+  EXPECT_EQ(Sh("\"$C\" src.exc new.exs </dev/null >/dev/null 2>&1"), 0);
+  EXPECT_EQ(Read("new.exs"), object_);
+  EXPECT_TRUE(Temporaries().empty()) << "the next run removed the killed run's temporary";
+}
+
 // Leftovers of killed runs are removed; nothing that a live run holds, that
 // is another user's or that has a second link is touched, even by root.
 TEST_F(Replacement, CleanupRemovesOnlyAbandonedTemporariesOfItsOwn) {
@@ -281,8 +504,13 @@ TEST_F(Replacement, CleanupRemovesOnlyAbandonedTemporariesOfItsOwn) {
   Write(".compile-2-0", "held by a live run");
   Write(".compile-3-0", "with a second link");
   Sh("ln .compile-3-0 kept");
+  // Names that only begin like a temporary's are a user's files.
+  const std::set<std::string> users = {".compile-notes.txt", ".compile-settings.json", ".compile-",
+                                       ".compile-5", ".compile-6-0.bak"};
+  for (const std::string& name : users) Write(name, "a user's file");
   Sh("(flock .compile-2-0 sleep 3 &) ; sleep 0.3");
   std::set<std::string> expected = {".compile-2-0", ".compile-3-0"};
+  expected.insert(users.begin(), users.end());
   if (IsRoot()) {
     Write(".compile-4-0", "another user's");
     Sh("chown 65534:65534 .compile-4-0");
@@ -290,6 +518,117 @@ TEST_F(Replacement, CleanupRemovesOnlyAbandonedTemporariesOfItsOwn) {
   }
   EXPECT_EQ(Sh("\"$C\" src.exc obj.exs </dev/null >/dev/null"), 0);
   EXPECT_EQ(Temporaries(), expected);
+}
+
+// An editor saves the source while a rewrite is held at the moment of its
+// replacement, by rename or by truncating and writing, where the file
+// system exchanges and where it refuses to: the save is never lost, and
+// the run says why it wrote nothing.
+TEST_F(Replacement, AnEditorsSaveAtTheReplacementIsNeverLost) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  const std::string saved = "(c)d=ae\r\n";
+  const struct Save {
+    const char* name;
+    const char* script;
+  } saves[] = {
+      {"by rename", "printf '(c)d=ae\\r\\n' > .save && mv .save src.exc"},
+      {"by truncating and writing", "printf '(c)d=ae\\r\\n' > src.exc"},
+  };
+  const struct Tool {
+    std::vector<std::string> args;
+    std::string source;  // a text it changes
+  } tools[] = {{{"--format", "src.exc"}, "(a)b=ae\r\n"},
+               {{"--check", "--fix", "src.exc"}, "(a)b=ta\r\n"}};
+  // Held at the exchange; or, where the exchange fails, at the last look
+  // at the file before the rename (its first pread).
+  const struct Hold {
+    const char* name;
+    const char* call;
+    long number;
+    const char* failing;
+  } holds[] = {{"exchanged", "renameat2", SYS_renameat2, ""},
+               {"renamed where no exchange is made", "pread64", SYS_pread64, "renameat2"}};
+  for (const Hold& hold : holds) {
+    for (const Tool& tool : tools) {
+      for (const Save& save : saves) {
+        SCOPED_TRACE(tool.args[1] + ", saved " + save.name + ", " + hold.name);
+        Write("src.exc", tool.source);
+        EXPECT_EQ(RunHeld(tool.args, hold.call, hold.number, save.script, hold.failing), 2);
+        EXPECT_EQ(Read("src.exc"), saved);
+        EXPECT_NE(Read("err.txt").find("since it was read"), std::string::npos) << Read("err.txt");
+        EXPECT_TRUE(Temporaries().empty());
+      }
+    }
+  }
+}
+
+// A source removed or renamed while the rewrite is held at its replacement
+// is not made again.
+TEST_F(Replacement, ASourceGoneDuringARewriteIsNotMadeAgain) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  for (const char* away : {"rm src.exc", "mv src.exc moved.exc"}) {
+    for (const char* tool : {"--format", "--fix"}) {
+      SCOPED_TRACE(std::string(tool) + ", " + away);
+      const std::string old_source = tool == std::string("--fix") ? "(a)b=ta\r\n" : "(a)b=ae\r\n";
+      Write("src.exc", old_source);
+      const std::vector<std::string> args =
+          tool == std::string("--fix") ? std::vector<std::string>{"--check", "--fix", "src.exc"}
+                                       : std::vector<std::string>{"--format", "src.exc"};
+      EXPECT_EQ(RunHeld(args, "renameat2", SYS_renameat2, away), 2);
+      EXPECT_EQ(Read("src.exc"), "<missing>");
+      if (std::string(away).starts_with("mv")) {
+        EXPECT_EQ(Read("moved.exc"), old_source);
+      }
+      EXPECT_NE(Read("err.txt").find("gone since it was read"), std::string::npos)
+          << Read("err.txt");
+      Sh("rm -f moved.exc");
+    }
+  }
+  // A deleted file that is still open, named through /proc (by a link with
+  // a dot, so that no extension is added to the name): refused, and no file
+  // named after the deleted one is made.
+  Write("keep.exc", "(a)b=ae\r\n");
+  EXPECT_EQ(Sh("exec 4<keep.exc; rm keep.exc; ln -s /proc/self/fd/4 gone.exc; "
+               "\"$C\" --format gone.exc 2>err.txt"),
+            2);
+  EXPECT_NE(Read("err.txt").find("deleted"), std::string::npos) << Read("err.txt");
+  EXPECT_EQ(Sh("ls | grep -q keep"), 1) << "nothing named after the deleted file";
+  Sh("rm -f gone.exc");
+}
+
+// --format and --check --fix started together on one file: each reads what
+// the other wrote, so that both changes are there at the end.
+TEST_F(Replacement, AFormatterAndAFixerTogetherKeepBothChanges) {
+  // In either order, the first rule formatted and the second fixed.
+  const std::set<std::string> both = {"(A)B=AE\r\n(C)D=T A\r\n", "(A)B=AE\r\n(c)d=t a\r\n"};
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    Write("src.exc", "(a)b=ae\r\n(c)d=ta\r\n");
+    EXPECT_EQ(Sh("\"$C\" --format src.exc 2>>err.txt & \"$C\" --check --fix src.exc 2>>err.txt & "
+                 "wait %1; a=$?; wait %2; b=$?; [ $a != 2 ] && [ $b != 2 ]"),
+              0)
+        << Read("err.txt");
+    EXPECT_EQ(both.count(Read("src.exc")), 1u) << Read("src.exc");
+  }
+}
+
+// A FIFO, a device or a folder is no source to rewrite: refused at once,
+// before it is read. A FIFO as the object is written when a process reads
+// it, and refused at once when none does.
+TEST_F(Replacement, AFifoNeverHoldsARun) {
+  ASSERT_EQ(Sh("mkfifo fifo.exc fifo.exs && mkdir dir.exc"), 0);
+  for (const char* run : {"--format fifo.exc", "--check --fix fifo.exc", "--format /dev/null",
+                          "--format dir.exc", "--check --fix dir.exc"}) {
+    SCOPED_TRACE(run);
+    EXPECT_EQ(Sh(std::string("timeout 10 \"$C\" ") + run + " </dev/null >out.txt 2>err.txt"), 2);
+    EXPECT_NE(Read("err.txt").find("only a regular file"), std::string::npos) << Read("err.txt");
+  }
+  EXPECT_EQ(Sh("timeout 10 \"$C\" src.exc fifo.exs </dev/null >out.txt 2>err.txt"), 2);
+  EXPECT_NE(Read("err.txt").find("no process reads"), std::string::npos) << Read("err.txt");
+  EXPECT_EQ(Sh("cat fifo.exs > got & timeout 10 \"$C\" src.exc fifo.exs </dev/null >/dev/null; "
+               "s=$?; wait; exit $s"),
+            0);
+  EXPECT_EQ(Read("got"), object_);
 }
 
 // Out of memory at any point after the program starts is error 8, reported.
