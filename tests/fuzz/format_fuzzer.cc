@@ -79,16 +79,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Under names of that length, wherever the source compiles the formatted
   // text compiles to the same object; where the source fails otherwise
-  // than for the store, the formatted text fails alike.
+  // than for the store, the formatted text fails alike; where it runs out
+  // of the store, the formatted text runs out too (perhaps at another
+  // rule, where it needs less) or compiles.
   if (outcome.text != source) {
     const std::string name(fuzz.name_length, 'n');
     const std::vector<std::string> arguments = {name + ".exc", name + ".exs"};
     const MemoryRun original = RunInMemory(arguments, arguments.front(), source);
     const MemoryRun formatted = RunInMemory(arguments, arguments.front(), outcome.text);
-    if (original.status == 0 || formatted.status != 0) {
+    const auto runs_out = [&](std::string_view text) {
+      return WouldRunOutOfStore(
+          RunInMemory(arguments, arguments.front(), text, {}, kMeasuringStore));
+    };
+    if (original.status == 0 || !runs_out(source)) {
       FUZZ_CHECK(formatted.status == original.status);
       FUZZ_CHECK(formatted.report == original.report);
       FUZZ_CHECK(formatted.object == original.object);
+    } else {
+      FUZZ_CHECK(formatted.status == 0 || runs_out(outcome.text));
     }
   }
   return 0;
