@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -129,6 +130,9 @@ class MemoryFile : public InputFile {
     return count;
   }
   void Close() override {}
+  // No file of the host's: nothing to tell of it, and nobody to lock out.
+  std::optional<FileState> state() override { return std::nullopt; }
+  void Lock() override {}
 
  private:
   std::string_view content_;
