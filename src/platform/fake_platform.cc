@@ -384,7 +384,7 @@ class FakePlatform::FakeFolder : public Folder {
     if (ClosedToNewFiles()) RaisePlatformFailure(kCodeAccessDenied, HostOperation::kCreate, path);
     NodeRef node = platform_.NewNode(EntryKind::kRegular);
     platform_.files_[path] = node;
-    platform_.files_created_.push_back(path);
+    platform_.NoteCreated(path);
     return std::make_unique<FakeWritableFile>(platform_, std::move(node), path, std::string());
   }
 
@@ -409,7 +409,7 @@ class FakePlatform::FakeFolder : public Folder {
     if (platform_.rename_refused_.count(*stored) != 0) return std::nullopt;
     auto& fake = dynamic_cast<FakeWritableFile&>(file);
     std::swap(platform_.files_.at(*stored), platform_.files_.at(fake.temporary()));
-    platform_.files_created_.push_back(*stored);
+    platform_.NoteCreated(*stored);
     fake.Exchanged();
     return EntryOf(platform_.files_.at(fake.temporary()));
   }
@@ -484,7 +484,7 @@ class FakePlatform::FakeFolder : public Folder {
   void Place(FakeWritableFile& file, const std::string& path) {
     platform_.files_.erase(file.temporary());
     platform_.files_[path] = file.node();
-    platform_.files_created_.push_back(path);
+    platform_.NoteCreated(path);
     file.Placed();
   }
 

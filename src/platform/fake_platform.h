@@ -1,6 +1,7 @@
 #ifndef COMPILE_PLATFORM_FAKE_PLATFORM_H_
 #define COMPILE_PLATFORM_FAKE_PLATFORM_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <limits>
@@ -122,6 +123,8 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   const std::string& keyboard_terminal_bytes() const { return keyboard_terminal_bytes_; }
   std::optional<std::string> file(const std::string& name) const;
   std::vector<std::string> file_names() const;
+  // The names the run put a new file under, each once, however many steps
+  // (a claim, then a rename over it) it took.
   const std::vector<std::string>& files_created() const { return files_created_; }
   std::size_t operation_count() const { return operation_count_; }
   std::size_t operation_count(Operation operation) const;
@@ -226,6 +229,11 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   std::string diagnostic_bytes_;
   std::string keyboard_terminal_bytes_;
   std::vector<std::string> files_created_;
+  void NoteCreated(const std::string& path) {
+    if (std::find(files_created_.begin(), files_created_.end(), path) == files_created_.end()) {
+      files_created_.push_back(path);
+    }
+  }
   std::size_t operation_count_ = 0;
   std::map<Operation, std::size_t> operation_counts_;
   std::size_t temporaries_made_ = 0;

@@ -393,7 +393,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Up to the failing operation the two runs are the same.
   FUZZ_CHECK(faulty.trace.size() > n && faulty.trace[n].first == kind);
   FUZZ_CHECK(faulty.console.compare(0, console_before, base.console, 0, console_before) == 0);
-  FUZZ_CHECK(faulty.status == 2);
+  // A failure that the replacement policy has a way round (a file system
+  // that cannot exchange, link, or rename without replacing) changes
+  // nothing but the way taken; any other ends the run.
+  if (faulty.status != 2) {
+    syllabra::CheckSame(faulty, base);
+    return 0;
+  }
   // A failing write of the report that ends the run puts that same report
   // on standard error, then the report of the failing write: the reason the
   // run ended is not lost.
