@@ -86,26 +86,6 @@ std::size_t NamesShare(const std::vector<std::string>& arguments) {
   return MeasuredRun({}, arguments).store_high_water;
 }
 
-// The most of the store that the rules of a measured run under the proof's
-// names needed at once, beyond what every run holds whatever its rules:
-// the slot lists and the names.
-std::size_t RulesShareOf(const MemoryRun& measured) {
-  return measured.store_high_water - NamesShare(ProofArguments({}));
-}
-
-// Whether `source`, compiled as the user most likely compiles `name` (the
-// object's name asked for and left as it is), runs out of the text store.
-// The rules' share of the store is the same under every name: only the
-// names' share is measured again.
-bool RunsOutUnderItsName(const Evidence& evidence, std::string_view name) {
-  return RulesShareOf(evidence.runs.front()) + NamesShare({std::string(name)}) >
-         TextStore::kCapacity;
-}
-
-std::size_t RulesShare(std::string_view source) {
-  return RulesShareOf(MeasuredRun(source, ProofArguments({})));
-}
-
 std::string RulesNotReadableNote(std::size_t count, bool compiles) {
   const std::string rules = count == 1 ? "1 rule is" : std::to_string(count) + " rules are";
   if (!compiles) {
@@ -150,10 +130,23 @@ FormatOutcome FormatWithProof(std::string_view original, std::string_view name,
   if (fitted.rules_not_readable > 0) {
     outcome.notes.push_back(RulesNotReadableNote(fitted.rules_not_readable, compiles));
   }
-  if (compiles && RunsOutUnderItsName(before, name) && !RunsOutUnderItsName(after, name)) {
-    outcome.notes.push_back("compiled as '" + std::string(name) +
-                            "', the source runs out of the synthesizer's text store (error 14); "
-                            "the formatted text needs less of it, and compiles");
+  // Compiled as the user most likely compiles `name` (the object's name
+  // asked for and left as it is): the rules' share of the store is the
+  // same under every name, so only the names' shares are measured, and
+  // only where the formatted text needs less.
+  const std::size_t needed_before = before.runs.front().store_high_water;
+  const std::size_t needed_after = after.runs.front().store_high_water;
+  if (compiles && needed_after < needed_before) {
+    const std::size_t proof_names = NamesShare(ProofArguments({}));
+    const std::size_t own_names = NamesShare({std::string(name)});
+    const auto runs_out_under_its_name = [&](std::size_t needed) {
+      return needed - proof_names + own_names > TextStore::kCapacity;
+    };
+    if (runs_out_under_its_name(needed_before) && !runs_out_under_its_name(needed_after)) {
+      outcome.notes.push_back("compiled as '" + std::string(name) +
+                              "', the source runs out of the synthesizer's text store (error "
+                              "14); the formatted text needs less of it, and compiles");
+    }
   }
   return outcome;
 }
@@ -163,8 +156,13 @@ std::optional<std::string> FixedRulesPastTheStore(std::string_view original,
   if (fixed == original) return std::nullopt;
   // A source named "A." written to "." gives the shortest names of all.
   const std::size_t room = TextStore::kCapacity - NamesShare({"A.", "."});
-  const std::size_t needed = RulesShare(fixed);
-  if (needed <= room || needed <= RulesShare(original)) return std::nullopt;
+  // The rules' share: what a measured run needs beyond its names'.
+  const std::size_t proof_names = NamesShare(ProofArguments({}));
+  const auto rules_share = [&](std::string_view text) {
+    return MeasuredRun(text, ProofArguments({})).store_high_water - proof_names;
+  };
+  const std::size_t needed = rules_share(fixed);
+  if (needed <= room || needed <= rules_share(original)) return std::nullopt;
   return "the fixed rules would need " + std::to_string(needed) +
          " bytes of the synthesizer's text store at once, where at most " + std::to_string(room) +
          " are left beside the names of a run";

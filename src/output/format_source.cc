@@ -19,14 +19,15 @@ std::string CompileAlone(std::string_view rule, CompileContext& context) {
   return std::string(CompileExceptionInto(rule, buffer, context, store));
 }
 
-// The form of one rule in `style`, or nothing when it is to stay as written.
-std::optional<std::string> Formatted(std::string_view rule, std::string_view file,
-                                     std::size_t line_number, ListingStyle style,
-                                     const std::function<void(const RuleSyntaxError&)>& on_error) {
+// One rule compiled, to be listed in a new form; nothing when it is to
+// stay as written.
+std::optional<std::string> CompiledToList(
+    std::string_view rule, std::string_view file, std::size_t line_number,
+    const std::function<void(const RuleSyntaxError&)>& on_error) {
   CompileContext context;
   context.place = {std::string(file), line_number};
   try {
-    return ListRule(CompileAlone(rule, context), style).source;
+    return CompileAlone(rule, context);
   } catch (const RuleSyntaxError& error) {
     if (on_error) on_error(error);
   } catch (const FatalError&) {  // NOLINT(bugprone-empty-catch): a line no store holds stays
@@ -62,8 +63,10 @@ bool WithinBound(std::size_t length, std::size_t written, RuleLengthBound bound)
 
 std::string FormatSource(std::string_view source, std::string_view file, ListingStyle style,
                          const std::function<void(const RuleSyntaxError&)>& on_error) {
-  return RewriteLines(source, [&](const SourceTextLine& line) {
-    return Formatted(line.text, file, line.number, style, on_error);
+  return RewriteLines(source, [&](const SourceTextLine& line) -> std::optional<std::string> {
+    const auto compiled = CompiledToList(line.text, file, line.number, on_error);
+    if (!compiled) return std::nullopt;
+    return ListRule(*compiled, style).source;
   });
 }
 
@@ -72,10 +75,12 @@ FittedSource FormatSourceToFit(std::string_view source, std::string_view file,
                                const std::function<void(const RuleSyntaxError&)>& on_error) {
   FittedSource fitted;
   fitted.text = RewriteLines(source, [&](const SourceTextLine& line) -> std::optional<std::string> {
-    auto readable = Formatted(line.text, file, line.number, ListingStyle::kReadable, on_error);
+    const auto compiled = CompiledToList(line.text, file, line.number, on_error);
+    if (!compiled) return std::nullopt;
+    auto readable = ListRule(*compiled, ListingStyle::kReadable).source;
     if (!readable || WithinBound(readable->size(), line.text.size(), bound)) return readable;
     ++fitted.rules_not_readable;
-    auto shortest = Formatted(line.text, file, line.number, ListingStyle::kShortest, {});
+    auto shortest = ListRule(*compiled, ListingStyle::kShortest).source;
     if (shortest && WithinBound(shortest->size(), line.text.size(), bound)) return shortest;
     return std::nullopt;
   });
