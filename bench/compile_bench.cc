@@ -16,10 +16,10 @@
 #include "compiler/compile_exception.h"
 #include "driver/check_mode.h"
 #include "driver/run_program.h"
-#include "output/exception_table.h"
-#include "output/source_line_reader.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/platform.h"
 #include "platform/files.h"
+#include "source/exception_table.h"
+#include "source/source_line_reader.h"
 
 namespace syllabra {
 namespace {

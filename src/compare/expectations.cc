@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "base/upper_case.h"
 #include "compiler/rule_grammar.h"
+#include "text/upper_case.h"
 
 namespace syllabra {
 namespace {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "check/check_source.h"
 #include "compare/table_version.h"
-#include "output/check_source.h"
 
 namespace syllabra {
 

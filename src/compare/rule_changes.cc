@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "errors/diagnostic.h"
-#include "output/object_layout.h"
+#include "object/object_layout.h"
 
 namespace syllabra {
 namespace {

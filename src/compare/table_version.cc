@@ -12,8 +12,8 @@
 #include "errors/fatal_diagnostic.h"
 #include "errors/fatal_error.h"
 #include "errors/source_place.h"
-#include "output/object_layout.h"
-#include "output/object_listing.h"
+#include "object/object_layout.h"
+#include "object/object_listing.h"
 
 namespace syllabra {
 namespace {

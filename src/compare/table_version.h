@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "output/check_source.h"
-#include "output/file_kinds.h"
+#include "check/check_source.h"
+#include "object/file_kinds.h"
 
 namespace syllabra {
 

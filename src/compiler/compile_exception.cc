@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <string_view>
 
-#include "base/upper_case.h"
 #include "compiler/phoneme_table.h"
 #include "compiler/rule_grammar.h"
 #include "compiler/rule_syntax_error.h"
+#include "text/upper_case.h"
 
 namespace syllabra {
 namespace {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "base/upper_case.h"
 #include "compiler/phoneme_table.h"
+#include "text/upper_case.h"
 
 namespace syllabra {
 

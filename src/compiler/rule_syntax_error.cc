@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
-#include "base/quoted.h"
-#include "base/upper_case.h"
 #include "compiler/phoneme_table.h"
 #include "compiler/rule_grammar.h"
+#include "text/quoted.h"
+#include "text/upper_case.h"
 
 namespace syllabra {
 namespace {

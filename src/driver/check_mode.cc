@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/text_store.h"
+#include "check/check_source.h"
 #include "compiler/compile_exception.h"
 #include "compiler/rule_grammar.h"
 #include "compiler/rule_syntax_error.h"
@@ -28,10 +29,9 @@
 #include "errors/fatal_diagnostic.h"
 #include "errors/fatal_error.h"
 #include "errors/source_place.h"
-#include "output/check_source.h"
-#include "output/exception_table.h"
-#include "output/file_kinds.h"
-#include "output/source_line_reader.h"
+#include "object/file_kinds.h"
+#include "source/exception_table.h"
+#include "source/source_line_reader.h"
 
 namespace syllabra {
 namespace {

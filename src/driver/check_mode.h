@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "check/check_source.h"
 #include "driver/mode_flags.h"
-#include "output/check_source.h"
 #include "platform/platform.h"
 
 namespace syllabra {

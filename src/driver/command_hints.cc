@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "base/quoted.h"
-#include "base/upper_case.h"
 #include "driver/mode_table.h"
+#include "text/quoted.h"
+#include "text/upper_case.h"
 
 namespace syllabra {
 namespace {

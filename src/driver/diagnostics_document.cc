@@ -7,11 +7,11 @@
 #include <string_view>
 #include <utility>
 
-#include "base/hex_digits.h"
-#include "base/latin1.h"
 #include "driver/package_version.h"
-#include "errors/terminal_text.h"
-#include "output/object_layout.h"
+#include "object/object_layout.h"
+#include "text/hex_digits.h"
+#include "text/latin1.h"
+#include "text/terminal_text.h"
 
 namespace syllabra {
 namespace {

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "check/check_source.h"
 #include "compare/rule_changes.h"
 #include "compare/table_version.h"
 #include "driver/mode_flags.h"
 #include "errors/fatal_diagnostic.h"
 #include "errors/fatal_error.h"
-#include "output/check_source.h"
 #include "platform/path_syntax.h"
 
 namespace syllabra {

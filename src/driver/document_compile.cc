@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/latin1.h"
 #include "base/text_store.h"
 #include "compiler/compile_exception.h"
 #include "compiler/rule_syntax_error.h"
@@ -13,11 +12,12 @@
 #include "driver/unattended_console.h"
 #include "errors/fatal_diagnostic.h"
 #include "errors/fatal_error.h"
-#include "output/compile_all.h"
-#include "output/exception_table.h"
-#include "output/load_source.h"
-#include "output/object_layout.h"
-#include "output/write_object_file.h"
+#include "object/object_layout.h"
+#include "object/write_object_file.h"
+#include "source/compile_all.h"
+#include "source/exception_table.h"
+#include "source/load_source.h"
+#include "text/latin1.h"
 
 namespace syllabra {
 namespace {

@@ -9,10 +9,10 @@
 #include "driver/file_names.h"
 #include "driver/options.h"
 #include "errors/diagnostic.h"
-#include "output/compile_all.h"
-#include "output/load_source.h"
-#include "output/object_layout.h"
-#include "output/write_object_file.h"
+#include "object/object_layout.h"
+#include "object/write_object_file.h"
+#include "source/compile_all.h"
+#include "source/load_source.h"
 
 namespace syllabra {
 int RunImmediateMode(std::string tail, TextStore& store, Console& console,

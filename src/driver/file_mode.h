@@ -7,9 +7,9 @@
 #include "base/text_store.h"
 #include "compiler/compile_exception.h"
 #include "driver/command_line.h"
-#include "output/exception_table.h"
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "source/exception_table.h"
 
 namespace syllabra {
 

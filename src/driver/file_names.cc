@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "base/upper_case.h"
 #include "driver/command_hints.h"
 #include "errors/diagnostic.h"
 #include "errors/fatal_error.h"
-#include "output/file_kinds.h"
+#include "object/file_kinds.h"
+#include "text/upper_case.h"
 
 namespace syllabra {
 namespace {

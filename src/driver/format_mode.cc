@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/unified_diff.h"
+#include "compiler/format_source.h"
 #include "compiler/rule_syntax_error.h"
 #include "driver/echoed_lines.h"
 #include "driver/exit_status.h"
@@ -17,7 +17,7 @@
 #include "errors/diagnostic.h"
 #include "errors/fatal_diagnostic.h"
 #include "errors/fatal_error.h"
-#include "output/format_source.h"
+#include "text/unified_diff.h"
 
 namespace syllabra {
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/text_store.h"
+#include "compiler/format_source.h"
 #include "driver/exit_status.h"
 #include "driver/memory_run.h"
-#include "output/format_source.h"
 
 namespace syllabra {
 namespace {

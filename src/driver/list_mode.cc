@@ -12,7 +12,7 @@
 #include "errors/diagnostic.h"
 #include "errors/fatal_diagnostic.h"
 #include "errors/fatal_error.h"
-#include "output/object_listing.h"
+#include "object/object_listing.h"
 
 namespace syllabra {
 namespace {

@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "base/quoted.h"
 #include "errors/diagnostic.h"
+#include "text/quoted.h"
 
 namespace syllabra {
 namespace {

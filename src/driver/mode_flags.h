@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "base/unified_diff.h"
+#include "check/check_source.h"
 #include "compare/expectations.h"
-#include "output/check_source.h"
 #include "platform/console.h"
+#include "text/unified_diff.h"
 
 namespace syllabra {
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "base/quoted.h"
 #include "driver/check_mode.h"
 #include "driver/diff_mode.h"
 #include "driver/exit_status.h"
@@ -14,6 +13,7 @@
 #include "driver/server_mode.h"
 #include "driver/test_mode.h"
 #include "errors/diagnostic.h"
+#include "text/quoted.h"
 
 namespace syllabra {
 namespace {

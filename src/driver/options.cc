@@ -1,9 +1,9 @@
 #include "driver/options.h"
 
-#include "base/upper_case.h"
 #include "driver/command_hints.h"
 #include "driver/mode_table.h"
 #include "errors/fatal_error.h"
+#include "text/upper_case.h"
 
 namespace syllabra {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "driver/command_line.h"
-#include "output/file_kinds.h"
+#include "object/file_kinds.h"
 #include "platform/console.h"
 
 namespace syllabra {

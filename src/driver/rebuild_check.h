@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "output/object_listing.h"
+#include "object/object_listing.h"
 
 namespace syllabra {
 

@@ -20,7 +20,7 @@
 #include "errors/fatal_diagnostic.h"
 #include "errors/fatal_error.h"
 #include "errors/source_place.h"
-#include "output/exception_table.h"
+#include "source/exception_table.h"
 
 namespace syllabra {
 namespace {

@@ -6,7 +6,7 @@
 #include "driver/held_source.h"
 #include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
-#include "output/replace_file.h"
+#include "replace/replace_file.h"
 
 namespace syllabra {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "check/check_source.h"
 #include "driver/mode_flags.h"
-#include "output/check_source.h"
 #include "platform/platform.h"
 
 namespace syllabra {

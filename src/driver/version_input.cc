@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "base/upper_case.h"
 #include "driver/held_source.h"
-#include "output/file_kinds.h"
+#include "object/file_kinds.h"
+#include "text/upper_case.h"
 
 namespace syllabra {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "errors/terminal_text.h"
+#include "text/terminal_text.h"
 
 namespace syllabra {
 

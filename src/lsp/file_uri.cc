@@ -1,6 +1,6 @@
 #include "lsp/file_uri.h"
 
-#include "base/hex_digits.h"
+#include "text/hex_digits.h"
 
 namespace syllabra::lsp {
 

@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "base/hex_digits.h"
 #include "base/text_store.h"
-#include "base/upper_case.h"
 #include "compiler/compile_exception.h"
 #include "compiler/phoneme_table.h"
 #include "compiler/rule_grammar.h"
 #include "compiler/rule_syntax_error.h"
 #include "errors/fatal_error.h"
 #include "lsp/rule_tokens.h"
+#include "text/hex_digits.h"
+#include "text/upper_case.h"
 
 namespace syllabra::lsp {
 namespace {

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/latin1.h"
 #include "compiler/rule_grammar.h"
 #include "errors/diagnostic.h"
 #include "lsp/file_uri.h"
@@ -19,6 +18,7 @@
 #include "lsp/message_reader.h"
 #include "lsp/rule_tokens.h"
 #include "lsp/text_document.h"
+#include "text/latin1.h"
 
 namespace syllabra::lsp {
 namespace {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "base/hex_digits.h"
-#include "base/upper_case.h"
+#include "text/hex_digits.h"
+#include "text/upper_case.h"
 
 namespace syllabra::lsp {
 namespace {

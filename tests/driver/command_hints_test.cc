@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver/run_helpers.h"
-#include "platform/fake_name_lookup.h"
+#include "platform/fake/name_lookup.h"
 
 namespace syllabra {
 namespace {

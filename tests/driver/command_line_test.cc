@@ -9,7 +9,7 @@
 
 #include "base/text_store.h"
 #include "errors/fatal_error.h"
-#include "output/exception_table.h"
+#include "source/exception_table.h"
 #include "support/raised_error.h"
 #include "support/store_budget.h"
 

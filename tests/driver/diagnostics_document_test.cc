@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "check/check_source.h"
 #include "compiler/rule_syntax_error.h"
-#include "output/check_source.h"
 
 namespace syllabra {
 namespace {

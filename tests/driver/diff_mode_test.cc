@@ -11,7 +11,7 @@
 
 #include "driver/run_helpers.h"
 #include "driver/run_program.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/platform.h"
 #include "support/expected_output.h"
 
 namespace syllabra {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "driver/run_program.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/platform.h"
 
 namespace syllabra {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "base/upper_case.h"
 #include "driver/run_helpers.h"
+#include "text/upper_case.h"
 
 namespace syllabra {
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "compiler/format_source.h"
 #include "driver/exit_status.h"
 #include "driver/memory_run.h"
 #include "driver/run_program.h"
-#include "output/format_source.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/platform.h"
 
 namespace syllabra {
 namespace {

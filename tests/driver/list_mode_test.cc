@@ -12,8 +12,8 @@
 
 #include "driver/run_program.h"
 #include "errors/platform_codes.h"
-#include "output/object_examples.h"
-#include "platform/fake_platform.h"
+#include "object/object_examples.h"
+#include "platform/fake/platform.h"
 #include "support/expected_output.h"
 
 namespace syllabra {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/fake_platform.h"
+#include "platform/fake/platform.h"
 
 namespace syllabra {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driver/run_program.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/platform.h"
 
 namespace syllabra {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "driver/banner.h"
 #include "driver/run_program.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/platform.h"
 #include "support/expected_output.h"
 
 namespace syllabra {

@@ -14,7 +14,7 @@
 
 #include "errors/fatal_error.h"
 #include "errors/platform_codes.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/platform.h"
 #include "support/raised_error.h"
 
 namespace syllabra {

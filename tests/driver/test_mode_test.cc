@@ -10,7 +10,7 @@
 
 #include "driver/run_helpers.h"
 #include "driver/run_program.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/platform.h"
 
 namespace syllabra {
 namespace {

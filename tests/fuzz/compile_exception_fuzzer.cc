@@ -8,13 +8,13 @@
 #include <variant>
 
 #include "base/text_store.h"
-#include "base/upper_case.h"
 #include "compiler/compile_exception.h"
 #include "compiler/phoneme_table.h"
 #include "compiler/rule_syntax_error.h"
 #include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
 #include "fuzz/fuzz_check.h"
+#include "text/upper_case.h"
 
 namespace syllabra {
 namespace {

@@ -20,7 +20,7 @@
 #include "driver/memory_run.h"
 #include "driver/run_program.h"
 #include "fuzz/fuzz_check.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/platform.h"
 
 namespace syllabra {
 namespace {

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/format_source.h"
 #include "compiler/rule_grammar.h"
 #include "driver/format_proof.h"
 #include "driver/memory_run.h"
 #include "fuzz/fuzz_check.h"
-#include "output/format_source.h"
 
 namespace {
 

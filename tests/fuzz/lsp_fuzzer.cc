@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "base/upper_case.h"
 #include "driver/run_program.h"
 #include "fuzz/fuzz_check.h"
 #include "lsp/message_reader.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/platform.h"
+#include "text/upper_case.h"
 
 namespace syllabra {
 namespace {

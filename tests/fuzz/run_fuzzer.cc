@@ -36,7 +36,7 @@
 #include "errors/fatal_error.h"
 #include "errors/platform_codes.h"
 #include "fuzz/fuzz_check.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/platform.h"
 
 namespace syllabra {
 namespace {

@@ -12,8 +12,8 @@
 #include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
 #include "fuzz/fuzz_check.h"
-#include "output/source_line_reader.h"
 #include "platform/files.h"
+#include "source/source_line_reader.h"
 
 namespace syllabra {
 namespace {

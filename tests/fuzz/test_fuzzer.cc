@@ -17,7 +17,7 @@
 #include "compare/table_version.h"
 #include "driver/run_program.h"
 #include "fuzz/fuzz_check.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/platform.h"
 
 namespace syllabra {
 namespace {

@@ -20,7 +20,7 @@
 
 #include "driver/run_program.h"
 #include "lsp/message_reader.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/platform.h"
 
 namespace syllabra {
 namespace {

@@ -13,9 +13,9 @@
 #include <set>
 
 #include "errors/fatal_error.h"
-#include "output/replace_file.h"
-#include "platform/fake_platform.h"
+#include "platform/fake/platform.h"
 #include "platform/host.h"
+#include "replace/replace_file.h"
 #include "support/raised_error.h"
 
 namespace syllabra {
