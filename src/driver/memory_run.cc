@@ -152,6 +152,8 @@ class MemoryPlatform : public Platform, private Files {
   const PathSyntax& path_syntax() const override { return kPosixPathSyntax; }
   Console& console() override { return console_; }
   Files& files() override { return *this; }
+  // Its names are the run's own, each with one spelling and none a device.
+  NameLookup& name_lookup() override { return names_; }
 
  private:
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override {
@@ -170,6 +172,7 @@ class MemoryPlatform : public Platform, private Files {
   std::string source_;
   std::string_view text_;
   std::vector<std::string> others_;
+  NoNameLookup names_;
   UnattendedConsole console_;
   std::optional<std::string> object_;
 };

@@ -31,11 +31,8 @@ class Platform {
   virtual Console& console() = 0;
   virtual Files& files() = 0;
 
-  // What stands under names; a host that does not say finds nothing.
-  virtual NameLookup& name_lookup() {
-    static NoNameLookup nothing;
-    return nothing;
-  }
+  // What stands under names.
+  virtual NameLookup& name_lookup() = 0;
 };
 
 }  // namespace syllabra

@@ -8,30 +8,18 @@
 #include <vector>
 
 #include "driver/run_helpers.h"
-#include "platform/fake/name_lookup.h"
 
 namespace syllabra {
 namespace {
-
-// The fake, with names that the host looks up as data.
-class FakeWithNames : public FakePlatform {
- public:
-  using FakePlatform::FakePlatform;
-  NameLookup& name_lookup() override { return lookup_; }
-  FakeNameLookup& lookup() { return lookup_; }
-
- private:
-  FakeNameLookup lookup_;
-};
 
 using Kind = NameLookup::Kind;
 
 struct HintCase {
   std::string tail;
-  std::vector<std::pair<std::string, Kind>> names;  // what the host finds
+  std::vector<std::pair<std::string, Kind>> names;  // what stands in the files
   std::string diagnostics;
   int status;
-  std::vector<std::string> created;
+  std::vector<std::string> created;  // a device is written, never created
 };
 
 TEST(CommandHints, SayWhatWasMeantOnStandardErrorAlone) {
@@ -41,12 +29,12 @@ TEST(CommandHints, SayWhatWasMeantOnStandardErrorAlone) {
       "at the prompt\n";
   const HintCase cases[] = {
       // A device or FIFO named without a dot is written as it stands.
-      {"medical.exc /dev/null", {{"/dev/null", Kind::kStream}}, "", 0, {"/dev/null"}},
-      {"medical.exc fifo", {{"fifo", Kind::kStream}}, "", 0, {"fifo"}},
+      {"medical.exc /dev/null", {{"/dev/null", Kind::kStream}}, "", 0, {}},
+      {"medical.exc fifo", {{"fifo", Kind::kStream}}, "", 0, {}},
       {"medical.exc /dev/null", {}, "", 0, {"/dev/null.EXS"}},
       {"medical.exc out", {{"out", Kind::kFile}}, "", 0, {"out.EXS"}},
       {"medical.exc out", {{"out", Kind::kDirectory}}, "", 0, {"out.EXS"}},
-      {"medical.exc /dev/null.x", {{"/dev/null.x", Kind::kStream}}, "", 0, {"/dev/null.x"}},
+      {"medical.exc /dev/null.x", {{"/dev/null.x", Kind::kStream}}, "", 0, {}},
       // One dash where a mode takes two.
       {"-check words.exc",
        {},
@@ -120,7 +108,7 @@ TEST(CommandHints, SayWhatWasMeantOnStandardErrorAlone) {
        "compile: warning: object file 'OUT.EXS' stands for 2 files that differ only in case: "
        "'Out.exs' is replaced, not 'out.exs'\n",
        0,
-       {"OUT.EXS"}},
+       {"Out.exs"}},
       {"medical.exc out.exs",
        {{"out.exs", Kind::kFile}, {"OUT.EXS", Kind::kFile}},
        "",
@@ -129,13 +117,20 @@ TEST(CommandHints, SayWhatWasMeantOnStandardErrorAlone) {
   };
   for (const HintCase& c : cases) {
     SCOPED_TRACE(c.tail);
-    FakeWithNames fake(c.tail);
+    FakePlatform fake(c.tail);
     fake.AddFile("medical.exc", MedicalSource());
     fake.AddFile("/dev/x", "");
-    for (const auto& [name, kind] : c.names) fake.lookup().Add(name, kind);
+    for (const auto& [name, kind] : c.names) {
+      if (kind == Kind::kStream) fake.AddDevice(name);
+      if (kind == Kind::kDirectory) fake.AddDirectory(name);
+      if (kind == Kind::kFile) fake.AddFile(name, MedicalSource());
+    }
     EXPECT_EQ(RunProgram(fake), c.status);
     EXPECT_EQ(fake.diagnostic_bytes(), c.diagnostics);
     EXPECT_EQ(fake.files_created(), c.created);
+    for (const auto& [name, kind] : c.names) {
+      if (kind == Kind::kStream) EXPECT_NE(fake.file(name), "") << name << " got the object";
+    }
   }
 }
 

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "errors/fatal_error.h"
 #include "platform/fake/platform.h"
@@ -26,9 +28,11 @@ class Place {
  public:
   virtual ~Place() = default;
   virtual Files& files() = 0;
+  virtual NameLookup& names() = 0;
   virtual std::string root() const = 0;
   virtual void AddFile(const std::string& name, const std::string& content) = 0;
   virtual void AddDirectory(const std::string& name) = 0;
+  virtual void AddFifo(const std::string& name) = 0;
   virtual void SetReadOnly(const std::string& name) = 0;
   virtual void AddHardLink(const std::string& existing, const std::string& name) = 0;
   virtual void AddSymbolicLink(const std::string& name, const std::string& text) = 0;
@@ -41,11 +45,13 @@ class Place {
 class FakePlace : public Place {
  public:
   Files& files() override { return fake_.files(); }
+  NameLookup& names() override { return fake_.name_lookup(); }
   std::string root() const override { return "/place"; }
   void AddFile(const std::string& name, const std::string& content) override {
     fake_.AddFile(Path(name), content);
   }
   void AddDirectory(const std::string& name) override { fake_.AddDirectory(Path(name)); }
+  void AddFifo(const std::string& name) override { fake_.AddDevice(Path(name)); }
   void SetReadOnly(const std::string& name) override { fake_.SetReadOnly(Path(name)); }
   void AddHardLink(const std::string& existing, const std::string& name) override {
     fake_.AddHardLink(Path(existing), Path(name));
@@ -83,6 +89,7 @@ class HostPlace : public Place {
     std::filesystem::remove_all(root_);
   }
   Files& files() override { return host_->files(); }
+  NameLookup& names() override { return host_->name_lookup(); }
   std::string root() const override { return root_; }
   void AddFile(const std::string& name, const std::string& content) override {
     std::filesystem::create_directories(std::filesystem::path(Path(name)).parent_path());
@@ -91,6 +98,7 @@ class HostPlace : public Place {
   void AddDirectory(const std::string& name) override {
     std::filesystem::create_directories(Path(name));
   }
+  void AddFifo(const std::string& name) override { ::mkfifo(Path(name).c_str(), 0644); }
   void SetReadOnly(const std::string& name) override { ::chmod(Path(name).c_str(), 0444); }
   void AddHardLink(const std::string& existing, const std::string& name) override {
     ::link(Path(existing).c_str(), Path(name).c_str());
@@ -158,6 +166,41 @@ TEST_P(FilesContract, NamesMatchRegardlessOfTheCaseOfLetters) {
   EXPECT_EQ(ReadAll(files(), Path("Dict/medical.exc")), "rules");
   EXPECT_EQ(ReadAll(files(), Path("DICT/MEDICAL.EXC")), "rules");
   EXPECT_EQ(ReadAll(files(), Path("dict/Medical.Exc")), "rules");
+}
+
+// What stands under a name, as the driver asks before it opens anything:
+// a FIFO named without a dot is a stream, and a name found only regardless
+// of case stands for every spelling of it in byte order.
+TEST_P(FilesContract, NamesAreLookedUpByWhatStandsUnderThem) {
+  using Kind = NameLookup::Kind;
+  place().AddFile("Out.exs", "a");
+  place().AddFile("out.exs", "b");
+  place().AddFile("only.exs", "c");
+  place().AddFifo("pipe");
+  place().AddDirectory("folder");
+  struct Row {
+    const char* name;
+    std::vector<std::pair<std::string, Kind>> matches;
+  };
+  const Row rows[] = {
+      {"pipe", {{"pipe", Kind::kStream}}},
+      {"folder", {{"folder", Kind::kDirectory}}},
+      {"out.exs", {{"out.exs", Kind::kFile}}},
+      {"OUT.EXS", {{"Out.exs", Kind::kFile}, {"out.exs", Kind::kFile}}},
+      {"ONLY.EXS", {{"only.exs", Kind::kFile}}},
+      {"PIPE", {{"pipe", Kind::kStream}}},
+      {"missing", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::pair<std::string, Kind>> got;
+    for (const NameLookup::Match& match : place().names().Matches(Path(row.name))) {
+      got.emplace_back(match.name, match.kind);
+    }
+    std::vector<std::pair<std::string, Kind>> expected;
+    for (const auto& [name, kind] : row.matches) expected.emplace_back(Path(name), kind);
+    EXPECT_EQ(got, expected);
+  }
 }
 
 TEST_P(FilesContract, CommitReplacesTheWholeFileUnderItsExistingSpelling) {

@@ -677,6 +677,41 @@ bool FakePlatform::IsDirectory(const std::string& name, bool fold_case) const {
   });
 }
 
+NameLookup::Kind FakePlatform::KindOf(const std::string& stored) const {
+  NodeRef node = files_.at(stored);
+  // A link is followed to what it finally names; a dangling one is a file
+  // to be written.
+  for (int hops = 0; node->kind == EntryKind::kSymbolicLink && hops < 40; ++hops) {
+    if (IsDirectory(node->link_text, false)) return NameLookup::Kind::kDirectory;
+    const auto target = StoredName(node->link_text);
+    if (!target) return NameLookup::Kind::kFile;
+    node = files_.at(*target);
+  }
+  return node->kind == EntryKind::kDevice ? NameLookup::Kind::kStream : NameLookup::Kind::kFile;
+}
+
+std::vector<NameLookup::Match> FakePlatform::Matches(const std::string& name) {
+  if (name.empty()) return {};
+  if (IsDirectory(name, false)) return {{name, NameLookup::Kind::kDirectory}};
+  if (const auto stored = StoredName(name)) return {{name, KindOf(*stored)}};
+  // Every entry of the folder as spelled whose last part differs only in
+  // case, in byte order.
+  const std::string folder = ParentOf(path_syntax_, name);
+  const std::string part = Leaf(path_syntax_, name);
+  std::vector<Match> matches;
+  const auto consider = [&](const std::string& entry, NameLookup::Kind kind) {
+    if (ParentOf(path_syntax_, entry) == folder &&
+        SameButForCase(Leaf(path_syntax_, entry), part)) {
+      matches.push_back({entry, kind});
+    }
+  };
+  for (const auto& [entry, node] : files_) consider(entry, KindOf(entry));
+  for (const std::string& entry : directories_) consider(entry, NameLookup::Kind::kDirectory);
+  std::sort(matches.begin(), matches.end(),
+            [](const Match& a, const Match& b) { return a.name < b.name; });
+  return matches;
+}
+
 int FakePlatform::MissingCode(const std::string& name) const {
   const std::string parent = ParentOf(path_syntax_, name);
   return parent.empty() || IsDirectory(parent) ? kCodeFileNotFound : kCodePathNotFound;

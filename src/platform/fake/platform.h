@@ -42,7 +42,7 @@ enum class Operation {
 // console is the hosts' own over a device of data; standard output is not
 // a terminal unless a test makes it one, and every Write is passed on at
 // once, so that a test sees and can fail each one.
-class FakePlatform : public Platform, private ConsoleDevice, private Files {
+class FakePlatform : public Platform, private ConsoleDevice, private Files, private NameLookup {
  public:
   explicit FakePlatform(std::string command_tail = {});
   ~FakePlatform() override;
@@ -139,6 +139,7 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   const PathSyntax& path_syntax() const override { return path_syntax_; }
   Console& console() override { return console_; }
   Files& files() override { return *this; }
+  NameLookup& name_lookup() override { return *this; }
 
  private:
   class FakeInputFile;
@@ -197,6 +198,11 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files {
   }
   void HideCursorAtLineStart() override;
   void ShowCursor() override { cursor_hidden_ = false; }
+
+  // --- Name lookup, over the files and folders above, as the POSIX host
+  // looks names up.
+  std::vector<Match> Matches(const std::string& name) override;
+  NameLookup::Kind KindOf(const std::string& stored) const;
 
   // --- Files.
   std::unique_ptr<InputFile> OpenForReading(const std::string& name) override;
