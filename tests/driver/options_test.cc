@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/text_store.h"
-#include "driver/unattended_console.h"
+#include "platform/memory/unattended_console.h"
 #include "support/raised_error.h"
 
 namespace syllabra {

@@ -1,5 +1,5 @@
-#ifndef COMPILE_DRIVER_UNATTENDED_CONSOLE_H_
-#define COMPILE_DRIVER_UNATTENDED_CONSOLE_H_
+#ifndef COMPILE_PLATFORM_MEMORY_UNATTENDED_CONSOLE_H_
+#define COMPILE_PLATFORM_MEMORY_UNATTENDED_CONSOLE_H_
 
 #include <cstddef>
 #include <string>
@@ -34,4 +34,4 @@ class UnattendedConsole : public Console {
 
 }  // namespace syllabra
 
-#endif  // COMPILE_DRIVER_UNATTENDED_CONSOLE_H_
+#endif  // COMPILE_PLATFORM_MEMORY_UNATTENDED_CONSOLE_H_

@@ -1,5 +1,5 @@
-#ifndef COMPILE_DRIVER_TEXT_INPUT_FILE_H_
-#define COMPILE_DRIVER_TEXT_INPUT_FILE_H_
+#ifndef COMPILE_PLATFORM_MEMORY_TEXT_INPUT_FILE_H_
+#define COMPILE_PLATFORM_MEMORY_TEXT_INPUT_FILE_H_
 
 #include <algorithm>
 #include <cstddef>
@@ -41,4 +41,4 @@ class TextInputFile : public InputFile {
 
 }  // namespace syllabra
 
-#endif  // COMPILE_DRIVER_TEXT_INPUT_FILE_H_
+#endif  // COMPILE_PLATFORM_MEMORY_TEXT_INPUT_FILE_H_
