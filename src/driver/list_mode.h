@@ -1,15 +1,10 @@
 #ifndef COMPILE_DRIVER_LIST_MODE_H_
 #define COMPILE_DRIVER_LIST_MODE_H_
 
-#include <string_view>
-
 #include "driver/mode_flags.h"
 #include "platform/platform.h"
 
 namespace syllabra {
-
-// The first argument that asks for the listing of object files.
-inline constexpr std::string_view kListOption = "--list";
 
 // Lists object files: writes each object file of `flags` back as a source
 // text on standard output, and every place where a file is not what compile writes

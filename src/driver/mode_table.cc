@@ -5,13 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/check_mode.h"
-#include "driver/diff_mode.h"
 #include "driver/exit_status.h"
-#include "driver/format_mode.h"
-#include "driver/list_mode.h"
-#include "driver/server_mode.h"
-#include "driver/test_mode.h"
 #include "errors/diagnostic.h"
 #include "text/quoted.h"
 
@@ -32,41 +26,41 @@ constexpr std::array<std::string_view, 4> kTestFlags = {"-w", "-W", "--diagnosti
 constexpr std::array<std::string_view, 1> kServerFlags = {"--stdio"};
 
 constexpr std::array kModes = {
-    ModeRow{kListOption, RunListMode, kListFlags, "FILE...",
+    ModeRow{ModeId::kList, "--list", kListFlags, "FILE...",
             "--list needs object file names: compile --list FILE...",
             "     Writes object files back as source text on screen, each with a header\r\n"
             "     naming its layout and the command that rebuilds it\r\n",
             "0 every file listed; 1 a file was no object file; 2 a file could not be read, or a "
             "wrong flag",
             kListUnreadable},
-    ModeRow{"--check", RunCheckMode, kCheckFlags, "FILE... | -",
+    ModeRow{ModeId::kCheck, "--check", kCheckFlags, "FILE... | -",
             "--check needs the names of the sources to check",
             "     Checks every rule of the sources and reports every problem on\r\n"
             "     standard error, as file:line:column; writes nothing\r\n",
             "0 no errors; 1 a source has an error; 2 a source could not be read, or a wrong flag",
             kCheckUnreadable},
-    ModeRow{"--format", RunFormatMode, kFormatFlags, "FILE... | -", "--format: no file to format",
+    ModeRow{ModeId::kFormat, "--format", kFormatFlags, "FILE... | -", "--format: no file to format",
             "     Rewrites sources in their canonical form, proved to compile to the\r\n"
             "     same bytes; --check and --diff only tell what would change\r\n",
             "0 nothing to change or all written; 1 a file would change; 2 a file could not be "
             "read or written, or a wrong flag; 3 the proof failed; 4 a file holds rules with "
             "errors",
             kFormatUnreadable},
-    ModeRow{"--diff", RunDiffMode, kDiffFlags, "OLD NEW",
+    ModeRow{ModeId::kDiff, "--diff", kDiffFlags, "OLD NEW",
             "--diff compares two files: compile --diff OLD NEW",
             "     Lists the rules added, removed, changed and moved between two versions\r\n"
             "     of a table, sources or object files, judged by what they compile to\r\n",
             "0 the two compile alike; 1 they differ; 2 a file could not be read or compared, or "
             "a wrong flag; with --git-driver 0 once it has reported",
             kDiffTrouble},
-    ModeRow{kTestMode, RunTestMode, kTestFlags, "EXPECTATIONS [SOURCE...]",
+    ModeRow{ModeId::kTest, kTestMode, kTestFlags, "EXPECTATIONS [SOURCE...]",
             "--test needs a file of expectations: compile --test EXPECTATIONS [SOURCE...]",
             "     Checks that each pattern's rule in the sources compiles to the codes\r\n"
             "     an expectation gives (not how a word is spoken)\r\n",
             "0 every expectation held; 1 one failed; 2 a file could not be read, an expectation "
             "or a rule does not compile, or a wrong flag",
             kTestTrouble},
-    ModeRow{"--lsp", RunServerMode, kServerFlags, "", "",
+    ModeRow{ModeId::kServer, "--lsp", kServerFlags, "", "",
             "     Serves the Language Server Protocol to an editor on standard input\r\n"
             "     and output\r\n",
             "0 after a shutdown request; 1 without one; 2 a wrong flag", kServerWrongFlag},
@@ -130,25 +124,27 @@ const ModeRow* ModeOf(Platform& platform) {
   return nullptr;
 }
 
-int RunMode(const ModeRow& mode, Platform& platform) {
+std::optional<ModeFlags> ReadModeFlagsOf(const ModeRow& mode, Platform& platform, int& status) {
   Console& console = platform.console();
   const std::vector<std::string> arguments = platform.Arguments();
-  const std::optional<ModeFlags> flags = ReadModeFlags(arguments, mode.name, mode.flags, console);
-  if (!flags) return mode.wrong_usage;
+  std::optional<ModeFlags> flags = ReadModeFlags(arguments, mode.name, mode.flags, console);
+  status = mode.wrong_usage;
+  if (!flags) return std::nullopt;
   if (flags->help) {
     console.Write(ModeHelpText(mode));
-    return kExitSuccess;
+    status = kExitSuccess;
+    return std::nullopt;
   }
   const auto refuse = [&](const std::string& message) {
     console.WriteDiagnostic(
         DiagnosticLine(kProgramName, Severity::kError, message, console.StyleOfDiagnostics()));
-    return mode.wrong_usage;
+    return std::nullopt;
   };
   if (flags->files.empty() && !mode.no_files.empty()) return refuse(std::string(mode.no_files));
   if (!flags->files.empty() && mode.files.empty()) {
     return refuse(std::string(mode.name) + " takes no file: " + Quoted(flags->files.front().name));
   }
-  return mode.run(platform, *flags);
+  return flags;
 }
 
 std::string MoreModesText() {

@@ -1,6 +1,7 @@
 #ifndef COMPILE_DRIVER_MODE_TABLE_H_
 #define COMPILE_DRIVER_MODE_TABLE_H_
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,13 +11,18 @@
 
 namespace syllabra {
 
+// The modes of their own, each run by the program's top (run_program.cc),
+// where a switch without a default makes the compiler name a mode that
+// nothing runs.
+enum class ModeId { kList, kCheck, kFormat, kDiff, kTest, kServer };
+
 // A mode of its own, beside the file and immediate modes: chosen by its
 // first argument exactly, run before any banner, its flags and files read
-// after it as GNU tools read theirs. Adding a mode is adding a row.
+// after it as GNU tools read theirs. Adding a mode is adding a row, an id
+// and the case that runs it.
 struct ModeRow {
+  ModeId id;
   std::string_view name;  // the first argument that chooses it: "--check"
-  // Runs the mode with its flags read; returns the run's exit status.
-  int (*run)(Platform&, const ModeFlags&);
   // The flags it takes besides --help, by name, in the order of its help.
   std::span<const std::string_view> flags;
   // What follows the flags in its usage line: "FILE... | -"; empty for a
@@ -40,9 +46,10 @@ std::span<const ModeRow> ModeTable();
 // and immediate modes.
 const ModeRow* ModeOf(Platform& platform);
 
-// Reads the mode's flags and runs it: its help, or the diagnostic of a
-// wrong flag, instead where they are asked for. Returns the exit status.
-int RunMode(const ModeRow& mode, Platform& platform);
+// Reads the mode's flags from the run's arguments: nothing where its help
+// was asked for, which is shown, or where they are wrong, which is said on
+// standard error; then `status` holds the run's exit status.
+std::optional<ModeFlags> ReadModeFlagsOf(const ModeRow& mode, Platform& platform, int& status);
 
 // The help text's lines after the usage text: an entry a mode, with a line
 // that names its flags.

@@ -6,9 +6,9 @@
 
 namespace syllabra {
 
-// One whole run of the compiler on `platform`: the banner, then immediate
-// mode when the command tail holds a "(", else file mode. Every error of
-// the run ends here with its report. Returns the exit status.
+// One whole run of the program on `platform`: a mode of its own where the
+// first argument chooses one, else the compiler's file or immediate mode.
+// Every error of the run ends here with its report. Returns the exit status.
 int RunProgram(Platform& platform);
 
 // The same with the run's texts charged to `store`, which must be new: a

@@ -6,6 +6,7 @@
 #include "driver/held_source.h"
 #include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
+#include "replace/file_steps.h"
 #include "replace/replace_file.h"
 
 namespace syllabra {

@@ -11,7 +11,7 @@
 
 #include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
-#include "replace/replace_file.h"
+#include "replace/file_steps.h"
 
 namespace syllabra {
 namespace {

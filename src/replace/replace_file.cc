@@ -8,6 +8,7 @@
 
 #include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
+#include "replace/file_steps.h"
 #include "replace/in_place_journal.h"
 #include "text/upper_case.h"
 
@@ -19,15 +20,6 @@ constexpr int kMostLinks = 40;
 // How often a name is settled again when what stands under it changed
 // between the look and the use.
 constexpr int kMostAttempts = 3;
-
-[[noreturn]] void Refuse(const std::string& path, std::string reason, int number = kAccessDenied) {
-  RaiseHostFailure(number, HostFailure::Refusal(HostOperation::kCreate, path, std::move(reason)));
-}
-
-[[noreturn]] void RaiseDiskFull(const std::string& path) {
-  RaiseHostFailure(kDiskFull,
-                   HostFailure::Refusal(HostOperation::kWrite, path, "the disk is full"));
-}
 
 bool IsAbsolute(const PathSyntax& syntax, std::string_view path) {
   return !path.empty() && (syntax.separators.find(path.front()) != std::string_view::npos ||
@@ -156,10 +148,11 @@ class Walk {
   // running the program or to the folder's owner: anyone else may have set
   // it there to turn the write at a file of theirs choosing.
   void Judge(Folder& folder, const Entry& link) {
-    if (++hops_ > kMostLinks) Refuse(given_, "Too many levels of symbolic links", kBadFileName);
+    if (++hops_ > kMostLinks)
+      RefuseWrite(given_, "Too many levels of symbolic links", kBadFileName);
     if (link.owned_by_runner || link.owned_by_folder_owner || !folder.ProtectsLinks()) return;
-    Refuse(given_, "it is a symbolic link in the shared folder '" + folder.path() +
-                       "' that belongs to another user");
+    RefuseWrite(given_, "it is a symbolic link in the shared folder '" + folder.path() +
+                            "' that belongs to another user");
   }
 
   Files& files_;
@@ -176,28 +169,16 @@ class Walk {
 void JudgeInSharedFolder(Folder& folder, const Entry& entry, const std::string& path) {
   if (!folder.ProtectsFiles()) return;
   if (!entry.owned_by_runner && !entry.owned_by_folder_owner) {
-    Refuse(path, "it belongs to another user, in the shared folder '" + folder.path() +
-                     "', where only the user's own files and the folder owner's are written");
+    RefuseWrite(path, "it belongs to another user, in the shared folder '" + folder.path() +
+                          "', where only the user's own files and the folder owner's are written");
   }
 }
 
 void JudgeInPlaceInSharedFolder(Folder& folder, const Entry& entry, const std::string& path) {
   if (folder.ProtectsFiles() && entry.links > 1) {
-    Refuse(path, "it has another link, and in the shared folder '" + folder.path() +
-                     "' a file with another link is not written in place");
+    RefuseWrite(path, "it has another link, and in the shared folder '" + folder.path() +
+                          "' a file with another link is not written in place");
   }
-}
-
-std::string ReadWhole(WritableFile& file, std::uint64_t size) {
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const std::size_t n = file.ReadAt(std::span(bytes).subspan(got), got);
-    if (n == 0) break;  // the file shrank meanwhile, under no lock of ours
-    got += n;
-  }
-  bytes.resize(got);
-  return bytes;
 }
 
 // Puts `old` back as the whole content of `file`, as far as the host lets
@@ -224,9 +205,10 @@ void WriteInPlace(Files& files, const Location& at, WritableFile& file, std::str
   if (!rules.rewrite) file.Lock();
   const std::uint64_t size = file.Size();
   if (size > kMostWrittenInPlace) {
-    Refuse(path,
-           "it can only be written in place (it has another link, or a rename would change "
-           "it), and at more than 1 MiB it is too large to be held to be put back on a failure");
+    RefuseWrite(
+        path,
+        "it can only be written in place (it has another link, or a rename would change "
+        "it), and at more than 1 MiB it is too large to be held to be put back on a failure");
   }
   const std::string old = ReadWhole(file, size);
   // Interrupts are held until the journal is gone again, so that none
@@ -267,7 +249,7 @@ void RemoveLeftTemporaries(Folder& folder) {
 // A file of that name appeared meanwhile when this gives false.
 bool WriteNew(Files& files, Location& at, std::string_view bytes, const std::string& path) {
   const auto file = at.folder->CreateTemporary(at.name, nullptr);
-  if (!file) Refuse(path, "the folder takes no new file");
+  if (!file) RefuseWrite(path, "the folder takes no new file");
   WriteWhole(*file, bytes, path);
   file->Sync();
   file->Close();
@@ -333,9 +315,9 @@ Outcome PutInPlace(Files& files, const Location& at, WritableFile& file, Writabl
       rules.at_replacement(target, existing);
     } catch (const FatalError&) {
       if (!ExchangeBack(*at.folder, file, at.name, ours)) {
-        Refuse(path,
-               "it changed since it was read, and another file took its place meanwhile, "
-               "which stays");
+        RefuseWrite(path,
+                    "it changed since it was read, and another file took its place meanwhile, "
+                    "which stays");
       }
       throw;
     }
@@ -391,42 +373,10 @@ bool WriteExisting(Files& files, Location& at, std::string_view bytes, const std
 }  // namespace
 
 void RefuseReplacement(const ReplacementTarget& target, std::string reason) {
-  Refuse(target.given, std::move(reason));
+  RefuseWrite(target.given, std::move(reason));
 }
 
 std::string ReadContent(WritableFile& file) { return ReadWhole(file, file.Size()); }
-
-void WriteWhole(WritableFile& file, std::string_view bytes, const std::string& path) {
-  if (file.WriteAt(bytes, 0) != bytes.size()) RaiseDiskFull(path);
-}
-
-bool NameNewFile(Folder& folder, WritableFile& file, std::string_view name, const std::string& path,
-                 std::unique_ptr<WritableFile>* claimed) {
-  switch (folder.LinkNew(file, name)) {
-    case Naming::kNamed:
-      return true;
-    case Naming::kTaken:
-      return false;
-    case Naming::kNotSupported:
-      break;
-  }
-  std::unique_ptr<WritableFile> claim = folder.Claim(name);
-  if (!claim) return false;
-  try {
-    if (folder.RenameOver(file, name)) return true;
-  } catch (const FatalError&) {
-    claim.reset();
-    folder.Remove(name);
-    throw;
-  }
-  if (claimed != nullptr) {
-    *claimed = std::move(claim);
-    return true;
-  }
-  claim.reset();
-  folder.Remove(name);
-  Refuse(path, "the file system names no new file without replacing another");
-}
 
 void RestoreInterruptedWrite(Files& files, const std::string& name) {
   const Location at = Walk(files, name).Settle();
@@ -447,7 +397,7 @@ void ReplaceFile(Files& files, const std::string& name, std::string_view bytes,
     Location at = Walk(files, name).Settle();
     switch (at.entry.kind) {
       case EntryKind::kMissing:
-        if (rules.rewrite) Refuse(name, "it is gone since it was read (deleted or renamed)");
+        if (rules.rewrite) RefuseWrite(name, "it is gone since it was read (deleted or renamed)");
         if (WriteNew(files, at, bytes, name)) return;
         break;
       case EntryKind::kRegular:
@@ -456,7 +406,7 @@ void ReplaceFile(Files& files, const std::string& name, std::string_view bytes,
         if (WriteExisting(files, at, bytes, name, rules)) return;
         break;
       case EntryKind::kDevice: {
-        if (rules.rewrite) Refuse(name, "it is not a regular file");
+        if (rules.rewrite) RefuseWrite(name, "it is not a regular file");
         JudgeInSharedFolder(*at.folder, at.entry, name);
         const auto device = at.folder->OpenExisting(at.name, EntryKind::kDevice);
         WriteWhole(*device, bytes, name);
@@ -469,10 +419,10 @@ void ReplaceFile(Files& files, const std::string& name, std::string_view bytes,
         // The host's own refusal: a directory or a socket cannot be
         // opened to be written.
         at.folder->OpenExisting(at.name, at.entry.kind);
-        Refuse(name, "it is not a file");
+        RefuseWrite(name, "it is not a file");
     }
   }
-  Refuse(name, "it kept changing while it was being replaced");
+  RefuseWrite(name, "it kept changing while it was being replaced");
 }
 
 }  // namespace syllabra

@@ -86,24 +86,6 @@ struct ReplacementRules {
 void ReplaceFile(Files& files, const std::string& name, std::string_view bytes,
                  const ReplacementRules& rules = {});
 
-// All that the open file `file` holds. Raises the error of a failure.
-std::string ReadContent(WritableFile& file);
-
-// Writes all of `bytes` to the start of `file`, whose name is `path`.
-// Raises error 61 when the disk is full, and the errors of the host.
-void WriteWhole(WritableFile& file, std::string_view bytes, const std::string& path);
-
-// Gives the complete, closed new file `file` the name `name` in `folder`
-// if no entry has it; false if one has. Where the file system can neither
-// rename without replacing nor link (fusefat), the name is claimed first
-// by an empty new file, which `file` is then renamed over: a kill between
-// the two leaves the empty claim, which the next run replaces. Where even
-// that rename is refused, the claim is left open in `claimed` for the
-// caller to write, if it gives one; otherwise, and on any failure, the
-// claim goes and error 75 is raised. `path` is the name, for reports.
-bool NameNewFile(Folder& folder, WritableFile& file, std::string_view name, const std::string& path,
-                 std::unique_ptr<WritableFile>* claimed = nullptr);
-
 // Puts back the old content of the existing regular file that `name`
 // leads to, where a run that wrote it in place was cut off and left its
 // journal; waits for the file's lock first. Where no journal stands beside

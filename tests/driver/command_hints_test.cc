@@ -129,7 +129,9 @@ TEST(CommandHints, SayWhatWasMeantOnStandardErrorAlone) {
     EXPECT_EQ(fake.diagnostic_bytes(), c.diagnostics);
     EXPECT_EQ(fake.files_created(), c.created);
     for (const auto& [name, kind] : c.names) {
-      if (kind == Kind::kStream) EXPECT_NE(fake.file(name), "") << name << " got the object";
+      if (kind == Kind::kStream) {
+        EXPECT_NE(fake.file(name), "") << name << " got the object";
+      }
     }
   }
 }
