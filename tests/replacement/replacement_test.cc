@@ -177,6 +177,22 @@ class Replacement : public testing::Test {
   std::string object_;
 };
 
+// Shell that waits, for up to four seconds, until the process `pid` waits
+// in its open of a FIFO for a writer: only then does it count as the
+// FIFO's reader.
+std::string OnceWaitingForAWriter(const std::string& pid) {
+  return "for i in $(seq 200); do [ \"$(cat /proc/" + pid +
+         "/wchan 2>/dev/null)\" = wait_for_partner ] && break; sleep 0.02; done";
+}
+
+// Shell that gives the process `pid` five seconds to end by itself, then
+// ends it: a reader left waiting on a FIFO would hold the test's output
+// open, and with it the whole test run, for ever.
+std::string EndedWithin(const std::string& pid) {
+  return "for i in $(seq 100); do kill -0 " + pid + " 2>/dev/null || break; sleep 0.05; done; " +
+         "kill -9 " + pid + " 2>/dev/null; wait " + pid + " 2>/dev/null";
+}
+
 // An existing file with a second link is written in place: a failure, or
 // an interrupt, at any step leaves the whole old content or the whole new
 // one, never a mix and never a cut.
@@ -352,7 +368,12 @@ TEST_F(Replacement, RootWritesNoTrapInASharedFolder) {
   Write("victim", "precious");
   ASSERT_EQ(Sh("chmod 600 victim && mkdir -m 1777 shared && ln victim shared/linked.exs"), 0);
   ASSERT_EQ(Sh(nobody + "sh -c 'echo theirs > shared/theirs.exs; mkfifo shared/pipe.exs'"), 0);
-  ASSERT_EQ(Sh(nobody + "sh -c 'cat shared/pipe.exs > shared/got' & echo $! > reader.pid"), 0);
+  // The reader is the process that runs cat, named by itself.
+  ASSERT_EQ(
+      Sh(nobody + "sh -c 'echo $$ > shared/reader.pid; exec cat shared/pipe.exs > shared/got' & " +
+         "for i in $(seq 500); do [ -s shared/reader.pid ] && break; sleep 0.01; done; " +
+         OnceWaitingForAWriter("$(cat shared/reader.pid)")),
+      0);
   for (const char* object : {"shared/linked.exs", "shared/theirs.exs", "shared/pipe.exs"}) {
     SCOPED_TRACE(object);
     EXPECT_EQ(
@@ -361,7 +382,7 @@ TEST_F(Replacement, RootWritesNoTrapInASharedFolder) {
     EXPECT_NE(Read("err.txt").find("in the shared folder"), std::string::npos) << Read("err.txt");
   }
   // The reader is let go by a writer of its own, once it reads.
-  Sh("timeout 10 sh -c 'echo done > shared/pipe.exs'; wait $(cat reader.pid) 2>/dev/null");
+  Sh("timeout 10 sh -c 'echo done > shared/pipe.exs'; " + EndedWithin("$(cat shared/reader.pid)"));
   EXPECT_EQ(Read("victim"), "precious");
   EXPECT_EQ(Read("shared/theirs.exs"), "theirs\n");
   EXPECT_EQ(Read("shared/got"), "done\n") << "nothing of root's reached the FIFO";
@@ -625,8 +646,10 @@ TEST_F(Replacement, AFifoNeverHoldsARun) {
   }
   EXPECT_EQ(Sh("timeout 10 \"$C\" src.exc fifo.exs </dev/null >out.txt 2>err.txt"), 2);
   EXPECT_NE(Read("err.txt").find("no process reads"), std::string::npos) << Read("err.txt");
-  EXPECT_EQ(Sh("cat fifo.exs > got & timeout 10 \"$C\" src.exc fifo.exs </dev/null >/dev/null; "
-               "s=$?; wait; exit $s"),
+  // The run looks for the reader once it waits in its open.
+  EXPECT_EQ(Sh("cat fifo.exs > got & reader=$!; " + OnceWaitingForAWriter("$reader") +
+               "; timeout 10 \"$C\" src.exc fifo.exs </dev/null >/dev/null; s=$?; " +
+               EndedWithin("$reader") + "; exit $s"),
             0);
   EXPECT_EQ(Read("got"), object_);
 }
