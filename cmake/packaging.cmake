@@ -11,7 +11,8 @@ file(GLOB doc_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
 if(WIN32)
   # A zip to unpack anywhere: the program in bin, the README at the top.
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
-  install(FILES ${doc_pages} DESTINATION docs)
+  # Windows has no man: the manual page goes beside the pages that link to it.
+  install(FILES ${doc_pages} ${PROJECT_SOURCE_DIR}/docs/compile.1 DESTINATION docs)
 else()
   # The manual page and the changelog compressed as Debian's policy has
   # them (gzip -9n: the same bytes at every build), the copyright beside.

@@ -3,9 +3,9 @@
 # trees and checks what they hold: the .deb must pass lintian without an
 # error, its changelog must name this version; it is unpacked into a
 # scratch root and its installed `compile` must write the same object files
-# and report as the build tree's own binary; the zip must hold compile.exe, README.md and the
-# pages of docs/ (as the .deb does),
-# and compile.exe must need no DLL beyond those of Windows itself. Both hold
+# and report as the build tree's own binary; the zip must hold compile.exe,
+# README.md, the pages of docs/ (as the .deb does) and the manual page beside
+# them, and compile.exe must need no DLL beyond those of Windows itself. Both hold
 # the editor packages of editors/, and the VS Code extension when the build
 # trees name one (COMPILE_VSIX), and the Emacs start file. With Wine at
 # hand, the unpacked compile.exe must write the same object files too, and
@@ -229,7 +229,7 @@ echo "$zip"
 listing=$(unzip -Z1 "$zip")
 grep -qx "[^/]*/bin/compile.exe" <<<"$listing" || fail "no bin/compile.exe in the zip"
 grep -qx "[^/]*/README.md" <<<"$listing" || fail "no README.md in the zip"
-for page in "$root"/docs/*.md; do
+for page in "$root"/docs/*.md "$root"/docs/compile.1; do
   grep -qx "[^/]*/docs/${page##*/}" <<<"$listing" || fail "no docs/${page##*/} in the zip"
 done
 grep -qx "[^/]*/editors/emacs/50syllabra-compile.el" <<<"$listing" || fail "no Emacs start file in the zip"
