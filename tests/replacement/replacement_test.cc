@@ -23,59 +23,28 @@
 #include <thread>
 #include <vector>
 
+#include "support/spawned.h"
+
+namespace syllabra {
 namespace {
 
 const std::string kProgram = COMPILE_PROGRAM;
 
 const std::string kSource = "(A)NODE=AE\r\n";
 
-bool Have(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
+// Longer than any run here takes, held calls included: a run still going
+// then is killed, and the row fails rather than hangs.
+constexpr std::chrono::seconds kLongestRun{60};
 
 // Under the sanitizers their runtime makes the calls that a row makes fail.
 bool StraceWorks() {
 #ifdef COMPILE_UNDER_SANITIZERS
   return false;
 #endif
-  return Have("strace") &&
-         std::system("strace -f -o /dev/null -e inject=fsync:error=EIO:when=1 true 2>/dev/null") ==
-             0;
+  return StraceInjects();
 }
 
 bool IsRoot() { return ::geteuid() == 0; }
-
-// The system call that the process `pid` is stopped in, as /proc shows it;
-// -1 while it runs, or once it has gone.
-long HeldCall(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-  long call = -1;
-  if (!(in >> call)) return -1;
-  return call;
-}
-
-// The process whose parent is `parent` and that runs `program`; 0 while
-// there is none (the tracer's child runs the tracer until it has exec'd).
-pid_t ChildRunning(pid_t parent, const std::string& program) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "stat");
-    std::string line;
-    std::getline(in, line);
-    // The parent is the second field after the command, which is in brackets.
-    std::istringstream rest(line.substr(line.rfind(')') + 1));
-    std::string state;
-    pid_t ppid = 0;
-    if (!(rest >> state >> ppid) || ppid != parent) continue;
-    std::error_code error;
-    if (std::filesystem::read_symlink(entry.path() / "exe", error) ==
-        std::filesystem::weakly_canonical(program, error)) {
-      return static_cast<pid_t>(std::stol(name));
-    }
-  }
-  return 0;
-}
 
 class Replacement : public testing::Test {
  protected:
@@ -131,26 +100,13 @@ class Replacement : public testing::Test {
                  {"-e", "trace=" + traced, "-e",
                   std::string("inject=") + call + ":delay_enter=3000000:when=1", "--", kProgram});
     words.insert(words.end(), args.begin(), args.end());
-    const pid_t tracer = ::fork();
-    if (tracer == 0) {
-      const int out = ::open((dir_ + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int none = ::open("/dev/null", O_RDWR);
-      if (out < 0 || none < 0 || ::chdir(dir_.c_str()) != 0 || ::dup2(none, 0) < 0 ||
-          ::dup2(none, 1) < 0 || ::dup2(out, 2) < 0) {
-        ::_exit(126);
-      }
-      std::vector<char*> argv;
-      for (std::string& word : words) argv.push_back(word.data());
-      argv.push_back(nullptr);
-      ::execvp("strace", argv.data());
-      ::_exit(127);
-    }
+    Spawned tracer(dir_, words, "", "err.txt");
     // Polled, not slept on: the run is looked at until it is held.
     pid_t run = 0;
     bool held = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!held && std::chrono::steady_clock::now() < deadline) {
-      run = ChildRunning(tracer, kProgram);
+      run = ChildRunning(tracer.pid(), kProgram);
       held = run != 0 && HeldCall(run) == number;
       if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -159,9 +115,7 @@ class Replacement : public testing::Test {
       Sh(meanwhile);
       EXPECT_EQ(HeldCall(run), number) << "the run went on before the change was made";
     }
-    int status = 0;
-    ::waitpid(tracer, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return ShellStatus(tracer.Wait(kLongestRun));
   }
 
   std::set<std::string> Temporaries() const {
@@ -319,7 +273,7 @@ TEST_F(Replacement, NoSourceIsWrittenThroughABindMount) {
 // Another user flips a name in a shared folder between a file and a link to
 // a file of root's: root's runs never write through that link.
 TEST_F(Replacement, ALinkSwappedInBySomeoneElseInASharedFolderIsNeverFollowed) {
-  if (!IsRoot() || !Have("setpriv")) GTEST_SKIP() << "needs root and setpriv for a second user";
+  if (!IsRoot() || !HaveTool("setpriv")) GTEST_SKIP() << "needs root and setpriv for a second user";
   Write("victim", "precious");
   ASSERT_EQ(Sh("mkdir -m 1777 shared"), 0);
   const std::string flipper =
@@ -347,7 +301,7 @@ TEST_F(Replacement, ALinkSwappedInBySomeoneElseInASharedFolderIsNeverFollowed) {
 // it is set back): the kernel's protections judge only files being
 // created, and these are opened as they stand.
 TEST_F(Replacement, RootWritesNoTrapInASharedFolder) {
-  if (!IsRoot() || !Have("setpriv")) GTEST_SKIP() << "needs root and setpriv for a second user";
+  if (!IsRoot() || !HaveTool("setpriv")) GTEST_SKIP() << "needs root and setpriv for a second user";
   const std::string nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
   Write("victim", "precious");
   ASSERT_EQ(Sh("chmod 600 victim && mkdir -m 1777 shared && ln victim shared/linked.exs"), 0);
@@ -381,7 +335,8 @@ TEST_F(Replacement, RootWritesNoTrapInASharedFolder) {
 // The replaced file keeps its access control list and its extended
 // attributes; a new file gets the folder's default list.
 TEST_F(Replacement, AccessControlListsAndAttributesAreKept) {
-  if (!Have("setfacl") || !Have("getfacl") || !Have("setfattr") || !Have("getfattr")) {
+  if (!HaveTool("setfacl") || !HaveTool("getfacl") || !HaveTool("setfattr") ||
+      !HaveTool("getfattr")) {
     GTEST_SKIP() << "needs acl and attr";
   }
   Write("obj.exs", "old");
@@ -406,7 +361,7 @@ TEST_F(Replacement, AccessControlListsAndAttributesAreKept) {
 // The chattr flags of the replaced file are the new file's too; an
 // immutable or append-only file is refused with its flag named.
 TEST_F(Replacement, ChattrFlagsAreKeptAndImmutableFilesRefused) {
-  if (!Have("chattr") || !Have("lsattr")) GTEST_SKIP() << "needs chattr and lsattr";
+  if (!HaveTool("chattr") || !HaveTool("lsattr")) GTEST_SKIP() << "needs chattr and lsattr";
   Write("obj.exs", "old");
   if (Sh("chattr +d +A obj.exs 2>/dev/null") != 0) {
     GTEST_SKIP() << "this file system keeps no chattr flags";
@@ -497,7 +452,7 @@ TEST_F(Replacement, ANewFileWhereTheFileSystemNamesNoneWithoutReplacing) {
 // Leftovers of killed runs are removed; nothing that a live run holds, that
 // is another user's or that has a second link is touched, even by root.
 TEST_F(Replacement, CleanupRemovesOnlyAbandonedTemporariesOfItsOwn) {
-  if (!Have("flock")) GTEST_SKIP() << "needs flock";
+  if (!HaveTool("flock")) GTEST_SKIP() << "needs flock";
   Write("obj.exs", "old");
   Write(".compile-1-0", "left by a killed run");
   Write(".compile-999999999-0", "a name whose process number no system has");
@@ -649,3 +604,4 @@ TEST_F(Replacement, OutOfMemoryAtTheStartIsReported) {
 }
 
 }  // namespace
+}  // namespace syllabra
