@@ -46,6 +46,23 @@ bool StraceWorks() {
 
 bool IsRoot() { return ::geteuid() == 0; }
 
+// Whether the process `pid` comes to sleep in an open (a FIFO's, for a
+// writer to come) within a few seconds: a reader of a FIFO counts as one
+// from then on.
+bool WaitsToOpen(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    const bool sleeping = close != std::string::npos && line.substr(close + 2, 1) == "S";
+    if (sleeping && HeldCall(pid) == SYS_openat) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
 class Replacement : public testing::Test {
  protected:
   void SetUp() override {
@@ -66,11 +83,14 @@ class Replacement : public testing::Test {
 
   // Runs `script` in the folder with $C naming the program; gives the
   // exit status, or 128 plus the signal that ended the shell's last command.
+  // A script still going after kLongestRun is killed with all it started
+  // in its process group (timeout's), and gives 124.
   int Sh(const std::string& script) {
+    ::setenv("COMPILE_TEST_SCRIPT", script.c_str(), 1);
     const std::string command =
-        "cd '" + dir_ + "' && C='" + kProgram + "' && export C && { " + script + "; }";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        "cd '" + dir_ + "' && C='" + kProgram + "' && export C && exec timeout -k 5 " +
+        std::to_string(kLongestRun.count()) + " sh -c \"$COMPILE_TEST_SCRIPT\"";
+    return ShellStatus(std::system(command.c_str()));
   }
 
   void Write(const std::string& name, const std::string& bytes) {
@@ -224,9 +244,10 @@ TEST_F(Replacement, ConcurrentRunsInPlaceLeaveOneRunsOutput) {
   }
   for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE(round);
-    ASSERT_EQ(Sh("for s in src long short; do \"$C\" $s.exc obj.exs </dev/null >/dev/null & "
-                 "done; wait"),
-              0);
+    ASSERT_EQ(
+        Sh("for s in src long short; do timeout 60 \"$C\" $s.exc obj.exs </dev/null >/dev/null & "
+           "done; wait"),
+        0);
     EXPECT_EQ(outputs.count(Read("copy.exs")), 1u);
   }
 }
@@ -276,21 +297,21 @@ TEST_F(Replacement, ALinkSwappedInBySomeoneElseInASharedFolderIsNeverFollowed) {
   if (!IsRoot() || !HaveTool("setpriv")) GTEST_SKIP() << "needs root and setpriv for a second user";
   Write("victim", "precious");
   ASSERT_EQ(Sh("mkdir -m 1777 shared"), 0);
-  const std::string flipper =
-      "setpriv --reuid=65534 --regid=65534 --clear-groups sh -c '"
-      "while [ ! -e stop ]; do echo x > shared/.r; mv -f shared/.r shared/evil.exs; "
-      "ln -sf " +
-      dir_ +
-      "/victim shared/.s; mv -f shared/.s shared/evil.exs; done' >flipper.log 2>&1 & "
-      "echo $! > flipper.pid";
-  ASSERT_EQ(Sh(flipper), 0);
+  const std::string flips =
+      "while [ ! -e stop ]; do echo x > shared/.r; "
+      "mv -f shared/.r shared/evil.exs; ln -sf " +
+      dir_ + "/victim shared/.s; mv -f shared/.s shared/evil.exs; done";
+  Spawned flipper(
+      dir_, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c", flips},
+      "flipper.log", "");
   // The name is the other user's before root's first run.
   Sh("for i in $(seq 100); do [ -e shared/evil.exs ] && break; sleep 0.02; done");
   int refused = 0;
   for (int round = 0; round < 200; ++round) {
     refused += Sh("\"$C\" src.exc shared/evil.exs </dev/null >/dev/null 2>&1") == 2;
   }
-  Sh("touch stop; wait $(cat flipper.pid) 2>/dev/null; sleep 0.2");
+  Sh("touch stop");
+  EXPECT_EQ(ShellStatus(flipper.Wait(kLongestRun)), 0);
   EXPECT_EQ(Read("victim"), "precious");
   EXPECT_GT(refused, 0) << "the link was seen and refused " << Read("flipper.log");
 }
@@ -306,7 +327,11 @@ TEST_F(Replacement, RootWritesNoTrapInASharedFolder) {
   Write("victim", "precious");
   ASSERT_EQ(Sh("chmod 600 victim && mkdir -m 1777 shared && ln victim shared/linked.exs"), 0);
   ASSERT_EQ(Sh(nobody + "sh -c 'echo theirs > shared/theirs.exs; mkfifo shared/pipe.exs'"), 0);
-  ASSERT_EQ(Sh(nobody + "sh -c 'cat shared/pipe.exs > shared/got' & echo $! > reader.pid"), 0);
+  Spawned reader(dir_,
+                 {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
+                  "exec cat shared/pipe.exs > shared/got"},
+                 "", "");
+  ASSERT_TRUE(WaitsToOpen(reader.pid())) << "the reader never opened the FIFO";
   for (const char* object : {"shared/linked.exs", "shared/theirs.exs", "shared/pipe.exs"}) {
     SCOPED_TRACE(object);
     EXPECT_EQ(
@@ -315,7 +340,8 @@ TEST_F(Replacement, RootWritesNoTrapInASharedFolder) {
     EXPECT_NE(Read("err.txt").find("in the shared folder"), std::string::npos) << Read("err.txt");
   }
   // The reader is let go by a writer of its own, once it reads.
-  Sh("timeout 10 sh -c 'echo done > shared/pipe.exs'; wait $(cat reader.pid) 2>/dev/null");
+  Sh("timeout 10 sh -c 'echo done > shared/pipe.exs'");
+  EXPECT_EQ(ShellStatus(reader.Wait(kLongestRun)), 0);
   EXPECT_EQ(Read("victim"), "precious");
   EXPECT_EQ(Read("shared/theirs.exs"), "theirs\n");
   EXPECT_EQ(Read("shared/got"), "done\n") << "nothing of root's reached the FIFO";
@@ -463,7 +489,7 @@ TEST_F(Replacement, CleanupRemovesOnlyAbandonedTemporariesOfItsOwn) {
   const std::set<std::string> users = {".compile-notes.txt", ".compile-settings.json", ".compile-",
                                        ".compile-5", ".compile-6-0.bak"};
   for (const std::string& name : users) Write(name, "a user's file");
-  Sh("(flock .compile-2-0 sleep 3 &) ; sleep 0.3");
+  Sh("(flock .compile-2-0 sleep 3 >/dev/null 2>&1 &) ; sleep 0.3");
   std::set<std::string> expected = {".compile-2-0", ".compile-3-0"};
   expected.insert(users.begin(), users.end());
   if (IsRoot()) {
@@ -559,7 +585,8 @@ TEST_F(Replacement, AFormatterAndAFixerTogetherKeepBothChanges) {
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
     Write("src.exc", "(a)b=ae\r\n(c)d=ta\r\n");
-    EXPECT_EQ(Sh("\"$C\" --format src.exc 2>>err.txt & \"$C\" --check --fix src.exc 2>>err.txt & "
+    EXPECT_EQ(Sh("timeout 60 \"$C\" --format src.exc 2>>err.txt & "
+                 "timeout 60 \"$C\" --check --fix src.exc 2>>err.txt & "
                  "wait %1; a=$?; wait %2; b=$?; [ $a != 2 ] && [ $b != 2 ]"),
               0)
         << Read("err.txt");
@@ -580,9 +607,10 @@ TEST_F(Replacement, AFifoNeverHoldsARun) {
   }
   EXPECT_EQ(Sh("timeout 10 \"$C\" src.exc fifo.exs </dev/null >out.txt 2>err.txt"), 2);
   EXPECT_NE(Read("err.txt").find("no process reads"), std::string::npos) << Read("err.txt");
-  EXPECT_EQ(Sh("cat fifo.exs > got & timeout 10 \"$C\" src.exc fifo.exs </dev/null >/dev/null; "
-               "s=$?; wait; exit $s"),
-            0);
+  Spawned reader(dir_, {"cat", "fifo.exs"}, "got", "");
+  ASSERT_TRUE(WaitsToOpen(reader.pid())) << "the reader never opened the FIFO";
+  EXPECT_EQ(Sh("timeout 10 \"$C\" src.exc fifo.exs </dev/null >/dev/null"), 0);
+  EXPECT_EQ(ShellStatus(reader.Wait(kLongestRun)), 0);
   EXPECT_EQ(Read("got"), object_);
 }
 
