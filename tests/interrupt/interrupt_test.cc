@@ -251,7 +251,15 @@ class InterruptedWrite {
  private:
   std::vector<std::string> Words(const std::string& output,
                                  const std::vector<std::string>& injections) const {
-    std::vector<std::string> words = {"strace", "-f", "-o", output, "-e", "trace=" + kWriteCalls};
+    // A leak check at the end of a sanitized run cannot stop the run's
+    // threads while strace traces them, and would end it with status 1.
+    const char* sanitizer_options = std::getenv("ASAN_OPTIONS");
+    const std::string no_leak_check =
+        std::string(sanitizer_options == nullptr ? "" : sanitizer_options) + ":detect_leaks=0";
+    std::vector<std::string> words = {"strace", "-f",
+                                      "-o",     output,
+                                      "-E",     "ASAN_OPTIONS=" + no_leak_check,
+                                      "-e",     "trace=" + kWriteCalls};
     for (const std::string& injection : injections) words.insert(words.end(), {"-e", injection});
     words.insert(words.end(), {"--", COMPILE_PROGRAM, "medical.exc", "medical.exs"});
     return words;
