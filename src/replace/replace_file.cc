@@ -10,6 +10,7 @@
 #include "errors/fatal_error.h"
 #include "replace/file_steps.h"
 #include "replace/in_place_journal.h"
+#include "text/limits.h"
 #include "text/upper_case.h"
 
 namespace syllabra {
@@ -205,10 +206,11 @@ void WriteInPlace(Files& files, const Location& at, WritableFile& file, std::str
   if (!rules.rewrite) file.Lock();
   const std::uint64_t size = file.Size();
   if (size > kMostWrittenInPlace) {
-    RefuseWrite(
-        path,
-        "it can only be written in place (it has another link, or a rename would change "
-        "it), and at more than 1 MiB it is too large to be held to be put back on a failure");
+    RefuseWrite(path,
+                "it can only be written in place (it has another link, or a rename would change "
+                "it), and at more than " +
+                    MostWrittenInPlaceWords() +
+                    " it is too large to be held to be put back on a failure");
   }
   const std::string old = ReadWhole(file, size);
   // Interrupts are held until the journal is gone again, so that none
