@@ -10,6 +10,7 @@
 #include "errors/error_numbers.h"
 #include "errors/fatal_error.h"
 #include "platform/platform.h"
+#include "text/line_end.h"
 
 namespace syllabra {
 namespace {
@@ -17,9 +18,10 @@ namespace {
 // The last report line of a run that failed: the fatal error or the rule
 // with the syntax error, without the bell.
 std::string LastReportLine(std::string_view console) {
-  while (console.ends_with("\r\n")) console.remove_suffix(2);
-  const std::size_t line_start = console.rfind("\r\n");
-  std::string line(console.substr(line_start == std::string_view::npos ? 0 : line_start + 2));
+  while (console.ends_with(kLineEnd)) console.remove_suffix(kLineEnd.size());
+  const std::size_t line_start = console.rfind(kLineEnd);
+  std::string line(
+      console.substr(line_start == std::string_view::npos ? 0 : line_start + kLineEnd.size()));
   std::erase(line, '\a');
   const std::size_t text = line.find_first_not_of(" *");
   return text == std::string::npos ? line : line.substr(text);

@@ -3,11 +3,10 @@
 #include <utility>
 
 #include "errors/error_numbers.h"
+#include "text/line_end.h"
 
 namespace syllabra {
 namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
 
 // The text shown after ": " for each error number that has one.
 std::string_view ReportText(int number) {

@@ -21,6 +21,7 @@
 #include "text/grouped_number.h"
 #include "text/latin1.h"
 #include "text/limits.h"
+#include "text/utf8.h"
 
 namespace syllabra::lsp {
 namespace {

@@ -53,10 +53,9 @@ std::vector<Component> Components(const PathSyntax& syntax, std::string_view pat
 std::string MatchCase(Folder& folder, std::string name, Entry& entry) {
   entry = folder.LookAt(name);
   if (entry.kind != EntryKind::kMissing || name == "." || name == "..") return name;
-  const std::string wanted = UpperCased(name);
   std::string best;
   for (std::string& candidate : folder.Names()) {
-    if (UpperCased(candidate) == wanted && (best.empty() || candidate < best)) {
+    if (SameButForCase(candidate, name) && (best.empty() || candidate < best)) {
       best = std::move(candidate);
     }
   }

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "errors/fatal_error.h"
+#include "text/line_end.h"
 #include "text/upper_case.h"
 
 namespace syllabra {
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kProgressField = 7;
 
 // Rewrites `line` as the progress figure, in the room it already has.

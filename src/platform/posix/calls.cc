@@ -31,10 +31,12 @@ EntryKind KindOf(mode_t mode) {
   return EntryKind::kDevice;
 }
 
+FileIdentity IdentityOf(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 FileState StateOf(const struct stat& info) {
-  return {{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)},
-          KindOf(info.st_mode),
-          static_cast<std::uint64_t>(info.st_nlink),
+  return {IdentityOf(info), KindOf(info.st_mode), static_cast<std::uint64_t>(info.st_nlink),
           static_cast<std::uint64_t>(info.st_size),
           static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }

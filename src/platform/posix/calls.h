@@ -19,6 +19,9 @@ std::string_view ParentOf(std::string_view path);
 // What a file's mode says it is.
 EntryKind KindOf(mode_t mode);
 
+// Which file `info` is of: its device and inode.
+FileIdentity IdentityOf(const struct stat& info);
+
 // What `info` says of a file.
 FileState StateOf(const struct stat& info);
 

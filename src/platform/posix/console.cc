@@ -87,7 +87,7 @@ bool StandardErrorJoinsOutput() {
   struct stat output {};
   struct stat error {};
   return ::fstat(STDOUT_FILENO, &output) == 0 && ::fstat(STDERR_FILENO, &error) == 0 &&
-         output.st_dev == error.st_dev && output.st_ino == error.st_ino;
+         IdentityOf(output) == IdentityOf(error);
 }
 
 bool PosixConsoleDevice::ErrorJoinsOutput() const {

@@ -29,8 +29,6 @@ constexpr int kFolderAccess = O_PATH;
 constexpr int kFolderAccess = O_RDONLY;
 #endif
 
-FileIdentity IdentityOf(const struct stat& info) { return StateOf(info).identity; }
-
 }  // namespace
 
 PosixFolder::PosixFolder(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}

@@ -273,10 +273,7 @@ std::unique_ptr<PosixWritableFile> PosixWritableFile::CreateTemporary(int folder
   RaiseErrno(EEXIST, HostOperation::kCreate, shown);
 }
 
-FileIdentity PosixWritableFile::identity() {
-  const struct stat info = StatOf(fd_, shown_);
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}
+FileIdentity PosixWritableFile::identity() { return IdentityOf(StatOf(fd_, shown_)); }
 
 FileState PosixWritableFile::state() { return StateOf(StatOf(fd_, shown_)); }
 
