@@ -73,6 +73,11 @@ struct Location {
   std::vector<std::string> names_on_the_way;
 };
 
+// Whose words a path on the walk is: the name as given, which is matched
+// in case and begins where the files begin it, or the text of a link,
+// followed from the link's own folder exactly as written.
+enum class PathWords { kAsGiven, kLinkText };
+
 class Walk {
  public:
   Walk(Files& files, const std::string& given) : files_(files), given_(given) {}
@@ -80,7 +85,7 @@ class Walk {
   Location Settle() {
     Location at;
     std::string_view rest;
-    at.folder = ToParent(files_.OpenStart(given_, rest), rest, true, at.name);
+    at.folder = ToParent(files_.OpenStart(given_, rest), rest, PathWords::kAsGiven, at.name);
     at.names_on_the_way.push_back(given_);
     at.name = MatchCase(*at.folder, at.name, at.entry);
     while (at.entry.kind == EntryKind::kSymbolicLink) {
@@ -90,7 +95,7 @@ class Walk {
         break;
       }
       std::string text = at.folder->ReadLink(at.name);
-      at.folder = ToParent(std::move(at.folder), text, false, at.name);
+      at.folder = ToParent(std::move(at.folder), text, PathWords::kLinkText, at.name);
       at.names_on_the_way.push_back(std::move(text));
       at.entry = at.folder->LookAt(at.name);
     }
@@ -99,23 +104,21 @@ class Walk {
 
  private:
   // The folder that holds the last part of `path`, which `last` is set to.
-  // A link's text is followed from the link's own folder, and exactly as
-  // written; the name as given is matched in case.
   std::unique_ptr<Folder> ToParent(std::unique_ptr<Folder> folder, std::string_view path,
-                                   bool at_start, std::string& last) {
-    if (!at_start && IsAbsolute(files_.path_syntax(), path)) {
+                                   PathWords words, std::string& last) {
+    if (words == PathWords::kLinkText && IsAbsolute(files_.path_syntax(), path)) {
       folder = files_.OpenStart(path, path);
     }
     std::vector<Component> parts = Components(files_.path_syntax(), path);
     last = std::move(parts.back().name);
     parts.pop_back();
-    for (Component& part : parts) folder = Descend(std::move(folder), std::move(part), at_start);
+    for (Component& part : parts) folder = Descend(std::move(folder), std::move(part), words);
     return folder;
   }
 
-  std::unique_ptr<Folder> Descend(std::unique_ptr<Folder> folder, Component part, bool match_case) {
+  std::unique_ptr<Folder> Descend(std::unique_ptr<Folder> folder, Component part, PathWords words) {
     Entry entry;
-    if (match_case) {
+    if (words == PathWords::kAsGiven) {
       part.name = MatchCase(*folder, std::move(part.name), entry);
     } else {
       entry = folder->LookAt(part.name);
@@ -124,8 +127,9 @@ class Walk {
     Judge(*folder, entry);
     const std::string text = folder->ReadLink(part.name);
     std::string last;
-    folder = ToParent(std::move(folder), text, false, last);
-    return Descend(std::move(folder), {std::move(last), std::move(part.separator)}, false);
+    folder = ToParent(std::move(folder), text, PathWords::kLinkText, last);
+    return Descend(std::move(folder), {std::move(last), std::move(part.separator)},
+                   PathWords::kLinkText);
   }
 
   // A folder on the way that is missing, or no folder, is reported for the

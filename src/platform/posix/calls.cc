@@ -49,10 +49,11 @@ bool IsDirectory(const std::string& path) {
 }
 
 // ENOENT names a missing directory when the path's parent is not one.
-bool DirectoryMissing(int error, const std::string& path) {
-  if (error != ENOENT) return false;
+MissingEntry WhatIsMissing(int error, const std::string& path) {
+  if (error != ENOENT) return MissingEntry::kFile;
   const std::string_view parent = ParentOf(path);
-  return !parent.empty() && !IsDirectory(std::string(parent));
+  return !parent.empty() && !IsDirectory(std::string(parent)) ? MissingEntry::kDirectory
+                                                              : MissingEntry::kFile;
 }
 
 }  // namespace
@@ -60,13 +61,13 @@ bool DirectoryMissing(int error, const std::string& path) {
 [[noreturn]] void RaiseErrno(int error, HostOperation operation, const std::string& path) {
   // The host out of memory is the program out of memory.
   if (error == ENOMEM) throw std::bad_alloc();
-  throw PosixError(error, DirectoryMissing(error, path), operation, path);
+  throw PosixError(error, WhatIsMissing(error, path), operation, path);
 }
 
-[[noreturn]] void RaiseErrnoKnown(int error, bool directory_missing, HostOperation operation,
+[[noreturn]] void RaiseErrnoKnown(int error, MissingEntry missing, HostOperation operation,
                                   const std::string& path) {
   if (error == ENOMEM) throw std::bad_alloc();
-  throw PosixError(error, directory_missing, operation, path);
+  throw PosixError(error, missing, operation, path);
 }
 
 void LockExclusively(int fd, const std::string& path) {

@@ -70,7 +70,7 @@ PosixConsoleDevice::~PosixConsoleDevice() {
 std::optional<FatalError> PosixConsoleDevice::WriteOutput(std::string_view bytes) {
   const int error = WriteAll(STDOUT_FILENO, bytes);
   if (error == 0) return std::nullopt;
-  return PosixError(error, false, HostOperation::kWriteOutput, {});
+  return PosixError(error, MissingEntry::kFile, HostOperation::kWriteOutput, {});
 }
 
 void PosixConsoleDevice::WriteError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }

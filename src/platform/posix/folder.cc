@@ -39,7 +39,7 @@ std::unique_ptr<Folder> PosixFolder::Open(int at, const std::string& path, std::
   const int fd = RetryOnInterrupt([&] {
     return ::openat(at, path.c_str(), kFolderAccess | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   });
-  if (fd < 0) RaiseErrnoKnown(errno, true, HostOperation::kCreate, shown);
+  if (fd < 0) RaiseErrnoKnown(errno, MissingEntry::kDirectory, HostOperation::kCreate, shown);
   return std::make_unique<PosixFolder>(fd, std::move(shown));
 }
 

@@ -47,7 +47,7 @@ bool RenameRefused(int error) {
 // host's code: a temporary name removed meanwhile is no missing source.
 [[noreturn]] void RaiseNotPlaced(int error, HostOperation operation, const std::string& path) {
   if (error != ENOENT && error != ENOTDIR) RaiseErrno(error, operation, path);
-  FatalError failure = PosixError(error, false, operation, path);
+  FatalError failure = PosixError(error, MissingEntry::kFile, operation, path);
   throw FatalError(kAccessDenied, failure.host_failure());
 }
 
@@ -428,8 +428,10 @@ bool PosixWritableFile::RenameOver(const std::string& name) {
     return true;
   }
   const int error = errno;
-  temporary_.reset();
+  // Refused, the new file stays under its temporary name, as it was, until
+  // the caller lets it go.
   if (RenameRefused(error)) return false;
+  temporary_.reset();
   RaiseNotPlaced(error, HostOperation::kRename, shown_);
 }
 
