@@ -98,12 +98,14 @@ std::string Notes(const RuleSyntaxError& error) {
 
 }  // namespace
 
+std::string SyntaxErrorSentence(const RuleSyntaxError& error) {
+  return "Exception #" + std::to_string(error.exception_number()) + ":  " + error.rule();
+}
+
 std::string SyntaxErrorReport(const RuleSyntaxError& error) {
   // The first line end closes whatever line is open, such as the progress line.
-  std::string report = "\r\nINVALID SYNTAX\r\n\aException #";
-  report += std::to_string(error.exception_number());
-  report += ":  ";
-  report += error.rule();
+  std::string report = "\r\nINVALID SYNTAX\r\n\a";
+  report += SyntaxErrorSentence(error);
   report += kLineEnd;
   return report;
 }
