@@ -18,7 +18,10 @@
 #include "lsp/message_reader.h"
 #include "lsp/rule_tokens.h"
 #include "lsp/text_document.h"
+#include "text/grouped_number.h"
 #include "text/latin1.h"
+#include "text/limits.h"
+#include "text/utf8.h"
 
 namespace syllabra::lsp {
 namespace {
@@ -26,10 +29,10 @@ namespace {
 using Json = nlohmann::json;
 
 // A message body larger than this is refused unread: a source of the
-// whole text store is 32 KiB, so no real document comes near it.
+// whole text store is kTextStoreBytes, so no real document comes near it.
 constexpr std::size_t kMostBodyBytes = std::size_t{64} << 20;
 // Open documents held at once, and the most characters of one: a source
-// of the whole text store is 32,768 bytes, so no real one comes near. A
+// of the whole text store is kTextStoreBytes, so no real one comes near. A
 // document opened beyond the first, or grown past the second, is let go
 // and told so, which bounds the server's memory.
 constexpr std::size_t kMostDocuments = 64;
@@ -481,8 +484,9 @@ class Server {
       return SendResult(id, Json::array());
     }
     const CheckedSource& checked = document->checked;
-    std::string title = Grouped(checked.rules) + " of 2,001 rules, " + Grouped(checked.store_used) +
-                        " of 32,768 bytes of the text store with its slot lists and names";
+    std::string title = Grouped(checked.rules) + " of " + Grouped(kMostRules) + " rules, " +
+                        Grouped(checked.store_used) + " of " + TextStoreWords() +
+                        " of the text store with its slot lists and names";
     const bool compiles =
         AllBytes(document->text.text()) &&
         std::none_of(checked.findings.begin(), checked.findings.end(),
@@ -493,17 +497,6 @@ class Server {
         Json::array({{{"range", LineRange(*document, 0, 0, 0)},
                       {"command",
                        {{"title", title}, {"command", kCompileCommand}, {"arguments", {uri}}}}}}));
-  }
-
-  // A number with a comma before each group of three digits.
-  static std::string Grouped(std::size_t number) {
-    const std::string digits = std::to_string(number);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-      if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-      grouped += digits[i];
-    }
-    return grouped;
   }
 
   // Quick fixes for the findings in the range asked about: each certain fix,
