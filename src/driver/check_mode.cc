@@ -127,7 +127,7 @@ class SourceCheck {
       if (collected != nullptr) {
         collected->push_back({file_, std::move(finding)});
       } else {
-        text += FindingDiagnostic(finding, file_, style_);
+        AppendFindingDiagnostic(text, finding, file_, style_);
       }
     }
     tally_.errors += checker_->errors();
