@@ -193,6 +193,10 @@ void SourceChecker::Compare(std::size_t index, std::string_view compiled) {
 
 void SourceChecker::SyntaxError(RuleSyntaxError error) {
   ++errors_;
+  // A text with many errors has one in most rules: room for one a rule
+  // then, so that no finding, which is large, is moved again.
+  constexpr std::size_t kManyErrors = 64;
+  if (findings_.size() == kManyErrors) findings_.reserve(findings_.size() + rules_.size());
   findings_.push_back(SyntaxErrorFinding(std::move(error)));
 }
 

@@ -93,7 +93,7 @@ void AppendAfterPlace(std::string& out, Severity severity, std::string_view mess
 void AppendNumber(std::string& out, std::size_t number) {
   std::array<char, 24> digits{};
   const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
-  out.append(digits.data(), end);
+  out.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
 }
 
 }  // namespace
