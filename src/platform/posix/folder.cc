@@ -77,7 +77,7 @@ Entry PosixFolder::LookAt(std::string_view name) {
     if (errno == ENOENT || errno == EACCES) return {};
     RaiseErrno(errno, HostOperation::kLookAt, PathOf(name));
   }
-  const uid_t runner = ::geteuid();
+  const uid_t runner = Runner();
   return {KindOf(info.st_mode), IdentityOf(info), static_cast<std::uint64_t>(info.st_nlink),
           info.st_uid == runner, info.st_uid == Info().st_uid};
 }
@@ -228,7 +228,7 @@ bool PosixFolder::RemoveIfAbandoned(std::string_view name, const FileIdentity& i
   if (fd < 0) return false;
   struct stat info {};
   bool abandoned = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
-                   info.st_uid == ::geteuid() && IdentityOf(info) == identity &&
+                   info.st_uid == Runner() && IdentityOf(info) == identity &&
                    ::flock(fd, LOCK_EX | LOCK_NB) == 0;
   // Unlinked while the lock is held, so that no run can take it up between.
   abandoned = abandoned && ::unlinkat(fd_, entry_name.c_str(), 0) == 0;

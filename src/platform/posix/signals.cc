@@ -96,14 +96,26 @@ void InstallStopHandler() {
 
 }  // namespace
 
+// Holds within a hold ask the kernel for nothing: the signals stay held
+// until the last hold goes, in whatever order they go.
+namespace {
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
+int g_holds = 0;
+sigset_t g_before_holds;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+}  // namespace
+
 SignalsHeld::SignalsHeld() {
+  if (g_holds++ > 0) return;
   sigset_t held;
   sigemptyset(&held);
   for (const int s : kTidySignals) sigaddset(&held, s);
-  sigprocmask(SIG_BLOCK, &held, &previous_);
+  sigprocmask(SIG_BLOCK, &held, &g_before_holds);
 }
 
-SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+SignalsHeld::~SignalsHeld() {
+  if (--g_holds == 0) sigprocmask(SIG_SETMASK, &g_before_holds, nullptr);
+}
 
 TemporaryName::TemporaryName(int folder, std::string_view name) {
   SignalsHeld held;

@@ -40,9 +40,6 @@ class SignalsHeld {
   ~SignalsHeld();
   SignalsHeld(const SignalsHeld&) = delete;
   SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t previous_{};
 };
 
 // The name of a temporary file in an open folder, removed by an interrupt

@@ -457,7 +457,7 @@ std::optional<Entry> PosixWritableFile::Exchange(const std::string& name) {
     RaiseErrno(errno, HostOperation::kLookAt, shown_);
   }
   const FileState state = StateOf(info);
-  return Entry{state.kind, state.identity, state.links, info.st_uid == ::geteuid(), true};
+  return Entry{state.kind, state.identity, state.links, info.st_uid == Runner(), true};
 #else
   static_cast<void>(name);
   return std::nullopt;
