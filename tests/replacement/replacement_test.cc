@@ -625,8 +625,11 @@ TEST_F(Replacement, AFifoNeverHoldsARun) {
   }
   EXPECT_EQ(Sh("timeout 10 \"$C\" src.exc fifo.exs </dev/null >out.txt 2>err.txt"), 2);
   EXPECT_NE(Read("err.txt").find("no process reads"), std::string::npos) << Read("err.txt");
-  EXPECT_EQ(Sh("cat fifo.exs > got & timeout 10 \"$C\" src.exc fifo.exs </dev/null >/dev/null; "
-               "s=$?; wait; exit $s"),
+  // The run may come to the FIFO before cat has opened it, and is then
+  // refused as above: it is tried again until cat reads.
+  EXPECT_EQ(Sh("cat fifo.exs > got & for i in $(seq 200); do "
+               "timeout 10 \"$C\" src.exc fifo.exs </dev/null >/dev/null 2>&1; s=$?; "
+               "[ $s -ne 2 ] && break; sleep 0.05; done; wait; exit $s"),
             0);
   EXPECT_EQ(Read("got"), object_);
 }
