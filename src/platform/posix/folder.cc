@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,6 +95,28 @@ std::vector<std::string> PosixFolder::Names() {
     if (errno == EACCES || errno == EPERM) return names;
     RaiseErrno(errno, HostOperation::kReadDirectory, path_.empty() ? "." : path_);
   }
+#ifdef __linux__
+  // Read with the kernel's own call: a directory stream would first look
+  // the descriptor over, three calls more.
+  alignas(dirent64) std::array<char, 32768> buffer;
+  int error = 0;
+  for (;;) {
+    const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;  // read again from where it stood
+    if (got <= 0) {
+      if (got < 0) error = errno;
+      break;
+    }
+    for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+      unsigned short length = 0;
+      std::memcpy(&length, buffer.data() + at + offsetof(dirent64, d_reclen), sizeof length);
+      const std::string_view name = buffer.data() + at + offsetof(dirent64, d_name);
+      if (name != "." && name != "..") names.emplace_back(name);
+      at += length;
+    }
+  }
+  ::close(fd);
+#else
   DIR* listing = ::fdopendir(fd);
   if (listing == nullptr) {
     const int error = errno;
@@ -111,6 +136,7 @@ std::vector<std::string> PosixFolder::Names() {
   }
   const int error = errno;
   ::closedir(listing);
+#endif
   if (error != 0) RaiseErrno(error, HostOperation::kReadDirectory, path_.empty() ? "." : path_);
   return names;
 }
