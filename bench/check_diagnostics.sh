@@ -16,40 +16,17 @@
 set -euo pipefail
 export LC_ALL=C
 
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-binary=${1:-}
-if [[ -z $binary ]]; then
-  for candidate in "$repo/build/bench/src/compile" "$repo/build/release/src/compile"; do
-    [[ -x $candidate ]] && binary=$candidate && break
-  done
-fi
-if [[ -z $binary || ! -x $binary ]]; then
-  echo "check_diagnostics.sh: no compile binary; build the bench preset or give its path" >&2
-  exit 2
-fi
-binary=$(realpath "$binary")
+# shellcheck source=bench/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+find_binaries check_diagnostics.sh "${1:-}" side_by_side "${SIDE_BY_SIDE:-}"
+timer=$tool
 rounds=${2:-300}
-timer=${SIDE_BY_SIDE:-$(dirname "$(dirname "$binary")")/bench/side_by_side}
-if [[ ! -x $timer ]]; then
-  echo "check_diagnostics.sh: no $timer; build the bench preset" >&2
-  exit 2
-fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/compile-diagnostics.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# The rules of bench/run_vs_cp.sh; "QX" is no phoneme name.
-awk 'BEGIN {
-  split("A B D E F G H I K L M N O P R S T U V W Y Z", letters, " ")
-  split("AE N|EH D|OW K|IY T|SH M|AA L|UW Z|ER S|AY P|TH R", sounds, "|")
-  for (i = 0; i < 2001; i++) {
-    pattern = sprintf("(%s%s)%s", letters[int(i / 484) % 22 + 1], letters[int(i / 22) % 22 + 1],
-                      letters[i % 22 + 1])
-    printf "%s=QX N\r\n", pattern > "many.exc"
-    printf "%s=%s\r\n", pattern, (i == 2000 ? "QX N" : sounds[i % 10 + 1]) > "one.exc"
-  }
-}'
+write_sources good.exc many.exc one.exc
 for name in one many; do
   "$binary" --check "$name.exc" < /dev/null > /dev/null 2> "$name.txt" || true
 done

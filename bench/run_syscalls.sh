@@ -16,23 +16,10 @@
 set -euo pipefail
 export LC_ALL=C
 
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-binary=${1:-}
-if [[ -z $binary ]]; then
-  for candidate in "$repo/build/bench/src/compile" "$repo/build/release/src/compile"; do
-    [[ -x $candidate ]] && binary=$candidate && break
-  done
-fi
-if [[ -z $binary || ! -x $binary ]]; then
-  echo "run_syscalls.sh: no compile binary; build the bench preset or give its path" >&2
-  exit 2
-fi
-binary=$(realpath "$binary")
-floor=${FLOOR_BINARY:-$(dirname "$(dirname "$binary")")/bench/durable_copy}
-if [[ ! -x $floor ]]; then
-  echo "run_syscalls.sh: no $floor; build the bench preset" >&2
-  exit 2
-fi
+# shellcheck source=bench/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+find_binaries run_syscalls.sh "${1:-}" durable_copy "${FLOOR_BINARY:-}"
+floor=$tool
 if ! command -v strace > /dev/null; then
   echo "run_syscalls.sh: skipped, strace is not installed"
   exit 0
@@ -42,14 +29,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/compile-syscalls.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-awk 'BEGIN {
-  split("A B D E F G H I K L M N O P R S T U V W Y Z", letters, " ")
-  split("AE N|EH D|OW K|IY T|SH M|AA L|UW Z|ER S|AY P|TH R", sounds, "|")
-  for (i = 0; i < 2001; i++) {
-    printf "(%s%s)%s=%s\r\n", letters[int(i / 484) % 22 + 1], letters[int(i / 22) % 22 + 1],
-      letters[i % 22 + 1], sounds[i % 10 + 1]
-  }
-}' > source.exc
+write_sources source.exc
 
 # Why a run makes each kind of call that the floor makes fewer of.
 declare -A why=(
@@ -70,8 +50,8 @@ declare -A why=(
   [rt_sigprocmask]="the signals held while the temporary's name is recorded for the handler, and from the exchange until what came out is judged"
   [newfstatat]="lstat of the source and the object in the driver (spelling, case, a device takes no extension); the target and its folder in the walk; the source's identity; each source name in the folder (the source under another name); a cut-off in-place write's journal; the old file's owner and mode; what the exchange took out"
   [openat]="the folder held open (names resolved by the kernel), the folder listed, the old object opened (identity, flags, attributes), the unnamed temporary"
-  [getdents64]="the target's folder listed once, for the source guard and the leftovers of killed runs"
-  [fcntl]="fdopendir's own two; the new file's lock kept on a second descriptor past its close"
+  [getdents64]="the target's folder listed once, for the source guard and the leftovers of killed runs (a new object: the driver's case lookup, then the walk's)"
+  [fcntl]="the new file's lock kept on a second descriptor past its close"
   [flistxattr]="extended attributes of the old object and the new, kept across the replacement"
   [flock]="the new file locked, so that no run takes it for a killed run's leftover"
   [fchmod]="the old object's mode given to the new one"
