@@ -98,7 +98,10 @@ std::vector<std::string> PosixFolder::Names() {
 #ifdef __linux__
   // Read with the kernel's own call: a directory stream would first look
   // the descriptor over, three calls more.
-  alignas(dirent64) std::array<char, 32768> buffer{};
+  // Not zeroed: the kernel fills what is read, and zeroing would cost more
+  // than the listing.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
+  alignas(dirent64) std::array<char, 32768> buffer;
   int error = 0;
   for (;;) {
     const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
