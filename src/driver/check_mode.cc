@@ -124,7 +124,7 @@ class SourceCheck {
     if (!checker_) return;
     // Written a few dozen kilobytes at a time, whole diagnostics each: one
     // buffer, filled again, rather than one as large as them all.
-    constexpr std::size_t kWrittenAtOnce = 32 * 1024;
+    constexpr std::size_t kWrittenAtOnce = std::size_t{32} * 1024;
     std::string text;
     for (Finding& finding : checker_->TakeFindings()) {
       if (collected != nullptr) {
