@@ -10,7 +10,11 @@
 // commands would decide their times. Standard input is
 // /dev/null and standard output goes to the file "log" in the current
 // folder, as with a redirected run, or to the file that SIDE_BY_SIDE_OUTPUT
-// names (such as /dev/null).
+// names (such as /dev/null); standard error goes to the file that
+// SIDE_BY_SIDE_ERRORS names, else where this program's goes. A command
+// fails on an exit status other than 0, or, with SIDE_BY_SIDE_ANY_STATUS=1,
+// only when it cannot be run or is killed (a check that finds errors
+// exits 1 by design).
 //
 //   side_by_side ROUNDS WARMUP_ROUNDS 'COMMAND ARGS...' 'COMMAND ARGS...' ...
 //
@@ -42,7 +46,8 @@ struct Command {
 };
 
 // Runs the command once; gives false when it could not be run or failed.
-bool RunOnce(Command& command, const char* output, bool record) {
+bool RunOnce(Command& command, const char* output, const char* errors, bool any_status,
+             bool record) {
   std::vector<char*> argv;
   for (std::string& word : command.words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -50,6 +55,9 @@ bool RunOnce(Command& command, const char* output, bool record) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (errors != nullptr) {
+    posix_spawn_file_actions_addopen(&actions, 2, errors, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   sync();
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
@@ -59,7 +67,7 @@ bool RunOnce(Command& command, const char* output, bool record) {
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return false;
   const auto end = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && !any_status)) return false;
   if (record) {
     command.times_us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
   }
@@ -92,10 +100,14 @@ int main(int argc, char** argv) {
   }
   const char* output = std::getenv("SIDE_BY_SIDE_OUTPUT");
   if (output == nullptr || *output == '\0') output = "log";
+  const char* errors = std::getenv("SIDE_BY_SIDE_ERRORS");
+  if (errors != nullptr && *errors == '\0') errors = nullptr;
+  const char* any = std::getenv("SIDE_BY_SIDE_ANY_STATUS");
+  const bool any_status = any != nullptr && std::string(any) == "1";
   for (int round = 0; round < warmup + rounds; ++round) {
     for (std::size_t k = 0; k < commands.size(); ++k) {
       Command& command = commands[(k + static_cast<std::size_t>(round)) % commands.size()];
-      if (!RunOnce(command, output, round >= warmup)) {
+      if (!RunOnce(command, output, errors, any_status, round >= warmup)) {
         std::fprintf(stderr, "side_by_side: %s failed\n", command.text.c_str());
         return 1;
       }

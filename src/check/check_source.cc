@@ -187,9 +187,13 @@ void SourceChecker::Compare(std::size_t index, std::string_view compiled) {
   Warning(same ? WarningKind::kDuplicateRule : WarningKind::kConflictingRule, std::move(finding));
 }
 
-void SourceChecker::SyntaxError(const RuleSyntaxError& error) {
+void SourceChecker::SyntaxError(RuleSyntaxError error) {
   ++errors_;
-  findings_.push_back(SyntaxErrorFinding(error));
+  // A text with many errors has one in most rules: room for one a rule
+  // then, so that no finding, which is large, is moved again.
+  constexpr std::size_t kManyErrors = 64;
+  if (findings_.size() == kManyErrors) findings_.reserve(findings_.size() + rules_.size());
+  findings_.push_back(SyntaxErrorFinding(std::move(error)));
 }
 
 void SourceChecker::Limit(int error, std::size_t at_line, std::string_view line) {
@@ -237,7 +241,7 @@ void SourceChecker::Warning(WarningKind kind, Finding finding) {
   findings_.push_back(std::move(finding));
 }
 
-Finding SyntaxErrorFinding(const RuleSyntaxError& error) {
+Finding SyntaxErrorFinding(RuleSyntaxError error) {
   Finding finding;
   finding.code = SyntaxErrorCode(error.reason());
   finding.line = error.place().line;
@@ -249,7 +253,7 @@ Finding SyntaxErrorFinding(const RuleSyntaxError& error) {
     finding.notes.push_back({error.place().line, error.column(), std::move(note), {}, {}});
   }
   finding.fix = SyntaxErrorFix(error);
-  finding.syntax = error;
+  finding.syntax = std::move(error);
   return finding;
 }
 
@@ -275,33 +279,42 @@ std::string WithFixes(std::string_view bytes, const std::vector<Finding>& findin
 
 std::string FindingDiagnostic(const Finding& finding, std::string_view file,
                               DiagnosticStyle style) {
+  std::string text;
+  AppendFindingDiagnostic(text, finding, file, style);
+  return text;
+}
+
+void AppendFindingDiagnostic(std::string& out, const Finding& finding, std::string_view file,
+                             DiagnosticStyle style) {
   // A syntax error's finding holds what its diagnostic is made of (the
   // message, the rule, the fix, the note at its place), so every finding
   // is written alike.
-  const std::string place = finding.line == 0 ? std::string(kProgramName)
-                                              : DiagnosticPlace(file, finding.line, finding.column);
-  std::string message = finding.message;
-  if (finding.severity == Severity::kWarning) message += " [-W" + finding.code + "]";
-  std::string text = DiagnosticLine(place, finding.severity, message, style);
+  const std::string tail =
+      finding.severity == Severity::kWarning ? " [-W" + finding.code + "]" : std::string();
+  if (finding.line == 0) {
+    AppendDiagnosticLine(out, kProgramName, finding.severity, finding.message, style, tail);
+  } else {
+    AppendDiagnosticLine(out, DiagnosticAt{file, finding.line, finding.column}, finding.severity,
+                         finding.message, style, tail);
+  }
   if (!finding.source_line.empty()) {
-    text += SourceExcerpt(finding.source_line, std::max<std::size_t>(finding.column, 1), style);
+    AppendSourceExcerpt(out, finding.source_line, std::max<std::size_t>(finding.column, 1), style);
     if (finding.fix) {
       // A deletion shows a "-" under each byte it takes away, as gcc's do.
       const ByteRange& range = finding.fix->range;
       const std::string shown =
           finding.fix->text.empty() ? std::string(range.end - range.start, '-') : finding.fix->text;
-      text += FixItLine(finding.source_line, range.start + 1, shown, style);
+      AppendFixItLine(out, finding.source_line, range.start + 1, shown, style);
     }
   }
   for (const FindingNote& note : finding.notes) {
-    text += DiagnosticLine(
-        DiagnosticPlace(note.file.empty() ? file : note.file, note.line, note.column),
-        Severity::kNote, note.message, style);
+    AppendDiagnosticLine(out,
+                         DiagnosticAt{note.file.empty() ? file : note.file, note.line, note.column},
+                         Severity::kNote, note.message, style);
     if (!note.source_line.empty()) {
-      text += SourceExcerpt(note.source_line, std::max<std::size_t>(note.column, 1), style);
+      AppendSourceExcerpt(out, note.source_line, std::max<std::size_t>(note.column, 1), style);
     }
   }
-  return text;
 }
 
 }  // namespace syllabra

@@ -118,7 +118,7 @@ class SourceChecker final : private LoadSink {
   bool CompileInTable(ExceptionTable& table, CompileContext& context, std::string_view& compiled);
   void CompileAlone(std::string_view rule, CompileContext& context, std::string_view& compiled);
   void Compare(std::size_t index, std::string_view compiled);
-  void SyntaxError(const RuleSyntaxError& error);
+  void SyntaxError(RuleSyntaxError error);
   void Limit(int error, std::size_t at_line, std::string_view line);
   void Warning(WarningKind kind, Finding finding);
 
@@ -166,7 +166,7 @@ struct CheckedSource {
 };
 
 // A malformed rule as a finding: its kind, place, range, note and fix.
-Finding SyntaxErrorFinding(const RuleSyntaxError& error);
+Finding SyntaxErrorFinding(RuleSyntaxError error);
 
 // A certain fix as it was made in a source.
 struct MadeFix {
@@ -185,6 +185,9 @@ std::string WithFixes(std::string_view bytes, const std::vector<Finding>& findin
 
 // The GNU diagnostic text of `finding` in the file `file`.
 std::string FindingDiagnostic(const Finding& finding, std::string_view file, DiagnosticStyle style);
+// The same, added to `out`.
+void AppendFindingDiagnostic(std::string& out, const Finding& finding, std::string_view file,
+                             DiagnosticStyle style);
 
 }  // namespace syllabra
 

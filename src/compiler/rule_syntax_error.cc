@@ -1,6 +1,7 @@
 #include "compiler/rule_syntax_error.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "compiler/phoneme_table.h"
@@ -18,16 +19,24 @@ char UpperAt(const std::string& rule, std::size_t column) {
   return column >= 1 && column <= rule.size() ? UpperCase(rule[column - 1]) : '\0';
 }
 
-// The phoneme names, in table order, whose letter at `index` (0 or 1) is `letter`.
-std::string NamesWith(char letter, std::size_t index) {
-  std::string names;
-  for (std::size_t entry = 0; entry + 3 <= kPhonemeTable.size(); entry += 3) {
-    const std::string_view name = kPhonemeTable.substr(entry, 2);
-    if (name[index] != letter) continue;
-    if (!names.empty()) names += ' ';
-    names += name;
-  }
-  return names;
+// The phoneme names, in table order, whose letter at `index` (0 or 1) is
+// `letter`; worked out once for every letter, as a text with many errors
+// asks for them again and again.
+const std::string& NamesWith(char letter, std::size_t index) {
+  using Lists = std::array<std::array<std::string, 256>, 2>;
+  static const Lists lists = [] {
+    Lists made;
+    for (std::size_t entry = 0; entry + 3 <= kPhonemeTable.size(); entry += 3) {
+      const std::string_view name = kPhonemeTable.substr(entry, 2);
+      for (std::size_t at = 0; at < 2; ++at) {
+        std::string& names = made[at][static_cast<unsigned char>(name[at])];
+        if (!names.empty()) names += ' ';
+        names += name;
+      }
+    }
+    return made;
+  }();
+  return lists[index][static_cast<unsigned char>(letter)];
 }
 
 // Why a line that was not meant as a rule is read as one: a byte order
@@ -75,14 +84,14 @@ std::string Notes(const RuleSyntaxError& error) {
         return "two letters written together are read as one phoneme name; write \"" +
                std::string(1, first) + " " + std::string(1, second) + "\"";
       }
-      const std::string names = NamesWith(first, 0);
+      const std::string& names = NamesWith(first, 0);
       if (names.empty()) return {};
       return "phoneme names that begin with " + Quoted(std::string(1, first), '"') + ": " + names;
     }
     case SyntaxReason::kLoneLetter: {
       const std::string letter = Quoted(std::string(1, first), '"');
-      const std::string begins = NamesWith(first, 0);
-      const std::string ends = NamesWith(first, 1);
+      const std::string& begins = NamesWith(first, 0);
+      const std::string& ends = NamesWith(first, 1);
       if (begins.empty() && ends.empty()) return "no phoneme name holds " + letter;
       if (ends.empty()) return letter + " only begins a phoneme name: " + begins;
       if (begins.empty()) return letter + " only ends a phoneme name: " + ends;

@@ -122,12 +122,19 @@ class SourceCheck {
   // for a document of them all; once, when the check ended or failed.
   void WriteFindings(std::vector<FileFinding>* collected = nullptr) {
     if (!checker_) return;
+    // Written a few dozen kilobytes at a time, whole diagnostics each: one
+    // buffer, filled again, rather than one as large as them all.
+    constexpr std::size_t kWrittenAtOnce = std::size_t{32} * 1024;
     std::string text;
     for (Finding& finding : checker_->TakeFindings()) {
       if (collected != nullptr) {
         collected->push_back({file_, std::move(finding)});
-      } else {
-        text += FindingDiagnostic(finding, file_, style_);
+        continue;
+      }
+      AppendFindingDiagnostic(text, finding, file_, style_);
+      if (text.size() >= kWrittenAtOnce) {
+        console_.WriteDiagnostic(text);
+        text.clear();
       }
     }
     tally_.errors += checker_->errors();

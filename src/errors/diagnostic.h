@@ -28,12 +28,22 @@ struct DiagnosticStyle {
 // `text`, a name or rule from outside the program, as standard error of
 // `style` shows it: escaped for its terminal, or every byte as it is.
 std::string Shown(std::string_view text, DiagnosticStyle style);
+void AppendShown(std::string& out, std::string_view text, DiagnosticStyle style);
 
 // The program's name, the place of a diagnostic that has no place in a file.
 inline constexpr std::string_view kProgramName = "compile";
 
 // "file:line:column", "file:line" or "file": column and line 0 leave them out.
 std::string DiagnosticPlace(std::string_view file, std::size_t line = 0, std::size_t column = 0);
+void AppendDiagnosticPlace(std::string& out, std::string_view file, std::size_t line = 0,
+                           std::size_t column = 0);
+
+// A place in a file, as DiagnosticPlace writes it.
+struct DiagnosticAt {
+  std::string_view file;
+  std::size_t line = 0;
+  std::size_t column = 0;
+};
 
 // "error", "warning" or "note", as a diagnostic names the severity.
 std::string_view SeverityWord(Severity severity);
@@ -43,17 +53,31 @@ std::string_view SeverityWord(Severity severity);
 std::string DiagnosticLine(std::string_view place, Severity severity, std::string_view message,
                            DiagnosticStyle style);
 
+// The Append functions add the same bytes to `out`, so that many
+// diagnostics are written into one text without a text of their own each.
+// `message_tail` is shown after the message, as part of it.
+void AppendDiagnosticLine(std::string& out, std::string_view place, Severity severity,
+                          std::string_view message, DiagnosticStyle style,
+                          std::string_view message_tail = {});
+void AppendDiagnosticLine(std::string& out, const DiagnosticAt& at, Severity severity,
+                          std::string_view message, DiagnosticStyle style,
+                          std::string_view message_tail = {});
+
 // The source line as written and a caret line under the 1-based byte
 // `column`, each with a line end. Tabs before the column are kept in the
 // caret line so that the caret stands under its byte, also when the line is
 // shown escaped.
 std::string SourceExcerpt(std::string_view line, std::size_t column, DiagnosticStyle style);
+void AppendSourceExcerpt(std::string& out, std::string_view line, std::size_t column,
+                         DiagnosticStyle style);
 
 // gcc's fix-it line, for under the caret line of `line`: the `replacement`
 // that a certain fix writes, from the 1-based byte `column` where it goes,
 // placed as the caret is; with its line end.
 std::string FixItLine(std::string_view line, std::size_t column, std::string_view replacement,
                       DiagnosticStyle style);
+void AppendFixItLine(std::string& out, std::string_view line, std::size_t column,
+                     std::string_view replacement, DiagnosticStyle style);
 
 }  // namespace syllabra
 

@@ -21,7 +21,7 @@ void RefuseSources(const std::optional<FileIdentity>& source, const ReplacementT
   if (HasSourceExtension(target.name)) {
     RefuseReplacement(target, "it is an existing source file");
   }
-  for (const std::string& other : target.folder.Names()) {
+  for (const std::string& other : target.names_in_folder) {
     if (HasSourceExtension(other) && other != target.name &&
         target.folder.LookAt(other).identity == target.entry.identity) {
       RefuseReplacement(target, "it is the source file '" + other + "' under another name");

@@ -1,6 +1,7 @@
 #include "replace/replace_file.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,6 +72,18 @@ struct Location {
   std::string name;
   Entry entry;
   std::vector<std::string> names_on_the_way;
+  // The folder's entries, listed once for the checks before the write and
+  // the removal of what killed runs left.
+  std::optional<std::vector<std::string>> names_in_folder;
+
+  const std::vector<std::string>& NamesInFolder() {
+    if (!names_in_folder) names_in_folder = folder->Names();
+    return *names_in_folder;
+  }
+
+  ReplacementTarget Target(const std::string& given) {
+    return {*folder, name, entry, names_on_the_way, NamesInFolder(), given};
+  }
 };
 
 // Whose words a path on the walk is: the name as given, which is matched
@@ -201,7 +214,7 @@ bool PutBack(WritableFile& file, std::string_view old) {
 
 // The file stays the same file, with its links, owner and permissions; its
 // lock keeps a second run out until its content is whole again.
-void WriteInPlace(Files& files, const Location& at, WritableFile& file, std::string_view bytes,
+void WriteInPlace(Files& files, Location& at, WritableFile& file, std::string_view bytes,
                   const std::string& path, const ReplacementRules& rules) {
   JudgeInPlaceInSharedFolder(*at.folder, at.entry, path);
   // A rewrite's caller holds the lock already, and a second lock of the
@@ -222,7 +235,7 @@ void WriteInPlace(Files& files, const Location& at, WritableFile& file, std::str
   InPlaceJournal journal(*at.folder, at.entry.identity, old, bytes, path);
   // The last look comes just before the first write.
   if (rules.at_replacement) {
-    rules.at_replacement({*at.folder, at.name, at.entry, at.names_on_the_way, path}, file);
+    rules.at_replacement(at.Target(path), file);
   }
   try {
     WriteWhole(file, bytes, path);
@@ -241,8 +254,8 @@ void WriteInPlace(Files& files, const Location& at, WritableFile& file, std::str
 
 // Removes what runs killed before their rename left in `folder`: temporary
 // files of the runner's own, with one link, that no live run holds locked.
-void RemoveLeftTemporaries(Folder& folder) {
-  for (const std::string& name : folder.Names()) {
+void RemoveLeftTemporaries(Folder& folder, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
     if (!IsTemporaryFileName(name)) continue;
     const Entry entry = folder.LookAt(name);
     if (entry.kind == EntryKind::kRegular && entry.links == 1 && entry.owned_by_runner) {
@@ -295,10 +308,10 @@ bool ExchangeBack(Folder& folder, WritableFile& file, const std::string& name,
 
 // Puts the complete new file `file` in the place of `existing`, which the
 // name led to when it was settled, if it still does.
-Outcome PutInPlace(Files& files, const Location& at, WritableFile& file, WritableFile& existing,
+Outcome PutInPlace(Files& files, Location& at, WritableFile& file, WritableFile& existing,
                    const FileIdentity& ours, const ReplacementRules& rules,
                    const std::string& path) {
-  const ReplacementTarget target{*at.folder, at.name, at.entry, at.names_on_the_way, path};
+  const ReplacementTarget target = at.Target(path);
   // From the exchange until what it took out has been judged, an interrupt
   // would leave the judgement half made.
   const auto held = files.HoldInterrupts();
@@ -354,7 +367,7 @@ bool WriteExisting(Files& files, Location& at, std::string_view bytes, const std
   const auto existing = at.folder->OpenExisting(at.name, EntryKind::kRegular);
   if (existing->identity() != at.entry.identity) return false;
   RestoreIfCutOff(at, *existing, path, rules.rewrite);
-  RemoveLeftTemporaries(*at.folder);
+  RemoveLeftTemporaries(*at.folder, at.NamesInFolder());
   if (at.entry.links == 1) {
     if (const auto file = at.folder->CreateTemporary(at.name, existing.get())) {
       WriteWhole(*file, bytes, path);
@@ -407,7 +420,7 @@ void ReplaceFile(Files& files, const std::string& name, std::string_view bytes,
         break;
       case EntryKind::kRegular:
         JudgeInSharedFolder(*at.folder, at.entry, name);
-        if (rules.before) rules.before({*at.folder, at.name, at.entry, at.names_on_the_way, name});
+        if (rules.before) rules.before(at.Target(name));
         if (WriteExisting(files, at, bytes, name, rules)) return;
         break;
       case EntryKind::kDevice: {

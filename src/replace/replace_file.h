@@ -21,6 +21,8 @@ struct ReplacementTarget {
   // Every name met on the way, as written: the name as given, then the text
   // of each symbolic link followed.
   std::vector<std::string> names_on_the_way;
+  // The folder's entries, as listed once when the target was settled.
+  const std::vector<std::string>& names_in_folder;
   // The name as given, for reports.
   const std::string& given;
 };

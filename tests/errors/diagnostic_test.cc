@@ -29,6 +29,40 @@ TEST(DiagnosticTest, ColourAsGccShowsIt) {
   EXPECT_EQ(SourceExcerpt("ab", 2, {.colour = true}), "ab\n \x1b[01;32m\x1b[K^\x1b[m\x1b[K\n");
 }
 
+// A line appended from its place's parts, with its message's tail apart,
+// is the line written from the place and the message whole, in every
+// style, after whatever the text held before.
+TEST(DiagnosticTest, AppendedLineIsTheLineWrittenWhole) {
+  const DiagnosticStyle styles[] = {
+      {},
+      {.colour = true},
+      {.escape_controls = true},
+      {.colour = true, .escape_controls = true, .characters = TerminalCharacters::kUtf8},
+  };
+  const struct {
+    DiagnosticAt at;
+    std::string message;
+    std::string tail;
+  } rows[] = {
+      {{"medical.exc", 11, 14}, "m", ""},
+      {{"medical.exc", 1802, 0}, "rule given before", " [-Wduplicate-rule]"},
+      {{"a\x1b[2Jb.exc", 3, 1}, "x\x9b", " [-Wcode]"},
+      // A tail that completes the message's last character is shown with it.
+      {{"\xd1", 0, 0}, "ends \xd1", "\x81"},
+  };
+  for (const DiagnosticStyle& style : styles) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(DiagnosticPlace(row.at.file, row.at.line, row.at.column) + " " +
+                   std::to_string(style.colour) + std::to_string(style.escape_controls));
+      std::string text = "before\n";
+      AppendDiagnosticLine(text, row.at, Severity::kWarning, row.message, style, row.tail);
+      EXPECT_EQ(text, "before\n" +
+                          DiagnosticLine(DiagnosticPlace(row.at.file, row.at.line, row.at.column),
+                                         Severity::kWarning, row.message + row.tail, style));
+    }
+  }
+}
+
 TEST(DiagnosticTest, CaretStandsUnderItsByteWithTabsKept) {
   EXPECT_EQ(SourceExcerpt("(A)B=TA", 6, {}), "(A)B=TA\n     ^\n");
   EXPECT_EQ(SourceExcerpt("\t(A", 2, {}), "\t(A\n\t^\n");

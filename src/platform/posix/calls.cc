@@ -23,6 +23,11 @@ std::string_view ParentOf(std::string_view path) {
   return path.substr(0, slash);
 }
 
+uid_t Runner() {
+  static const uid_t runner = ::geteuid();
+  return runner;
+}
+
 EntryKind KindOf(mode_t mode) {
   if (S_ISREG(mode)) return EntryKind::kRegular;
   if (S_ISDIR(mode)) return EntryKind::kDirectory;

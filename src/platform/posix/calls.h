@@ -17,6 +17,10 @@ namespace syllabra::posix {
 // the root.
 std::string_view ParentOf(std::string_view path);
 
+// The user the run runs as, asked of the kernel once: a run never changes
+// it.
+uid_t Runner();
+
 // What a file's mode says it is.
 EntryKind KindOf(mode_t mode);
 

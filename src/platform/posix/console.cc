@@ -23,6 +23,7 @@
 namespace syllabra::posix {
 
 std::size_t StandardInput::ReadSome(std::span<char> buffer) {
+  InstallTerminalHandlers();
   for (;;) {
     const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
     if (got >= 0) return static_cast<std::size_t>(got);
@@ -99,6 +100,7 @@ void PosixConsoleDevice::HideCursorAtLineStart() {
   if (!cursor_fd_tried_) {
     cursor_fd_tried_ = true;
     g_cursor_fd = OpenTerminalAgain(STDOUT_FILENO, O_WRONLY | O_NONBLOCK);
+    InstallTerminalHandlers();
   }
   g_cursor_hidden = 1;
   WriteAll(STDOUT_FILENO, kHideCursorAtLineStart);

@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,7 +78,7 @@ Entry PosixFolder::LookAt(std::string_view name) {
     if (errno == ENOENT || errno == EACCES) return {};
     RaiseErrno(errno, HostOperation::kLookAt, PathOf(name));
   }
-  const uid_t runner = ::geteuid();
+  const uid_t runner = Runner();
   return {KindOf(info.st_mode), IdentityOf(info), static_cast<std::uint64_t>(info.st_nlink),
           info.st_uid == runner, info.st_uid == Info().st_uid};
 }
@@ -90,6 +93,31 @@ std::vector<std::string> PosixFolder::Names() {
     if (errno == EACCES || errno == EPERM) return names;
     RaiseErrno(errno, HostOperation::kReadDirectory, path_.empty() ? "." : path_);
   }
+#ifdef __linux__
+  // Read with the kernel's own call: a directory stream would first look
+  // the descriptor over, three calls more.
+  // Not zeroed: the kernel fills what is read, and zeroing would cost more
+  // than the listing.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
+  alignas(dirent64) std::array<char, 32768> buffer;
+  int error = 0;
+  for (;;) {
+    const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;  // read again from where it stood
+    if (got <= 0) {
+      if (got < 0) error = errno;
+      break;
+    }
+    for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+      unsigned short length = 0;
+      std::memcpy(&length, buffer.data() + at + offsetof(dirent64, d_reclen), sizeof length);
+      const std::string_view name = buffer.data() + at + offsetof(dirent64, d_name);
+      if (name != "." && name != "..") names.emplace_back(name);
+      at += length;
+    }
+  }
+  ::close(fd);
+#else
   DIR* listing = ::fdopendir(fd);
   if (listing == nullptr) {
     const int error = errno;
@@ -109,6 +137,7 @@ std::vector<std::string> PosixFolder::Names() {
   }
   const int error = errno;
   ::closedir(listing);
+#endif
   if (error != 0) RaiseErrno(error, HostOperation::kReadDirectory, path_.empty() ? "." : path_);
   return names;
 }
@@ -226,7 +255,7 @@ bool PosixFolder::RemoveIfAbandoned(std::string_view name, const FileIdentity& i
   if (fd < 0) return false;
   struct stat info {};
   bool abandoned = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
-                   info.st_uid == ::geteuid() && IdentityOf(info) == identity &&
+                   info.st_uid == Runner() && IdentityOf(info) == identity &&
                    ::flock(fd, LOCK_EX | LOCK_NB) == 0;
   // Unlinked while the lock is held, so that no run can take it up between.
   abandoned = abandoned && ::unlinkat(fd_, entry_name.c_str(), 0) == 0;

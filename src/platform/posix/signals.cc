@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace syllabra::posix {
 
@@ -96,17 +97,30 @@ void InstallStopHandler() {
 
 }  // namespace
 
+// Holds within a hold ask the kernel for nothing: the signals stay held
+// until the last hold goes, in whatever order they go.
+namespace {
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
+int g_holds = 0;
+sigset_t g_before_holds;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+}  // namespace
+
 SignalsHeld::SignalsHeld() {
+  if (g_holds++ > 0) return;
   sigset_t held;
   sigemptyset(&held);
   for (const int s : kTidySignals) sigaddset(&held, s);
-  sigprocmask(SIG_BLOCK, &held, &previous_);
+  sigprocmask(SIG_BLOCK, &held, &g_before_holds);
 }
 
-SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+SignalsHeld::~SignalsHeld() {
+  if (--g_holds == 0) sigprocmask(SIG_SETMASK, &g_before_holds, nullptr);
+}
 
 TemporaryName::TemporaryName(int folder, std::string_view name) {
   SignalsHeld held;
+  InstallTidyHandlers();
   const std::size_t length = std::min(name.size(), std::size_t{NAME_MAX});
   std::memcpy(g_temporary_name, name.data(), length);
   g_temporary_name[length] = '\0';
@@ -136,7 +150,9 @@ bool IsIgnored(int signal_number) {
 
 }  // namespace
 
-void InstallSignalHandlers() {
+void InstallTidyHandlers() {
+  static bool installed = false;
+  if (std::exchange(installed, true)) return;
   struct sigaction action {};
   action.sa_handler = TidyUpAndDie;
   sigemptyset(&action.sa_mask);
@@ -145,8 +161,17 @@ void InstallSignalHandlers() {
     // A signal the caller chose to ignore (nohup, a background job) stays ignored.
     if (!IsIgnored(s)) sigaction(s, &action, nullptr);
   }
+}
+
+void InstallTerminalHandlers() {
+  static bool installed = false;
+  if (std::exchange(installed, true)) return;
+  InstallTidyHandlers();
   // Without job control Ctrl-Z is ignored, and stays so.
   if (!IsIgnored(SIGTSTP)) InstallStopHandler();
+}
+
+void InstallSignalHandlers() {
   // A closed pipe, and a file grown past the size limit, are reported as the
   // failed writes they are, not as a silent death.
   ::signal(SIGPIPE, SIG_IGN);

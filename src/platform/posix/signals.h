@@ -40,9 +40,6 @@ class SignalsHeld {
   ~SignalsHeld();
   SignalsHeld(const SignalsHeld&) = delete;
   SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t previous_{};
 };
 
 // The name of a temporary file in an open folder, removed by an interrupt
@@ -66,9 +63,19 @@ class TemporaryName {
   bool active_ = true;
 };
 
-// Tidies up on an interrupt and shows the cursor on Ctrl-Z; a signal the
-// caller chose to ignore stays ignored.
+// Ignores the signals of a closed pipe and of a file past the size limit,
+// so that the writes that meet them fail and are reported.
 void InstallSignalHandlers();
+
+// The handlers are installed when the state they tidy up first exists, so
+// that a run that names no temporary and hides no cursor has none: an
+// interrupt removes a named temporary and shows a hidden cursor (installed
+// by the first TemporaryName); Ctrl-Z shows a hidden cursor and hides it
+// again after "fg", and has a prompt written again (installed as the
+// cursor is first hidden or standard input first read). A signal the
+// caller chose to ignore stays ignored. Each installs once a run.
+void InstallTidyHandlers();
+void InstallTerminalHandlers();
 
 }  // namespace syllabra::posix
 

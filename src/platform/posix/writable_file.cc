@@ -81,6 +81,7 @@ std::optional<std::vector<std::string>> AttributeNames(int fd) {
       if (errno == ENOTSUP) return std::vector<std::string>{};
       return std::nullopt;
     }
+    if (size == 0) return std::vector<std::string>{};
     std::string list(static_cast<std::size_t>(size), '\0');
     const ssize_t got = ::flistxattr(fd, list.data(), list.size());
     if (got < 0 && errno == ERANGE) continue;  // it grew meanwhile
@@ -230,6 +231,7 @@ std::unique_ptr<PosixWritableFile> PosixWritableFile::OpenExisting(int folder,
   // A file without its owner's write bit is read-only, also to root.
   if (!device && (info.st_mode & S_IWUSR) == 0)
     RaiseErrno(EACCES, HostOperation::kCreate, file->shown_);
+  file->identity_ = StateOf(info).identity;
   return file;
 }
 
@@ -273,7 +275,10 @@ std::unique_ptr<PosixWritableFile> PosixWritableFile::CreateTemporary(int folder
   RaiseErrno(EEXIST, HostOperation::kCreate, shown);
 }
 
-FileIdentity PosixWritableFile::identity() { return IdentityOf(StatOf(fd_, shown_)); }
+FileIdentity PosixWritableFile::identity() {
+  if (!identity_) identity_ = IdentityOf(StatOf(fd_, shown_));
+  return *identity_;
+}
 
 FileState PosixWritableFile::state() { return StateOf(StatOf(fd_, shown_)); }
 
@@ -337,6 +342,7 @@ void PosixWritableFile::Close() {
 bool PosixWritableFile::TakeIdentityOf(const PosixWritableFile& old) {
   const struct stat was = StatOf(old.fd_, old.shown_);
   const struct stat now = StatOf(fd_, shown_);
+  identity_ = StateOf(now).identity;
   if ((now.st_uid != was.st_uid || now.st_gid != was.st_gid) &&
       RetryOnInterrupt([&] { return ::fchown(fd_, was.st_uid, was.st_gid); }) != 0) {
     return false;
@@ -456,7 +462,7 @@ std::optional<Entry> PosixWritableFile::Exchange(const std::string& name) {
     RaiseErrno(errno, HostOperation::kLookAt, shown_);
   }
   const FileState state = StateOf(info);
-  return Entry{state.kind, state.identity, state.links, info.st_uid == ::geteuid(), true};
+  return Entry{state.kind, state.identity, state.links, info.st_uid == Runner(), true};
 #else
   static_cast<void>(name);
   return std::nullopt;

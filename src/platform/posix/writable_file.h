@@ -92,6 +92,9 @@ class PosixWritableFile : public WritableFile {
   // live run until it is named or gone.
   int kept_fd_ = -1;
   std::optional<TemporaryName> temporary_;
+  // An open file is the same file for as long as it is open: its identity
+  // is asked of the kernel once.
+  std::optional<FileIdentity> identity_;
 };
 
 }  // namespace syllabra::posix
