@@ -142,8 +142,10 @@ class Server {
     channel_.Publish({*uri, std::nullopt, {}});
   }
 
+  // A save of a document that is not open asks for nothing.
   void Save(const ParamsJson& params) {
-    if (const auto uri = DocumentUriOf(params)) Publish(*uri);
+    const auto uri = DocumentUriOf(params);
+    if (uri && documents_.Find(*uri) != nullptr) Publish(*uri);
   }
 
   // Holds nothing of the document `uri`, takes back its diagnostics, which
