@@ -10,8 +10,8 @@
 
 #include "errors/diagnostic.h"
 #include "lsp/compile_command.h"
-#include "lsp/document_diagnostics.h"
 #include "lsp/document_store.h"
+#include "lsp/document_sync.h"
 #include "lsp/edit_replies.h"
 #include "lsp/lookup_replies.h"
 #include "lsp/protocol_channel.h"
@@ -23,7 +23,11 @@ namespace {
 class Server {
  public:
   Server(Console& console, const PathSyntax& paths, const ServerServices& services)
-      : console_(console), paths_(paths), services_(services), channel_(console) {}
+      : console_(console),
+        paths_(paths),
+        services_(services),
+        channel_(console),
+        sync_(channel_, documents_, paths, services.check) {}
 
   int Run() {
     while (const auto message = channel_.Next()) {
@@ -39,7 +43,7 @@ class Server {
 
  private:
   using RequestHandler = void (Server::*)(const RequestId&, const ParamsJson&);
-  using NotificationHandler = void (Server::*)(const ParamsJson&);
+  using NotificationHandler = void (DocumentSync::*)(const ParamsJson&);
 
   struct RequestRow {
     std::string_view method;
@@ -82,7 +86,7 @@ class Server {
   void Notification(const std::string& method, const ParamsJson& params) {
     if (!initialized_ || shut_down_) return;
     for (const NotificationRow& row : kNotifications) {
-      if (row.method == method) return (this->*row.handler)(params);
+      if (row.method == method) return (sync_.*row.handler)(params);
     }
   }
 
@@ -93,6 +97,7 @@ class Server {
       return channel_.ReplyError(id, ErrorCode::kInvalidRequest, "initialize came twice");
     initialized_ = true;
     encoding_ = OffersUtf8Positions(params) ? PositionEncoding::kUtf8 : PositionEncoding::kUtf16;
+    sync_.UseEncoding(encoding_);
     channel_.ReplyCapabilities(id, {encoding_, std::string(kCompileCommand), TokenTypeLegend()});
   }
 
@@ -106,62 +111,6 @@ class Server {
   OpenDocument* DocumentOf(const ParamsJson& params) {
     const auto uri = DocumentUriOf(params);
     return uri ? documents_.Find(*uri) : nullptr;
-  }
-
-  void Open(const ParamsJson& params) {
-    const auto open = DidOpenOf(params);
-    if (!open) return;
-    if (documents_.Open(open->uri, open->text, open->version) == nullptr) {
-      return LetGo(open->uri, LetGoReason::kTooMany);
-    }
-    Publish(open->uri);
-  }
-
-  // A change that cannot be applied as the editor applied it lets the
-  // document go: its text would drift from the editor's without a word.
-  void Change(const ParamsJson& params) {
-    OpenDocument* document = DocumentOf(params);
-    if (document == nullptr) return;
-    const std::string uri = *DocumentUriOf(params);
-    const DidChangeParams change = DidChangeOf(params);
-    if (!change.changes) return LetGo(uri, LetGoReason::kOutOfStep);
-    for (const ContentChange& each : *change.changes) {
-      if (each.range) {
-        document->text.Change(each.range->start, each.range->end, DecodeUtf8(each.text), encoding_);
-      } else {
-        document->text.Replace(DecodeUtf8(each.text));
-      }
-    }
-    document->version = change.version;
-    Publish(uri);
-  }
-
-  void Close(const ParamsJson& params) {
-    const auto uri = DocumentUriOf(params);
-    if (!uri || !documents_.Close(*uri)) return;
-    channel_.Publish({*uri, std::nullopt, {}});
-  }
-
-  // A save of a document that is not open asks for nothing.
-  void Save(const ParamsJson& params) {
-    const auto uri = DocumentUriOf(params);
-    if (uri && documents_.Find(*uri) != nullptr) Publish(*uri);
-  }
-
-  // Holds nothing of the document `uri`, takes back its diagnostics, which
-  // no longer stand for it, and tells the user why.
-  void LetGo(const std::string& uri, LetGoReason reason) {
-    documents_.Close(uri);
-    channel_.Publish({uri, std::nullopt, {}});
-    channel_.ShowMessage(MessageType::kWarning,
-                         uri + ": not checked: " + std::string(WhyLetGo(reason)));
-  }
-
-  // The document `uri` checked as it stands, and its diagnostics sent.
-  void Publish(const std::string& uri) {
-    if (!documents_.Refresh(uri)) return LetGo(uri, LetGoReason::kTooLarge);
-    OpenDocument& document = *documents_.Find(uri);
-    channel_.Publish(CheckDocument(uri, document, encoding_, paths_, services_.check));
   }
 
   // --- Features.
@@ -270,6 +219,7 @@ class Server {
   bool shut_down_ = false;
   PositionEncoding encoding_ = PositionEncoding::kUtf16;
   DocumentStore documents_;
+  DocumentSync sync_;
 };
 
 const std::array<Server::RequestRow, 13> Server::kRequests = {{
@@ -291,10 +241,10 @@ const std::array<Server::RequestRow, 13> Server::kRequests = {{
 // Anything else, "$/cancelRequest" and "initialized" among them, asks for
 // nothing.
 const std::array<Server::NotificationRow, 4> Server::kNotifications = {{
-    {"textDocument/didOpen", &Server::Open},
-    {"textDocument/didChange", &Server::Change},
-    {"textDocument/didClose", &Server::Close},
-    {"textDocument/didSave", &Server::Save},
+    {"textDocument/didOpen", &DocumentSync::Open},
+    {"textDocument/didChange", &DocumentSync::Change},
+    {"textDocument/didClose", &DocumentSync::Close},
+    {"textDocument/didSave", &DocumentSync::Save},
 }};
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <span>
 #include <utility>
 
+#include "lsp/message_reader.h"
 #include "lsp/protocol_json.h"
 
 namespace syllabra::lsp {
@@ -24,21 +25,23 @@ RequestId IdOf(const Json& id) {
 }  // namespace
 
 struct ProtocolChannel::Message {
+  explicit Message(Console& console)
+      : reader([&console](std::span<char> buffer) { return console.ReadInput(buffer); },
+               kMostBodyBytes) {}
+
+  MessageReader reader;
   Json json;
   ParamsJson params;
 };
 
 ProtocolChannel::ProtocolChannel(Console& console)
-    : console_(console),
-      reader_([&console](std::span<char> buffer) { return console.ReadInput(buffer); },
-              kMostBodyBytes),
-      message_(std::make_unique<Message>()) {}
+    : console_(console), message_(std::make_unique<Message>(console)) {}
 
 ProtocolChannel::~ProtocolChannel() = default;
 
 std::optional<Incoming> ProtocolChannel::Next() {
   for (;;) {
-    switch (reader_.Next(message_->json)) {
+    switch (message_->reader.Next(message_->json)) {
       case MessageReader::Status::kEnd:
         return std::nullopt;
       case MessageReader::Status::kMalformed:

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "lsp/message_reader.h"
 #include "lsp/protocol_params.h"
 #include "lsp/protocol_types.h"
 #include "platform/console.h"
@@ -55,6 +54,7 @@ class ProtocolChannel {
   void ShowMessage(MessageType type, const std::string& message);
 
  private:
+  // The reader of the stream and the message last read, as JSON.
   struct Message;
 
   // Answers a message without a method, unless it is a response; false
@@ -62,7 +62,6 @@ class ProtocolChannel {
   bool AnsweredAsInvalid();
 
   Console& console_;
-  MessageReader reader_;
   std::unique_ptr<Message> message_;
 };
 
