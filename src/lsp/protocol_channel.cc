@@ -31,7 +31,8 @@ struct ProtocolChannel::Message {
 
   MessageReader reader;
   Json json;
-  ParamsJson params;
+  Json params_json;
+  ParamsJson params{params_json};
 };
 
 ProtocolChannel::ProtocolChannel(Console& console)
@@ -62,7 +63,7 @@ std::optional<Incoming> ProtocolChannel::Next() {
     Json& json = message_->json;
     const Json* id = Field(json, "id");
     const auto params = json.find("params");
-    message_->params.value = params != json.end() ? std::move(*params) : Json::object();
+    message_->params_json = params != json.end() ? std::move(*params) : Json::object();
     return Incoming{*StringField(json, "method"),
                     id != nullptr ? std::optional(IdOf(*id)) : std::nullopt, message_->params};
   }

@@ -17,9 +17,9 @@ namespace syllabra::lsp {
 
 using Json = nlohmann::json;
 
-// A message's parameters.
+// A message's parameters, held by the channel that read them.
 struct ParamsJson {
-  Json value;
+  const Json& value;
 };
 
 // A field of an object, if it is there and of the kind asked for.
