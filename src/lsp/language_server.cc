@@ -74,8 +74,9 @@ class Server {
       return channel_.ReplyError(id, ErrorCode::kServerNotInitialized,
                                  "the server is not initialized");
     }
-    if (shut_down_)
+    if (shut_down_) {
       return channel_.ReplyError(id, ErrorCode::kInvalidRequest, "the server is shut down");
+    }
     if (method == "initialize") return Initialize(id, params);
     for (const RequestRow& row : kRequests) {
       if (row.method == method) return (this->*row.handler)(id, params);
@@ -93,8 +94,9 @@ class Server {
   // --- The lifecycle.
 
   void Initialize(const RequestId& id, const ParamsJson& params) {
-    if (initialized_)
+    if (initialized_) {
       return channel_.ReplyError(id, ErrorCode::kInvalidRequest, "initialize came twice");
+    }
     initialized_ = true;
     encoding_ = OffersUtf8Positions(params) ? PositionEncoding::kUtf8 : PositionEncoding::kUtf16;
     sync_.UseEncoding(encoding_);
