@@ -4,9 +4,15 @@
 # The program itself is installed to bin by src/CMakeLists.txt, the editor
 # packages by editors/CMakeLists.txt.
 
+# The pages of docs/ that the README links to, shipped beside it in a
+# folder docs, so that its links hold.
+file(GLOB doc_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+
 if(WIN32)
   # A zip to unpack anywhere: the program in bin, the README at the top.
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+  # Windows has no man: the manual page goes beside the pages that link to it.
+  install(FILES ${doc_pages} ${PROJECT_SOURCE_DIR}/docs/compile.1 DESTINATION docs)
 else()
   # The manual page and the changelog compressed as Debian's policy has
   # them (gzip -9n: the same bytes at every build), the copyright beside.
@@ -26,6 +32,7 @@ else()
   install(FILES ${PROJECT_BINARY_DIR}/compressed/compile.1.gz DESTINATION share/man/man1)
   install(FILES ${PROJECT_BINARY_DIR}/compressed/changelog.gz ${PROJECT_SOURCE_DIR}/packaging/copyright
                 ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${doc_dir})
+  install(FILES ${doc_pages} DESTINATION ${doc_dir}/docs)
   # Read by Debian's package checker alone: in the .deb, not in an install.
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
           DESTINATION share/lintian/overrides RENAME ${COMPILE_PACKAGE_NAME}

@@ -3,12 +3,13 @@
 # trees and checks what they hold: the .deb must pass lintian without an
 # error, its changelog must name this version; it is unpacked into a
 # scratch root and its installed `compile` must write the same object files
-# and report as the build tree's own binary; the zip must hold compile.exe and README.md,
-# and compile.exe must need no DLL beyond those of Windows itself. Both hold
+# and report as the build tree's own binary; the zip must hold compile.exe,
+# README.md, the pages of docs/ (as the .deb does) and the manual page beside
+# them, and compile.exe must need no DLL beyond those of Windows itself. Both hold
 # the editor packages of editors/, and the VS Code extension when the build
 # trees name one (COMPILE_VSIX), and the Emacs start file. With Wine at
 # hand, the unpacked compile.exe must write the same object files too, and
-# Vim, Neovim and Emacs set up by the README's Windows steps must work with
+# Vim, Neovim and Emacs set up by the Windows steps of docs/install.md must work with
 # the zip's packages and compile.exe.
 #
 #   packaging/check_packages.sh [LINUX_BUILD_DIR [MINGW_BUILD_DIR]]
@@ -107,6 +108,9 @@ man_page=$scratch/root/usr/share/man/man1/compile.1.gz
 cmp "$root/docs/compile.1" <(gzip -dc "$man_page") || fail "the man page is not docs/compile.1"
 doc=$scratch/root/usr/share/doc/syllabra-compile
 cmp "$root/README.md" "$doc/README.md" || fail "README"
+for page in "$root"/docs/*.md; do
+  cmp "$page" "$doc/docs/${page##*/}" || fail "no docs/${page##*/} in the package"
+done
 cmp "$root/packaging/copyright" "$doc/copyright" || fail "no copyright file in the package"
 cmp "$root/packaging/changelog" <(gzip -dc "$doc/changelog.gz") || fail "no changelog in the package"
 # The changelog's newest entry is this version, by the package's maintainer.
@@ -164,17 +168,17 @@ compare_runs "$installed" "$linux_dir/src/compile" deb
 [[ $("$installed" --version) == *"$version"* ]] || fail "installed compile is not version $version"
 echo "installed compile writes the build tree's object files"
 
-# The README's line of its Windows steps that matches the pattern $1 (the
+# The line of the Windows steps of docs/install.md that matches the pattern $1 (the
 # line without its indent), with the unpacked folder $2 for the folder of
 # the steps.
 windows_step() {
   local line
-  line=$(grep -m 1 -E "^ *$1\$" "$root/README.md") || fail "the README's Windows steps have no line $1"
+  line=$(grep -m 1 -E "^ *$1\$" "$root/docs/install.md") || fail "the Windows steps of docs/install.md have no line $1"
   line=${line#"${line%%[! ]*}"}
   echo "${line//C:\/syllabra-compile/$2}"
 }
 
-# Vim, Neovim and Emacs set up by the README's Windows steps with the
+# Vim, Neovim and Emacs set up by the Windows steps of docs/install.md with the
 # unpacked zip's folder $1, the Linux editors standing in for the Windows
 # ones, and compile.exe under Wine as their compile: each must open a
 # source by the zip's packages, Vim and Neovim run :make through it, and
@@ -189,9 +193,9 @@ check_zip_editors() {
     echo 'filetype plugin on'
     echo 'syntax on'
   } >"$home/.vimrc"
-  # The Neovim part's snippet, as the steps have it used.
-  awk '/^### Neovim$/ { part = 1 } part && /^```lua$/ { inside = 1; next }
-    inside && /^```$/ { exit } inside' "$root/README.md" |
+  # The snippet of docs/editors.md's part on Neovim, as the steps have it used.
+  awk '/^## Neovim$/ { part = 1 } part && /^```lua$/ { inside = 1; next }
+    inside && /^```$/ { exit } inside' "$root/docs/editors.md" |
     sed "s|/path/to|$folder|g" >"$home/.config/nvim/init.lua"
   windows_step '\(load "C:/syllabra-compile/editors/emacs/50syllabra-compile.el"\)' "$folder" \
     >"$home/init.el"
@@ -213,10 +217,10 @@ check_zip_editors() {
       </dev/null >"$home/$name.out" 2>"$home/$name.log") || status=$?
     if [[ $status != 0 ]]; then
       cat "$home/$name.log" >&2
-      fail "$name set up by the README's Windows steps with the zip's packages"
+      fail "$name set up by the Windows steps of docs/install.md with the zip's packages"
     fi
   done
-  echo "the zip's editor packages, set up by the README's Windows steps, run compile.exe"
+  echo "the zip's editor packages, set up by the Windows steps of docs/install.md, run compile.exe"
 }
 
 echo "== Windows zip"
@@ -225,6 +229,9 @@ echo "$zip"
 listing=$(unzip -Z1 "$zip")
 grep -qx "[^/]*/bin/compile.exe" <<<"$listing" || fail "no bin/compile.exe in the zip"
 grep -qx "[^/]*/README.md" <<<"$listing" || fail "no README.md in the zip"
+for page in "$root"/docs/*.md "$root"/docs/compile.1; do
+  grep -qx "[^/]*/docs/${page##*/}" <<<"$listing" || fail "no docs/${page##*/} in the zip"
+done
 grep -qx "[^/]*/editors/emacs/50syllabra-compile.el" <<<"$listing" || fail "no Emacs start file in the zip"
 unzip -q "$zip" -d "$scratch/zip"
 exe=$(echo "$scratch"/zip/*/bin/compile.exe)

@@ -7,9 +7,6 @@
 
 namespace syllabra {
 
-// The diagnostics of the limits (errors/fatal_diagnostic.cc) name the size.
-static_assert(TextStore::kCapacity == 32768, "the limits' diagnostics say 32,768 bytes");
-
 void TextStore::RaiseOutOfRoom() { RaiseError(kOutOfTextStore); }
 
 StoredText::StoredText(TextStore& store, std::string value) : store_(&store) {

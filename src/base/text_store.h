@@ -6,24 +6,23 @@
 #include <string_view>
 #include <utility>
 
+#include "text/limits.h"
+
 namespace syllabra {
 
-// The synthesizer's 32,768-byte text memory, kept as a budget: every text of
+// The synthesizer's text memory of kTextStoreBytes, kept as a budget: every text of
 // a run and every list of text slots is charged here, and a text that does
 // not fit ends the run with error 14. The texts themselves live in ordinary
 // strings; this class only counts.
 class TextStore {
  public:
-  static constexpr std::size_t kCapacity = 32768;
+  static constexpr std::size_t kCapacity = kTextStoreBytes;
 
   // A store of the synthesizer's size; a larger one only measures what a
   // run would need (the formatter's proof), and is never a run's own.
   explicit TextStore(std::size_t capacity = kCapacity) : capacity_(capacity) {}
 
-  // A text of n characters costs n + 2 bytes while held; an empty one, none.
-  static constexpr std::size_t CostOfText(std::size_t length) {
-    return length == 0 ? 0 : length + 2;
-  }
+  static constexpr std::size_t CostOfText(std::size_t length) { return CostOfStoredText(length); }
   // A list of slots costs 4 bytes a slot plus 2.
   static constexpr std::size_t CostOfSlotList(std::size_t slots) { return 4 * slots + 2; }
 
@@ -41,7 +40,9 @@ class TextStore {
   // The most that was ever charged at once.
   std::size_t high_water() const { return high_water_; }
   // The length of the longest text that would still fit.
-  std::size_t LongestFittingText() const { return free() > 2 ? free() - 2 : 0; }
+  std::size_t LongestFittingText() const {
+    return free() > kStoredTextOverhead ? free() - kStoredTextOverhead : 0;
+  }
 
  private:
   [[noreturn]] static void RaiseOutOfRoom();

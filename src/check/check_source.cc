@@ -10,13 +10,9 @@
 #include "errors/fatal_diagnostic.h"
 #include "errors/fatal_error.h"
 #include "source/compile_all.h"
+#include "text/utf8.h"
 
 namespace syllabra {
-namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-}  // namespace
 
 SourceChecker::SourceChecker(TextStore& store, std::string file, const WarningSwitches& switches)
     : store_(store), file_(std::move(file)), switches_(switches) {}
@@ -62,11 +58,11 @@ void SourceChecker::LimitReached(int error, std::size_t /*number*/) {
 }
 
 void SourceChecker::LineRead(std::size_t number, const std::string& line, bool is_rule) {
-  if (number == 1 && line.starts_with(kByteOrderMark)) {
+  if (number == 1 && line.starts_with(kUtf8ByteOrderMark)) {
     Finding finding;
     finding.line = 1;
     finding.column = 1;
-    finding.range = {0, kByteOrderMark.size()};
+    finding.range = {0, kUtf8ByteOrderMark.size()};
     finding.message =
         "the file begins with a UTF-8 byte order mark, which is read as part of the first line";
     finding.source_line = line;
@@ -214,7 +210,7 @@ void SourceChecker::Limit(int error, std::size_t at_line, std::string_view line)
 void SourceChecker::FixByteOrderMark() {
   if (!byte_order_mark_) return;
   Finding& finding = findings_.at(*std::exchange(byte_order_mark_, std::nullopt));
-  const std::string_view rest = std::string_view(first_line_).substr(kByteOrderMark.size());
+  const std::string_view rest = std::string_view(first_line_).substr(kUtf8ByteOrderMark.size());
   std::string title = "Remove the UTF-8 byte order mark; ";
   if (!IsRuleLine(rest)) {
     title += rest.empty() ? "line 1 becomes an empty line" : "line 1 becomes a comment";
@@ -227,7 +223,7 @@ void SourceChecker::FixByteOrderMark() {
     title += "the object file changes: its first rule";
     if (!foreign) title += ", and in the autoload layout its \"18G\" record of foreign characters";
   }
-  finding.fix = SyntaxFix{{0, kByteOrderMark.size()}, ""};
+  finding.fix = SyntaxFix{{0, kUtf8ByteOrderMark.size()}, ""};
   finding.fix_title = title;
   finding.notes.push_back({1, 1, "fix: " + std::move(title), {}, {}});
 }

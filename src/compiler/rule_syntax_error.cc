@@ -5,8 +5,10 @@
 
 #include "compiler/phoneme_table.h"
 #include "compiler/rule_grammar.h"
+#include "text/line_end.h"
 #include "text/quoted.h"
 #include "text/upper_case.h"
+#include "text/utf8.h"
 
 namespace syllabra {
 namespace {
@@ -28,8 +30,6 @@ std::string NamesWith(char letter, std::size_t index) {
   return names;
 }
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 // Why a line that was not meant as a rule is read as one: a byte order
 // mark before the first line, blanks before a comment's ";" or a line of
 // blanks alone, which only an empty line or one beginning with ";" is not;
@@ -38,7 +38,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 std::string LineNote(const RuleSyntaxError& error) {
   const std::string& rule = error.rule();
   const SourcePlace& place = error.place();
-  if (place.line == 1 && place.file != kCommandLineFile && rule.starts_with(kByteOrderMark)) {
+  if (place.line == 1 && place.file != kCommandLineFile && rule.starts_with(kUtf8ByteOrderMark)) {
     return "the file begins with a UTF-8 byte order mark, which is part of its first line; "
            "remove it (compile --check --fix does)";
   }
@@ -98,13 +98,15 @@ std::string Notes(const RuleSyntaxError& error) {
 
 }  // namespace
 
+std::string SyntaxErrorSentence(const RuleSyntaxError& error) {
+  return "Exception #" + std::to_string(error.exception_number()) + ":  " + error.rule();
+}
+
 std::string SyntaxErrorReport(const RuleSyntaxError& error) {
   // The first line end closes whatever line is open, such as the progress line.
-  std::string report = "\r\nINVALID SYNTAX\r\n\aException #";
-  report += std::to_string(error.exception_number());
-  report += ":  ";
-  report += error.rule();
-  report += "\r\n";
+  std::string report = "\r\nINVALID SYNTAX\r\n\a";
+  report += SyntaxErrorSentence(error);
+  report += kLineEnd;
   return report;
 }
 

@@ -46,6 +46,10 @@ class RuleSyntaxError {
 // The exact bytes of the syntax error report.
 std::string SyntaxErrorReport(const RuleSyntaxError& error);
 
+// The line of that report that names the rule, without its bell:
+// "Exception #3:  (A)B=X".
+std::string SyntaxErrorSentence(const RuleSyntaxError& error);
+
 // What is wrong, in a few words, for the diagnostic's error line.
 std::string SyntaxErrorMessage(const RuleSyntaxError& error);
 

@@ -91,13 +91,14 @@ int Report(Console& console, ShownReport report, std::string_view diagnostic, in
   }
 }
 
-// The report of a malformed rule with the rule as `shown` shows it.
-std::string SyntaxErrorReportShown(const RuleSyntaxError& error, std::string_view shown) {
-  return SyntaxErrorReport(RuleSyntaxError(error.exception_number(), std::string(shown),
-                                           error.place(), error.column(), error.reason()));
+// A malformed rule's error with the rule as `shown` shows it.
+RuleSyntaxError ShownAs(const RuleSyntaxError& error, std::string_view shown) {
+  return RuleSyntaxError(error.exception_number(), std::string(shown), error.place(),
+                         error.column(), error.reason());
 }
 
-int RunAndReport(Platform& host, TextStore& store, OwnModeRunner own_modes) {
+int RunAndReport(Platform& host, TextStore& store, OwnModeRunner own_modes,
+                 std::optional<RunFailure>* failure) {
   Tail tail = TailOf(host);
   // A quiet run's reports, like all its output, stay off standard output.
   QuietPlatform quiet_host(host);
@@ -114,11 +115,14 @@ int RunAndReport(Platform& host, TextStore& store, OwnModeRunner own_modes) {
     // The rule came from a file or the command line: on a terminal it is
     // shown, not obeyed.
     const DiagnosticStyle style = console.StyleOfDiagnostics();
-    const std::string on_output = SyntaxErrorReportShown(error, console.Echoed(error.rule()));
-    const std::string on_error = SyntaxErrorReportShown(error, Shown(error.rule(), style));
+    const RuleSyntaxError echoed = ShownAs(error, console.Echoed(error.rule()));
+    if (failure != nullptr) *failure = RunFailure{0, SyntaxErrorSentence(echoed)};
+    const std::string on_output = SyntaxErrorReport(echoed);
+    const std::string on_error = SyntaxErrorReport(ShownAs(error, Shown(error.rule(), style)));
     return Report(console, {on_output, on_error}, SyntaxErrorDiagnostic(error, style),
                   kExitSyntaxError);
   } catch (const FatalError& error) {
+    if (failure != nullptr) *failure = RunFailure{error.number(), FatalErrorSentence(error)};
     const DiagnosticStyle style = console.StyleOfDiagnostics();
     const std::string report = FatalErrorReport(error);
     std::string diagnostic = FatalErrorDiagnostic(error, context.place, style);
@@ -128,6 +132,14 @@ int RunAndReport(Platform& host, TextStore& store, OwnModeRunner own_modes) {
     }
     return Report(console, {report, report}, diagnostic, kExitFatalError);
   } catch (const std::bad_alloc&) {
+    if (failure != nullptr) {
+      failure->emplace().fatal_error = kOutOfMemory;
+      try {
+        (*failure)->sentence = FatalErrorSentence(FatalError(kOutOfMemory));
+      } catch (const std::bad_alloc&) {
+        // The sentence stays untold; the number is enough.
+      }
+    }
     // Unwinding has given back the memory of the run and removed any
     // temporary file; the report is kept ready, as memory may stay short.
     return Report(console, {OutOfMemoryReport(), OutOfMemoryReport()}, OutOfMemoryDiagnostic(),
@@ -137,8 +149,9 @@ int RunAndReport(Platform& host, TextStore& store, OwnModeRunner own_modes) {
 
 }  // namespace
 
-int RunCompiler(Platform& platform, TextStore& store, OwnModeRunner own_modes) {
-  const int status = RunAndReport(platform, store, own_modes);
+int RunCompiler(Platform& platform, TextStore& store, OwnModeRunner own_modes,
+                std::optional<RunFailure>* failure) {
+  const int status = RunAndReport(platform, store, own_modes, failure);
   platform.console().RestoreCursor();
   return status;
 }

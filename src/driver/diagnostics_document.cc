@@ -11,6 +11,7 @@
 #include "object/object_layout.h"
 #include "text/hex_digits.h"
 #include "text/latin1.h"
+#include "text/limits.h"
 #include "text/terminal_text.h"
 
 namespace syllabra {
@@ -87,8 +88,11 @@ Json SarifLocation(const std::string& uri, std::size_t line, std::size_t start, 
 }  // namespace
 
 std::string_view FindingKindDescription(std::string_view code) {
+  static const std::string kRuleLimit = "More than " + MostRulesWords() + " rules in one source";
+  static const std::string kTextStore =
+      "Rules that no longer fit in the synthesizer's text store of " + TextStoreWords();
   // One row a code that a finding of --check, --test or --diff can carry.
-  static constexpr std::pair<std::string_view, std::string_view> kDescriptions[] = {
+  static const std::pair<std::string_view, std::string_view> kDescriptions[] = {
       {"closing-before-opening", "A \")\" before any \"(\""},
       {"second-opening-bracket", "A second \"(\": a rule has one part in brackets"},
       {"second-closing-bracket", "A second \")\": a rule has one part in brackets"},
@@ -97,8 +101,8 @@ std::string_view FindingKindDescription(std::string_view code) {
       {"no-separator", "No \"=\" after the \")\": the pronunciation part is missing"},
       {"unknown-phoneme", "Two letters of a pronunciation that name no phoneme"},
       {"lone-letter", "A C, J, Q or X standing alone in a pronunciation"},
-      {"rule-limit", "More than 2001 rules in one source"},
-      {"text-store", "Rules that no longer fit in the synthesizer's text store of 32,768 bytes"},
+      {"rule-limit", kRuleLimit},
+      {"text-store", kTextStore},
       {"unreadable", "A file that cannot be read"},
       {"duplicate-rule", "A rule that repeats an earlier one"},
       {"conflicting-rule", "A pattern part given a second, different pronunciation"},

@@ -13,6 +13,7 @@
 #include "object/write_object_file.h"
 #include "source/compile_all.h"
 #include "source/load_source.h"
+#include "text/line_end.h"
 
 namespace syllabra {
 int RunImmediateMode(std::string tail, TextStore& store, Console& console,
@@ -25,7 +26,7 @@ int RunImmediateMode(std::string tail, TextStore& store, Console& console,
   CompileException(compiled, context, store);
   immediate_text.Assign(std::move(compiled));
   context.place.line = 0;
-  console.Write(immediate_text.value() + "\r\n");
+  console.Write(immediate_text.value() + std::string(kLineEnd));
   return kExitSuccess;
 }
 

@@ -13,11 +13,10 @@
 #include "errors/fatal_diagnostic.h"
 #include "errors/fatal_error.h"
 #include "object/object_listing.h"
+#include "text/line_end.h"
 
 namespace syllabra {
 namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
 
 // The start of a file, at most one byte more than the lister takes.
 struct FileStart {

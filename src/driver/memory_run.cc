@@ -15,7 +15,7 @@ MemoryRun RunInMemory(std::vector<std::string> arguments, std::string source_nam
                           std::move(other_names));
   MemoryRun run;
   TextStore store(store_capacity);
-  run.status = RunCompiler(platform, store);
+  run.status = RunCompiler(platform, store, nullptr, &run.failure);
   run.store_high_water = store.high_water();
   run.report = platform.console_bytes();
   run.object = std::move(platform.object());

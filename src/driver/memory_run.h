@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/text_store.h"
+#include "driver/compiler_run.h"
 
 namespace syllabra {
 
@@ -17,6 +18,7 @@ struct MemoryRun {
   std::string report;                 // what standard output received
   std::optional<std::string> object;  // the object file put in place, if any
   std::size_t store_high_water = 0;   // the most of the text store held at once
+  std::optional<RunFailure> failure;  // what ended the run, when an error did
 };
 
 // A store that never runs out, for a run that is to be measured whole: it

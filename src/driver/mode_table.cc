@@ -7,12 +7,12 @@
 
 #include "driver/exit_status.h"
 #include "errors/diagnostic.h"
+#include "text/line_end.h"
 #include "text/quoted.h"
 
 namespace syllabra {
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kIndent = "     ";
 
 constexpr std::array<std::string_view, 0> kListFlags = {};

@@ -32,8 +32,8 @@ struct ModeRow {
   std::string_view no_files;
   // What it does, in the help text's indented lines.
   std::string_view description;
-  // Its exit statuses, for its help, the README and the manual to agree
-  // with.
+  // Its exit statuses, for its help; the manual page's EXIT STATUS is held
+  // to them (tests/docs).
   std::string_view statuses;
   // The status of a wrong flag, or of no file where it needs one.
   int wrong_usage;

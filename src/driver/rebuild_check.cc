@@ -1,31 +1,11 @@
 #include "driver/rebuild_check.h"
 
-#include <algorithm>
-#include <memory>
-#include <optional>
-#include <utility>
-#include <vector>
+#include <string>
 
 #include "driver/memory_run.h"
 #include "errors/error_numbers.h"
-#include "errors/fatal_error.h"
-#include "platform/platform.h"
 
 namespace syllabra {
-namespace {
-
-// The last report line of a run that failed: the fatal error or the rule
-// with the syntax error, without the bell.
-std::string LastReportLine(std::string_view console) {
-  while (console.ends_with("\r\n")) console.remove_suffix(2);
-  const std::size_t line_start = console.rfind("\r\n");
-  std::string line(console.substr(line_start == std::string_view::npos ? 0 : line_start + 2));
-  std::erase(line, '\a');
-  const std::size_t text = line.find_first_not_of(" *");
-  return text == std::string::npos ? line : line.substr(text);
-}
-
-}  // namespace
 
 RebuildResult RebuildFromListing(const RebuildCommand& command, std::string_view listing,
                                  std::string_view object) {
@@ -44,11 +24,12 @@ RebuildResult RebuildFromListing(const RebuildCommand& command, std::string_view
     return result;
   }
   if (result.out_of_store) {
-    result.failure = "the listing does not fit in the text store: compiling it ends with error 14";
+    result.failure = "the listing does not fit in the text store: compiling it ends with error " +
+                     std::to_string(kOutOfTextStore);
   } else if (status == 0) {
     result.failure = "compiling the listing gives other bytes than the file holds";
   } else {
-    result.failure = "compiling the listing fails: " + LastReportLine(run.report);
+    result.failure = "compiling the listing fails: " + (run.failure ? run.failure->sentence : "");
   }
   return result;
 }

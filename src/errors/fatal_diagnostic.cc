@@ -3,11 +3,10 @@
 #include <string_view>
 
 #include "errors/error_numbers.h"
+#include "text/limits.h"
 
 namespace syllabra {
 namespace {
-
-constexpr std::string_view kStoreSize = "32,768 bytes";
 
 // The input file, the source or a listed object, is only ever opened, read
 // and closed; the object file written only ever created, written, flushed
@@ -59,18 +58,16 @@ std::string_view OutOfMemoryDiagnostic() { return "compile: error: out of memory
 std::string LimitMessage(int number, const SourcePlace& place) {
   switch (number) {
     case kExceptionLimitExceeded:
-      return "more than 2001 rules";
+      return "more than " + MostRulesWords() + " rules";
     case kOutOfTextStore:
       if (place.line == 0) {
         return "the arguments and file names no longer fit in the synthesizer's text store of " +
-               std::string(kStoreSize);
+               TextStoreWords();
       }
       if (place.file == kCommandLineFile) {
-        return "the rule no longer fits in the synthesizer's text store of " +
-               std::string(kStoreSize);
+        return "the rule no longer fits in the synthesizer's text store of " + TextStoreWords();
       }
-      return "the rules no longer fit in the synthesizer's text store of " +
-             std::string(kStoreSize);
+      return "the rules no longer fit in the synthesizer's text store of " + TextStoreWords();
     default:
       return "fatal error " + std::to_string(number);
   }

@@ -3,11 +3,10 @@
 #include <utility>
 
 #include "errors/error_numbers.h"
+#include "text/line_end.h"
 
 namespace syllabra {
 namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
 
 // The text shown after ": " for each error number that has one.
 std::string_view ReportText(int number) {
@@ -32,6 +31,23 @@ std::string_view ReportText(int number) {
     default:
       return {};
   }
+}
+
+// What the report says after the error's number: the user error's message,
+// else the number's own text, if any.
+std::string_view SentenceText(const FatalError& error) {
+  switch (error.kind()) {
+    case ErrorKind::kUserError:
+      return error.message();
+    case ErrorKind::kHostFailure:
+      // A host code without a DOS counterpart stands under its own number,
+      // which may be one that has a text: the text would name another cause.
+      if (!error.host_failure().has_counterpart) return {};
+      break;
+    case ErrorKind::kLimit:
+      break;
+  }
+  return ReportText(error.number());
 }
 
 }  // namespace
@@ -59,32 +75,22 @@ void RaiseUserError(std::string_view message, std::string diagnostic) {
   throw FatalError::UserError(std::string(message), std::move(diagnostic));
 }
 
+std::string FatalErrorSentence(const FatalError& error) {
+  return "Fatal error " + std::to_string(error.number()) + ": " + std::string(SentenceText(error));
+}
+
 std::string FatalErrorReport(const FatalError& error) {
   std::string report;
   report += kLineEnd;
   report += '\a';
-  report += " ** Fatal error ";
-  report += std::to_string(error.number());
-  report += ": ";
-  switch (error.kind()) {
-    case ErrorKind::kUserError:
-      report += error.message();
-      report += kLineEnd;
-      report += kLineEnd;
-      report += "Type COMPILE /? or COMPILE /H for help";
-      report += kLineEnd;
-      return report;
-    case ErrorKind::kHostFailure:
-      // A host code without a DOS counterpart stands under its own number,
-      // which may be one that has a text: the text would name another cause.
-      if (!error.host_failure().has_counterpart) return report;
-      break;
-    case ErrorKind::kLimit:
-      break;
-  }
-  const std::string_view text = ReportText(error.number());
-  if (!text.empty()) {
-    report += text;
+  report += " ** ";
+  report += FatalErrorSentence(error);
+  if (error.kind() == ErrorKind::kUserError) {
+    report += kLineEnd;
+    report += kLineEnd;
+    report += "Type COMPILE /? or COMPILE /H for help";
+    report += kLineEnd;
+  } else if (!SentenceText(error).empty()) {
     report += kLineEnd;
   }
   return report;

@@ -96,6 +96,10 @@ class FatalError {
 // The exact bytes of the fatal error report for `error`.
 std::string FatalErrorReport(const FatalError& error);
 
+// The sentence of that report, without its bell, stars and line ends:
+// "Fatal error 75: Could not create object file.".
+std::string FatalErrorSentence(const FatalError& error);
+
 // The report of error 8, memory run out: the same bytes as FatalErrorReport
 // gives for it, kept ready, since making them could need memory.
 std::string_view OutOfMemoryReport();

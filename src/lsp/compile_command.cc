@@ -5,6 +5,8 @@
 
 #include "lsp/document_positions.h"
 #include "lsp/file_uri.h"
+#include "text/grouped_number.h"
+#include "text/limits.h"
 
 namespace syllabra::lsp {
 namespace {
@@ -29,17 +31,6 @@ const LayoutChoice* LayoutNamed(std::string_view name) {
   return nullptr;
 }
 
-// A number with a comma before each group of three digits.
-std::string Grouped(std::size_t number) {
-  const std::string digits = std::to_string(number);
-  std::string grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  return grouped;
-}
-
 // Why the command did nothing.
 CommandReply Refusal(ErrorCode code, std::string reason) {
   return {std::move(reason), true, MessageType::kError, code};
@@ -51,8 +42,9 @@ std::vector<CodeLens> StatusLenses(const std::string& uri, const OpenDocument& d
                                    PositionEncoding encoding) {
   if (document.lines.empty() || !document.checked.is_source) return {};
   const CheckedSource& checked = document.checked;
-  std::string title = Grouped(checked.rules) + " of 2,001 rules, " + Grouped(checked.store_used) +
-                      " of 32,768 bytes of the text store with its slot lists and names";
+  std::string title = Grouped(checked.rules) + " of " + Grouped(kMostRules) + " rules, " +
+                      Grouped(checked.store_used) + " of " + TextStoreWords() +
+                      " of the text store with its slot lists and names";
   const bool compiles =
       AllBytes(document.text.text()) &&
       std::none_of(checked.findings.begin(), checked.findings.end(),

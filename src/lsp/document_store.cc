@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "text/utf8.h"
+
 namespace syllabra::lsp {
 namespace {
 
 // Open documents held at once, and the most characters of one: a source
-// of the whole text store is 32,768 bytes, so no real one comes near. A
+// of the whole text store is kTextStoreBytes, so no real one comes near. A
 // document opened beyond the first, or grown past the second, is let go
 // and told so, which bounds the server's memory.
 constexpr std::size_t kMostDocuments = 64;

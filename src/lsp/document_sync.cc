@@ -3,6 +3,7 @@
 #include <string>
 
 #include "lsp/document_diagnostics.h"
+#include "text/utf8.h"
 
 namespace syllabra::lsp {
 

@@ -10,6 +10,7 @@
 #include "errors/fatal_error.h"
 #include "lsp/rule_tokens.h"
 #include "text/hex_digits.h"
+#include "text/limits.h"
 #include "text/upper_case.h"
 
 namespace syllabra::lsp {
@@ -47,7 +48,7 @@ std::string RuleHover(const std::vector<std::string>& lines, std::size_t line) {
   try {
     const std::string_view compiled = CompileExceptionInto(lines[line], buffer, context, store);
     return "Exception #" + std::to_string(number) + ": `" + Shown(compiled) + "`, " +
-           std::to_string(compiled.size() + 2) + " bytes of the text store";
+           std::to_string(compiled.size() + kStoredTextOverhead) + " bytes of the text store";
   } catch (const RuleSyntaxError&) {
     return "Exception #" + std::to_string(number) + ": does not compile";
   } catch (const FatalError&) {

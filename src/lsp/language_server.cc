@@ -16,6 +16,7 @@
 #include "lsp/lookup_replies.h"
 #include "lsp/protocol_channel.h"
 #include "lsp/protocol_params.h"
+#include "text/utf8.h"
 
 namespace syllabra::lsp {
 namespace {

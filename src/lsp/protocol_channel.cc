@@ -11,7 +11,7 @@ namespace syllabra::lsp {
 namespace {
 
 // A message body larger than this is refused unread: a source of the
-// whole text store is 32 KiB, so no real document comes near it.
+// whole text store is kTextStoreBytes, so no real document comes near it.
 constexpr std::size_t kMostBodyBytes = std::size_t{64} << 20;
 
 bool IsValidId(const Json& id) { return id.is_number_integer() || id.is_string(); }

@@ -6,8 +6,6 @@
 namespace syllabra::lsp {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
 bool IsLineEnd(char32_t c) { return c == U'\n' || c == U'\r'; }
 
 }  // namespace
@@ -17,65 +15,6 @@ std::size_t UnitsOf(char32_t code_point, PositionEncoding encoding) {
   if (code_point < 0x80) return 1;
   if (code_point < 0x800) return 2;
   return code_point < 0x10000 ? 3 : 4;
-}
-
-std::u32string DecodeUtf8(std::string_view bytes) {
-  std::u32string text;
-  text.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size();) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    std::size_t length = 0;
-    char32_t code_point = 0;
-    if (lead < 0x80) {
-      length = 1;
-      code_point = lead;
-    } else if (lead >= 0xC2 && lead < 0xE0) {
-      length = 2;
-      code_point = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead < 0xF0) {
-      length = 3;
-      code_point = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead < 0xF5) {
-      length = 4;
-      code_point = lead & 0x07;
-    }
-    bool valid = length != 0 && i + length <= bytes.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      code_point = (code_point << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are no text.
-    valid = valid && !(length == 3 && code_point < 0x800) &&
-            !(length == 4 && (code_point < 0x10000 || code_point > 0x10FFFF)) &&
-            !(code_point >= 0xD800 && code_point <= 0xDFFF);
-    text.push_back(valid ? code_point : kReplacement);
-    i += valid ? length : 1;
-  }
-  return text;
-}
-
-std::string EncodeUtf8(std::u32string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size());
-  for (const char32_t c : text) {
-    if (c < 0x80) {
-      bytes += static_cast<char>(c);
-    } else if (c < 0x800) {
-      bytes += static_cast<char>(0xC0 | (c >> 6));
-      bytes += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      bytes += static_cast<char>(0xE0 | (c >> 12));
-      bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      bytes += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      bytes += static_cast<char>(0xF0 | (c >> 18));
-      bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      bytes += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return bytes;
 }
 
 TextDocument::TextDocument(std::u32string text) : text_(std::move(text)) { FindLines(); }

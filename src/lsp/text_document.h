@@ -63,13 +63,6 @@ class TextDocument {
 // The units that `code_point` takes in `encoding`.
 std::size_t UnitsOf(char32_t code_point, PositionEncoding encoding);
 
-// UTF-8 read as code points; a byte that begins no valid sequence is taken
-// as U+FFFD.
-std::u32string DecodeUtf8(std::string_view bytes);
-
-// Code points written in UTF-8.
-std::string EncodeUtf8(std::u32string_view text);
-
 }  // namespace syllabra::lsp
 
 #endif  // COMPILE_LSP_TEXT_DOCUMENT_H_

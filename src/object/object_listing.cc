@@ -5,13 +5,14 @@
 
 #include "compiler/rule_grammar.h"
 #include "object/file_kinds.h"
+#include "platform/path_syntax.h"
 #include "source/exception_table.h"
 #include "text/hex_digits.h"
+#include "text/line_end.h"
 
 namespace syllabra {
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kHexBytesPerLine = 16;
 // A longer piece is no record compile writes; its start shows what it is.
 constexpr std::size_t kHexBytesShown = 512;
@@ -173,8 +174,9 @@ std::string RebuildCommand::Text() const {
 }
 
 std::string_view BaseName(std::string_view name) {
-  const std::size_t slash = name.find_last_of("/\\");
-  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+  // Either separator, whichever host the listed name comes from.
+  constexpr PathSyntax kEitherSeparator{"/\\"};
+  return name.substr(LastComponentStart(kEitherSeparator, name));
 }
 
 RebuildCommand RebuildCommandFor(std::string_view name, ObjectLayout layout) {

@@ -8,6 +8,7 @@
 
 #include "compiler/list_rule.h"
 #include "object/object_layout.h"
+#include "text/limits.h"
 
 namespace syllabra {
 
@@ -54,7 +55,7 @@ struct ObjectListing {
 // The most bytes the lister takes from one file: twice the text store, far
 // more than any object file that compile writes, since its rules live in
 // the store.
-inline constexpr std::size_t kLargestListedFile = 65536;
+inline constexpr std::size_t kLargestListedFile = 2 * kTextStoreBytes;
 
 // Whether `bytes`, the start of a file, read as the text of a source and
 // not as an object file: lines of text ending in CR LF, LF or CR, no byte

@@ -1,5 +1,7 @@
 #include "platform/console_core.h"
 
+#include "text/line_end.h"
+
 namespace syllabra {
 namespace {
 
@@ -80,7 +82,7 @@ std::string ConsoleCore::Ask(std::string_view prompt, std::size_t longest) {
   std::string answer = keyboard_.ReadLine(longest);
   waiting_prompt_.clear();
   // On a terminal the Enter has already moved the cursor down.
-  if (!keyboard_is_terminal) Write("\r\n");
+  if (!keyboard_is_terminal) Write(kLineEnd);
   if (keyboard_is_terminal && device_.OutputIsTerminal()) last_output_byte_ = '\n';
   return answer;
 }

@@ -22,9 +22,10 @@ class ConsoleDevice {
 
   virtual bool OutputIsTerminal() const = 0;
   virtual bool KeyboardIsTerminal() const = 0;
-  // Whether the terminal takes the bytes 128 to 159 for control characters,
-  // as a terminal of ISO 8859 or UTF-8 does; a console of a DOS code page
-  // shows them as letters.
+  // Whether the terminal has C1 control characters: a terminal of ISO 8859
+  // takes the bytes 128 to 159 for them, one of UTF-8 the characters U+0080
+  // to U+009F (the locale tells which); a console of a DOS code page has
+  // none, and shows every byte above 127 as a letter.
   virtual bool TerminalHasHighControls() const = 0;
 
   // The value of the environment variable `name`, empty when it is unset.

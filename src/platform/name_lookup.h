@@ -35,16 +35,6 @@ class NameLookup {
   virtual std::vector<Match> Matches(const std::string& name) = 0;
 };
 
-// Whether two names differ only in the case of the letters a to z.
-inline bool SameButForCase(std::string_view a, std::string_view b) {
-  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
-
 // A host with no devices and one spelling for each name, as far as the
 // driver's choices go: every name is looked up as it is.
 class NoNameLookup final : public NameLookup {

@@ -10,6 +10,7 @@
 #include "errors/fatal_error.h"
 #include "replace/file_steps.h"
 #include "replace/in_place_journal.h"
+#include "text/limits.h"
 #include "text/upper_case.h"
 
 namespace syllabra {
@@ -52,10 +53,9 @@ std::vector<Component> Components(const PathSyntax& syntax, std::string_view pat
 std::string MatchCase(Folder& folder, std::string name, Entry& entry) {
   entry = folder.LookAt(name);
   if (entry.kind != EntryKind::kMissing || name == "." || name == "..") return name;
-  const std::string wanted = UpperCased(name);
   std::string best;
   for (std::string& candidate : folder.Names()) {
-    if (UpperCased(candidate) == wanted && (best.empty() || candidate < best)) {
+    if (SameButForCase(candidate, name) && (best.empty() || candidate < best)) {
       best = std::move(candidate);
     }
   }
@@ -73,6 +73,11 @@ struct Location {
   std::vector<std::string> names_on_the_way;
 };
 
+// Whose words a path on the walk is: the name as given, which is matched
+// in case and begins where the files begin it, or the text of a link,
+// followed from the link's own folder exactly as written.
+enum class PathWords { kAsGiven, kLinkText };
+
 class Walk {
  public:
   Walk(Files& files, const std::string& given) : files_(files), given_(given) {}
@@ -80,7 +85,7 @@ class Walk {
   Location Settle() {
     Location at;
     std::string_view rest;
-    at.folder = ToParent(files_.OpenStart(given_, rest), rest, true, at.name);
+    at.folder = ToParent(files_.OpenStart(given_, rest), rest, PathWords::kAsGiven, at.name);
     at.names_on_the_way.push_back(given_);
     at.name = MatchCase(*at.folder, at.name, at.entry);
     while (at.entry.kind == EntryKind::kSymbolicLink) {
@@ -90,7 +95,7 @@ class Walk {
         break;
       }
       std::string text = at.folder->ReadLink(at.name);
-      at.folder = ToParent(std::move(at.folder), text, false, at.name);
+      at.folder = ToParent(std::move(at.folder), text, PathWords::kLinkText, at.name);
       at.names_on_the_way.push_back(std::move(text));
       at.entry = at.folder->LookAt(at.name);
     }
@@ -99,23 +104,21 @@ class Walk {
 
  private:
   // The folder that holds the last part of `path`, which `last` is set to.
-  // A link's text is followed from the link's own folder, and exactly as
-  // written; the name as given is matched in case.
   std::unique_ptr<Folder> ToParent(std::unique_ptr<Folder> folder, std::string_view path,
-                                   bool at_start, std::string& last) {
-    if (!at_start && IsAbsolute(files_.path_syntax(), path)) {
+                                   PathWords words, std::string& last) {
+    if (words == PathWords::kLinkText && IsAbsolute(files_.path_syntax(), path)) {
       folder = files_.OpenStart(path, path);
     }
     std::vector<Component> parts = Components(files_.path_syntax(), path);
     last = std::move(parts.back().name);
     parts.pop_back();
-    for (Component& part : parts) folder = Descend(std::move(folder), std::move(part), at_start);
+    for (Component& part : parts) folder = Descend(std::move(folder), std::move(part), words);
     return folder;
   }
 
-  std::unique_ptr<Folder> Descend(std::unique_ptr<Folder> folder, Component part, bool match_case) {
+  std::unique_ptr<Folder> Descend(std::unique_ptr<Folder> folder, Component part, PathWords words) {
     Entry entry;
-    if (match_case) {
+    if (words == PathWords::kAsGiven) {
       part.name = MatchCase(*folder, std::move(part.name), entry);
     } else {
       entry = folder->LookAt(part.name);
@@ -124,8 +127,9 @@ class Walk {
     Judge(*folder, entry);
     const std::string text = folder->ReadLink(part.name);
     std::string last;
-    folder = ToParent(std::move(folder), text, false, last);
-    return Descend(std::move(folder), {std::move(last), std::move(part.separator)}, false);
+    folder = ToParent(std::move(folder), text, PathWords::kLinkText, last);
+    return Descend(std::move(folder), {std::move(last), std::move(part.separator)},
+                   PathWords::kLinkText);
   }
 
   // A folder on the way that is missing, or no folder, is reported for the
@@ -205,10 +209,11 @@ void WriteInPlace(Files& files, const Location& at, WritableFile& file, std::str
   if (!rules.rewrite) file.Lock();
   const std::uint64_t size = file.Size();
   if (size > kMostWrittenInPlace) {
-    RefuseWrite(
-        path,
-        "it can only be written in place (it has another link, or a rename would change "
-        "it), and at more than 1 MiB it is too large to be held to be put back on a failure");
+    RefuseWrite(path,
+                "it can only be written in place (it has another link, or a rename would change "
+                "it), and at more than " +
+                    MostWrittenInPlaceWords() +
+                    " it is too large to be held to be put back on a failure");
   }
   const std::string old = ReadWhole(file, size);
   // Interrupts are held until the journal is gone again, so that none

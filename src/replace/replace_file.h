@@ -9,13 +9,9 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "text/limits.h"
 
 namespace syllabra {
-
-// An existing file larger than this is not written in place: all of its old
-// content is held in memory to be put back on a failure. An object file is
-// a few tens of KiB at the most.
-inline constexpr std::uint64_t kMostWrittenInPlace = std::uint64_t{1} << 20;
 
 // Where a name finally leads, settled before any byte is written.
 struct ReplacementTarget {

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "errors/fatal_error.h"
+#include "text/line_end.h"
 #include "text/upper_case.h"
 
 namespace syllabra {
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kProgressField = 7;
 
 // Rewrites `line` as the progress figure, in the room it already has.
@@ -67,7 +67,7 @@ int CompileAll(ExceptionTable& table, const CompileReportNames& names, CompileCo
   heading += kLineEnd;
   console.Write(heading);
 
-  // The store holds fewer than 32,768 bytes of compiled text, so the total
+  // The store holds fewer than kTextStoreBytes of compiled text, so the total
   // can never pass the 16-bit range that the synthesizer's figure has.
   int ram_total = 0;
   const std::size_t rule_count = table.count();

@@ -5,15 +5,16 @@
 #include <vector>
 
 #include "base/text_store.h"
+#include "text/limits.h"
 
 namespace syllabra {
 
-// The rules of one source, in file order: slots 0 to 2000, of which the
+// The rules of one source, in file order: kMostRules slots, of which the
 // first count() hold rules. The slot list and every text in it are charged
 // to the run's TextStore.
 class ExceptionTable {
  public:
-  static constexpr std::size_t kSlotCount = 2001;
+  static constexpr std::size_t kSlotCount = kMostRules;
 
   explicit ExceptionTable(TextStore& store);
   ~ExceptionTable();
@@ -23,7 +24,7 @@ class ExceptionTable {
   std::size_t count() const { return count_; }
   bool full() const { return count_ == kSlotCount; }
 
-  // Slot `index`, of 0 to 2000. The slots are made as they are first asked
+  // Slot `index`, below kSlotCount. The slots are made as they are first asked
   // for, so that a short source touches little memory; a slot that has not
   // been asked for is never read.
   StoredText& slot(std::size_t index) {

@@ -35,7 +35,7 @@ class RunEndingSink final : public LoadSink {
 
 // Reads the source `file` into `table`: every line that is not empty and
 // does not begin with ";" becomes the next rule. Tells `sink` of a further
-// line after 2001 rules (error 9) and of a line that does not fit in
+// line after kMostRules rules (error 9) and of a line that does not fit in
 // `store` (error 14); raises the errors of the file operations. `where`
 // follows the physical line being read and is left with line 0 at the end.
 void LoadLines(InputFile& file, ExceptionTable& table, TextStore& store, LoadSink& sink,

@@ -5,12 +5,17 @@
 
 namespace syllabra {
 
-// Writes `byte` as two upper-case hex digits, as listings, escapes and
-// percent-encoded URIs show a byte.
-inline void AppendHexDigits(std::string& text, unsigned char byte) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  text += kDigits[byte >> 4];
-  text += kDigits[byte & 15];
+// The case of the digits a to f. Upper case is the program's own, as
+// listings, hovers and percent-encoded URIs show a byte; a terminal's
+// escapes have always been written in lower case ("\x9b"), and stay so.
+enum class HexCase { kUpper, kLower };
+
+// Writes `byte` as two hex digits.
+inline void AppendHexDigits(std::string& text, unsigned char byte,
+                            HexCase letters = HexCase::kUpper) {
+  const char* digits = letters == HexCase::kUpper ? "0123456789ABCDEF" : "0123456789abcdef";
+  text += digits[byte >> 4];
+  text += digits[byte & 15];
 }
 
 // The value of the hex digit `c`, in either case; -1 for any other byte.

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/utf8.h"
+
 namespace syllabra {
 
 // The synthesizer's bytes as UTF-8 text, byte b as U+00b, so that every
@@ -13,13 +15,7 @@ inline std::string Latin1AsUtf8(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
   for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x80) {
-      text += c;
-    } else {
-      text += static_cast<char>(0xC0 | (b >> 6));
-      text += static_cast<char>(0x80 | (b & 0x3F));
-    }
+    AppendUtf8(text, static_cast<unsigned char>(c));
   }
   return text;
 }

@@ -1,51 +1,10 @@
 #include "text/terminal_text.h"
 
-#include <cstdint>
+#include "text/hex_digits.h"
+#include "text/utf8.h"
 
 namespace syllabra {
 namespace {
-
-constexpr char kHexDigits[] = "0123456789abcdef";
-
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The length of the valid UTF-8 sequence at `at`, and its code point; 0
-// when the byte there begins none (a continuation byte, C0, C1 or F5 to FF
-// as a first byte, a sequence cut short, an overlong form, a surrogate or a
-// code point above U+10FFFF).
-std::size_t Utf8SequenceAt(std::string_view text, std::size_t at, std::uint32_t& code_point) {
-  const auto first = static_cast<unsigned char>(text[at]);
-  std::size_t length = 0;
-  std::uint32_t lowest = 0;
-  if (first < 0x80) {
-    code_point = first;
-    return 1;
-  }
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2;
-    lowest = 0x80;
-    code_point = first & 0x1Fu;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3;
-    lowest = 0x800;
-    code_point = first & 0x0Fu;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4;
-    lowest = 0x10000;
-    code_point = first & 0x07u;
-  } else {
-    return 0;
-  }
-  if (text.size() - at < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(text[at + i]);
-    if (!IsContinuation(byte)) return 0;
-    code_point = (code_point << 6) | (byte & 0x3Fu);
-  }
-  const bool surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
-  if (code_point < lowest || surrogate || code_point > 0x10FFFF) return 0;
-  return length;
-}
 
 void AppendCaret(std::string& shown, unsigned char byte) {
   shown += '^';
@@ -56,8 +15,7 @@ void AppendHex(std::string& shown, std::string_view bytes) {
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     shown += "\\x";
-    shown += kHexDigits[byte >> 4];
-    shown += kHexDigits[byte & 15];
+    AppendHexDigits(shown, byte, HexCase::kLower);
   }
 }
 
@@ -67,7 +25,7 @@ bool IsLowControl(unsigned char byte) { return (byte < 32 && byte != '\t') || by
 
 std::size_t CharacterLength(std::string_view text, std::size_t at, TerminalCharacters characters) {
   if (characters != TerminalCharacters::kUtf8) return 1;
-  std::uint32_t code_point = 0;
+  char32_t code_point = 0;
   const std::size_t length = Utf8SequenceAt(text, at, code_point);
   return length == 0 ? 1 : length;
 }
@@ -100,7 +58,7 @@ std::string ShownOnTerminal(std::string_view text, TerminalCharacters characters
         ++at;
         break;
       case TerminalCharacters::kUtf8: {
-        std::uint32_t code_point = 0;
+        char32_t code_point = 0;
         const std::size_t length = Utf8SequenceAt(text, at, code_point);
         if (length == 0) {
           AppendHex(shown, text.substr(at, 1));
@@ -125,7 +83,7 @@ std::string Utf8WithHexEscapes(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
   for (std::size_t at = 0; at < bytes.size();) {
-    std::uint32_t code_point = 0;
+    char32_t code_point = 0;
     const std::size_t length = Utf8SequenceAt(bytes, at, code_point);
     if (length == 0) {
       AppendHex(text, bytes.substr(at, 1));

@@ -202,7 +202,7 @@ TEST(FaultInjection, TheEndOfTheKeyboardInputIsAnEmptyAnswer) {
   // that fails is no end of input: it ends the run like any failure.
   const Outcome source = CleanRun(kScenarios[0], "");
   EXPECT_EQ(source.status, 2);
-  EXPECT_EQ(source.console, std::string(kBanner) + "Source file [.EXC]: \r\n" +
+  EXPECT_EQ(source.console, Banner() + "Source file [.EXC]: \r\n" +
                                 UserErrorReport("Source file must be specified."));
   ExpectNothingWritten(kScenarios[0], source);
 

@@ -7,6 +7,7 @@
 
 #include "base/text_store.h"
 #include "platform/memory/unattended_console.h"
+#include "support/expected_output.h"
 #include "support/raised_error.h"
 
 namespace syllabra {
@@ -64,10 +65,10 @@ TEST(ReadOptions, TakesEachOptionByItsFirstLetter) {
 TEST(ReadOptions, ShowsTheUsageTextOrRaisesError127) {
   const Read help = ReadOf({"/H"});
   EXPECT_EQ(help.end, OptionPassEnd::kUsageShown);
-  EXPECT_EQ(help.shown, kUsageText);
+  EXPECT_EQ(help.shown, UsageText());
   const Read gnu_help = ReadOf({"--help"});
   EXPECT_EQ(gnu_help.end, OptionPassEnd::kUsageShown);
-  EXPECT_TRUE(gnu_help.shown.starts_with(kUsageText));
+  EXPECT_TRUE(gnu_help.shown.starts_with(UsageText()));
   EXPECT_NE(gnu_help.shown.find("COMPILE --format"), std::string::npos)
       << "every mode of the table";
   EXPECT_EQ(ReadOf({"--version"}).end, OptionPassEnd::kVersionShown);

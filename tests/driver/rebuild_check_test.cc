@@ -31,7 +31,7 @@ TEST(RebuildFromListing, TellsAnExactRoundTripFromEveryOtherOutcome) {
 
   const RebuildResult broken = RebuildFromListing(Plain(), "(A)NODE=TA\r\n", *run.object);
   EXPECT_FALSE(broken.same_bytes);
-  EXPECT_TRUE(broken.failure.starts_with("compiling the listing fails: ")) << broken.failure;
+  EXPECT_EQ(broken.failure, "compiling the listing fails: Exception #1:  (A)NODE=TA");
 
   std::string too_much;
   for (int i = 0; i < 2000; ++i) too_much += "(A)B" + std::to_string(i) + "=AEAEAEAEAEAEAEAEAE\r\n";

@@ -1,4 +1,4 @@
-// git with the attributes, textconv and diff driver that the README
+// git with the attributes, textconv and diff driver that docs/guide.md
 // gives: sources and object files of every spelling, object files shown as
 // their listings in "git diff", and CR LF line ends shown as line ends, not
 // as red "^M", and accepted by "git diff --check"; sources and object files
@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The lines the README has users add to .gitattributes.
+// The lines docs/guide.md has users add to .gitattributes.
 constexpr char kSourceAttributes[] = "*.[Ee][Xx][Cc] diff=exc whitespace=cr-at-eol\n";
 constexpr char kObjectAttributes[] = "*.[Ee][Xx][SsHhAa] diff=exs whitespace=cr-at-eol\n";
 
@@ -159,7 +159,7 @@ TEST_F(GitAttributesTest, WithoutTheSourcesLineTheCheckFailsOnCrLf) {
   EXPECT_NE(check.find("trailing whitespace"), std::string::npos) << check;
 }
 
-// The lines the README adds for the diff driver: sources by the driver,
+// The lines docs/guide.md adds for the diff driver: sources by the driver,
 // object files by the driver in "git diff" and by textconv where no
 // external driver runs.
 class GitDiffDriverTest : public GitAttributesTest {

@@ -349,6 +349,8 @@ void Execute(const std::vector<std::string>& words, const std::string& directory
   const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
   if (!Drain(out[0], err[0], outcome.stdout_bytes, outcome.stderr_bytes, deadline)) {
     ADD_FAILURE() << "the run did not end within " << kRunTimeout.count() << " s";
+    // The run leads a session and group of its own: all it started goes too.
+    ::kill(-pid, SIGKILL);
     ::kill(pid, SIGKILL);
   }
   int wait_status = 0;

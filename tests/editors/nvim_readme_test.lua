@@ -1,4 +1,4 @@
--- After the README's init.lua snippet (nvim_readme_test.sh): a source opens
+-- After the init.lua snippet of docs/editors.md (nvim_readme_test.sh): a source opens
 -- with its file type, the language server attaches, the buffer's omnifunc
 -- is the client's, and every completion item of the pronunciation shows
 -- with a kind, as the omnifunc turns the server's items into Vim's.
@@ -39,5 +39,5 @@ if #failures > 0 then
   io.stderr:write(table.concat(failures, '\n'), '\n')
   os.exit(1)
 end
-io.stderr:write('the README snippet starts the server, with omnifunc and completion kinds\n')
+io.stderr:write('the snippet of docs/editors.md starts the server, with omnifunc and completion kinds\n')
 os.exit(0)

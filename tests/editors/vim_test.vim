@@ -69,11 +69,11 @@ endif
 call setline(3, getline(3))
 write
 if readfile(s:file, 'B') != s:bytes | call s:Fail('LATIN.EXC: the bytes changed on save') | endif
-" The README's command takes the byte order mark away, and it alone.
+" The command of docs/editors.md takes the byte order mark away, and it alone.
 silent 1s/^\%xef\%xbb\%xbf//
 write
 if readfile(s:file, 'B') != s:bytes[3:]
-  call s:Fail('LATIN.EXC: the README''s command does not remove the byte order mark alone')
+  call s:Fail('LATIN.EXC: the command of docs/editors.md does not remove the byte order mark alone')
 endif
 bwipeout!
 

@@ -39,6 +39,24 @@ TEST(FatalErrorReport, GivesTheExactBytesOfEachReport) {
   }
 }
 
+// The sentence a run made inside the program tells of its end is the
+// report's starred line, taken from the error.
+TEST(FatalErrorSentence, IsTheStarredLineOfTheReport) {
+  const ReportCase cases[] = {
+      {9, "", "Fatal error 9: Exception limit exceeded."},
+      {14, "", "Fatal error 14: "},
+      {75, "", "Fatal error 75: Could not create object file."},
+      {127, "Invalid option in command line.", "Fatal error 127: Invalid option in command line."},
+  };
+  for (const ReportCase& c : cases) {
+    SCOPED_TRACE(c.number);
+    const FatalError error =
+        c.message.empty() ? FatalError(c.number) : FatalError::UserError(c.message, "diagnostic");
+    EXPECT_EQ(FatalErrorSentence(error), c.expected);
+    EXPECT_TRUE(FatalErrorReport(error).starts_with("\r\n\a ** " + c.expected));
+  }
+}
+
 // The layout follows the kind, never the number: a host code without a DOS
 // counterpart keeps its number and gets no text, even a number that has one.
 TEST(FatalErrorReport, AHostCodeWithoutCounterpartHasNoTextWhateverItsNumber) {

@@ -134,6 +134,7 @@ Outcome RunIn(const std::string& directory, const Scenario& scenario,
   while (::waitpid(pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       outcome.hung = true;
+      ::kill(-pid, SIGKILL);  // the run leads a group of its own
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &status, 0);
       break;

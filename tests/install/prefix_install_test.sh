@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Installs the build tree with the README's commands and opens a source in
-# Vim, Neovim and Emacs by the installed packages, as the README sets each
+# Installs the build tree with docs/install.md's commands and opens a source in
+# Vim, Neovim and Emacs by the installed packages, as docs/install.md sets each
 # editor up for the prefix; Vim and Neovim run :make through the installed
 # compile. Two installs:
 #   - into ~/.local of a scratch home as a user without root installs it
 #     (run as root, as nobody): every file must land under the prefix, and
-#     the editors are set up by the README's lines for ~/.vimrc and
+#     the editors are set up by docs/install.md's lines for ~/.vimrc and
 #     ~/.emacs.d/init.el;
 #   - as root into /usr/local, made in a mount namespace of the test's own
 #     (a scratch /usr/local, copies of /etc/vim and /etc/emacs), followed by
-#     the README's one command that makes Debian's Vim and Emacs read it.
+#     docs/install.md's one command that makes Debian's Vim and Emacs read it.
 # An editor that is not installed is left out; the second install needs
 # root, unshare and Debian's Vim and Emacs, and is skipped without them.
 #
@@ -18,7 +18,7 @@ set -euo pipefail
 build=$(realpath "$1")
 source_dir=$(realpath "$2")
 tests=$source_dir/tests/editors
-readme=$source_dir/README.md
+readme=$source_dir/docs/install.md
 
 failures=0
 fail() {
@@ -26,9 +26,9 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Prints $1, which the README must hold as a line of its own.
+# Prints $1, which docs/install.md must hold as a line of its own.
 readme_line() {
-  grep -m 1 -F -x -e "$1" "$readme" || { echo "the README has no line $1" >&2; return 1; }
+  grep -m 1 -F -x -e "$1" "$readme" || { echo "docs/install.md has no line $1" >&2; return 1; }
 }
 
 # Runs editor check $1 (the command after it) with the environment in
@@ -67,13 +67,13 @@ if [[ ${3:-} == --in-namespace ]]; then
   cmake --install "$build" --strip >"$scratch/system-install.log" 2>&1 ||
     { cat "$scratch/system-install.log" >&2; fail "cmake --install into /usr/local"; }
   command=$(readme_line "echo 'set runtimepath+=/usr/local/share/vim/vimfiles' >> /etc/vim/vimrc.local && ln -s /usr/local/etc/emacs/site-start.d/50syllabra-compile.el /etc/emacs/site-start.d/") &&
-    bash -c "$command" || fail "the README's command for /usr/local"
+    bash -c "$command" || fail "docs/install.md's command for /usr/local"
   home=$scratch/root-home
   mkdir "$home"
   as=(env -i HOME="$home" PATH=/usr/local/bin:/usr/bin:/bin EXC_TESTS="$tests" EXC_INSTALLED=1
     COMPILE=/usr/local/bin/compile)
   emacs_start=()
-  where="after the install into /usr/local and the README's command"
+  where="after the install into /usr/local and docs/install.md's command"
   cd "$home"
   run_editors
   exit $((failures > 0))
@@ -127,15 +127,15 @@ done <"$manifest"
 [[ $("${as[@]}" "$prefix/bin/compile" --version) == *"EXCEPTION COMPILER"* ]] ||
   fail "the installed compile does not run"
 
-# The README's lines for a prefix of one's own; Vim reads the user's vimrc
+# The lines of docs/install.md for a prefix of one's own; Vim reads the user's vimrc
 # in place of its defaults.
 {
-  readme_line 'set runtimepath+=~/.local/share/vim/vimfiles' || fail "the README's line for ~/.vimrc"
+  readme_line 'set runtimepath+=~/.local/share/vim/vimfiles' || fail "docs/install.md's line for ~/.vimrc"
   echo 'filetype plugin on'
   echo 'syntax on'
 } >"$home/.vimrc"
 readme_line '(load "~/.local/etc/emacs/site-start.d/50syllabra-compile.el")' >"$home/init.el" ||
-  fail "the README's line for init.el"
+  fail "docs/install.md's line for init.el"
 emacs_start=(-Q -l "$home/init.el")
 where="installed into ~/.local as $user"
 run_editors

@@ -4,44 +4,46 @@
 // rename must leave the old object as it was and no temporary. Where the
 // file system has unnamed files, the new file has a name (".compile-PID-N")
 // only for the instant before the rename, with signals held back; where it
-// has none, it is ".compile-XXXXXX" while it is written.
+// has none, it is ".compile-PID-N" while it is written.
 //
-// Each attempt watches the directory with inotify, stops the process the
-// moment the temporary appears (with SIGSTOP, or with SIGTSTP as Ctrl-Z
-// does, which the program handles itself before it stops), looks where it stands (is the temporary
-// still there, does it hold signals back?), then sends the signal and lets
-// it go on. Stopped while writing, it must die and leave the old object;
-// stopped while it holds signals back around making or renaming the
-// temporary, it dies with the old or the new object whole; had it renamed
-// already (it won the race), the new object must be complete.
-#include <dirent.h>
+// The signals come at the calls themselves: strace sends each one as the
+// run enters one call of the object's write, on either kind of file
+// system (one without unnamed files is made by failing that call), so
+// every row is the same on every run. A signal held back waits for the
+// call, and the run ends by it all the same; Ctrl-Z stops the run there
+// (the program handles it before it stops) and a signal ends it stopped.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/inotify.h>
-#include <sys/stat.h>
+#include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/expected_output.h"
+#include "support/spawned.h"
 
 namespace syllabra {
 namespace {
 
 constexpr int kRules = 1500;
+
+// Longer than any run here takes: a run still going then is killed, and
+// the test fails rather than hangs.
+constexpr std::chrono::seconds kLongestRun{60};
+
 const std::string kOldObject = std::string("(OLD)OBJECTey;\r\x1c\0", 17);
 
 std::string Source() {
@@ -97,11 +99,11 @@ class ScratchDirectory {
   std::string path_;
 };
 
-// The compiler in `directory` with standard input and output on /dev/null,
-// so that it has no terminal to write to, in a process group of its own
-// whose parent, the test, is in another one: Ctrl-Z can stop it, as it
-// stops a job of a shell. The tidy-up signals are at their default
-// handling. Killed and reaped if the test leaves before it has ended.
+// The compiler in `directory` with standard input, output and error on
+// /dev/null, so that it has no terminal to write to and holds none of the
+// test's own pipes, in a process group of its own. The tidy-up signals are
+// at their default handling. Killed and reaped if the test leaves before
+// it has ended.
 class Child {
  public:
   explicit Child(const std::string& directory) {
@@ -112,6 +114,7 @@ class Child {
     if (null < 0) ::_exit(126);
     ::dup2(null, STDIN_FILENO);
     ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
     ::setpgid(0, 0);
     for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) ::signal(s, SIG_DFL);
     sigset_t none;
@@ -124,7 +127,7 @@ class Child {
   ~Child() {
     if (pid_ > 0 && !reaped_) {
       ::kill(pid_, SIGKILL);
-      Wait(0);
+      Wait();
     }
   }
   Child(const Child&) = delete;
@@ -132,14 +135,21 @@ class Child {
 
   pid_t pid() const { return pid_; }
 
-  // waitpid with `options`; the status, and whether the process has ended.
-  int Wait(int options) {
+  // Its wait status once it has ended; killed, with its group, if it is
+  // still going after kLongestRun.
+  int Wait() {
+    const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
     int status = 0;
-    pid_t got = -1;
-    do {
-      got = ::waitpid(pid_, &status, options);
-    } while (got < 0 && errno == EINTR);
-    if (got == pid_ && (WIFEXITED(status) || WIFSIGNALED(status))) reaped_ = true;
+    for (;;) {
+      const pid_t got = ::waitpid(pid_, &status, WNOHANG);
+      if (got == pid_ || (got < 0 && errno != EINTR)) break;
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ::kill(-pid_, SIGKILL);
+        ::kill(pid_, SIGKILL);
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    reaped_ = true;
     return status;
   }
 
@@ -148,25 +158,6 @@ class Child {
   bool reaped_ = false;
 };
 
-// Waits for a ".compile-" file to be created in the watched directory.
-bool WaitForTemporary(int inotify_fd) {
-  alignas(inotify_event) std::array<char, 4096> buffer{};
-  for (;;) {
-    pollfd ready{inotify_fd, POLLIN, 0};
-    const int polled = ::poll(&ready, 1, 30'000);
-    if (polled < 0 && errno == EINTR) continue;
-    if (polled <= 0) return false;
-    const ssize_t got = ::read(inotify_fd, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    for (ssize_t offset = 0; offset < got;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + offset);
-      if (event->len > 0 && std::strncmp(event->name, ".compile-", 9) == 0) return true;
-      offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-    }
-  }
-}
-
 // What a file holds, in words for the report of a failure.
 std::string Describe(const std::string& bytes) {
   if (bytes == kOldObject) return "the old object";
@@ -174,119 +165,169 @@ std::string Describe(const std::string& bytes) {
   return std::to_string(bytes.size()) + " other bytes";
 }
 
-// Whether the stopped process `pid` holds `signal_number` back: the host
-// does so while it makes its temporary file and while it renames it.
-bool HoldsBack(pid_t pid, int signal_number) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("SigBlk:", 0) == 0) {
-      const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, 16);
-      return ((mask >> (signal_number - 1)) & 1U) != 0;
-    }
-  }
-  return false;
+// The calls of the object's write, traced in every run so that each can
+// be injected into.
+const std::string kWriteCalls = "openat,flock,pwrite64,fsync,linkat,renameat2,renameat,unlinkat";
+
+// What a run on Source() prints: every line of the report comes before the
+// object file is written. Each "(A)NODEey;" takes 8 bytes.
+std::string ExpectedReport() {
+  return Banner() + Report({"MEDICAL.EXC", ProgressLinesFor(kRules), 8 * kRules, "MEDICAL.EXS"});
 }
 
-// Where the process was when it was stopped.
-enum class Stopped {
-  kWriting,   // the temporary file stood there and the signal could come
-  kHeldBack,  // it was making or renaming the temporary, signals held back
-  kRenamedOrEnded,
+// Which call of its name, counted from the run's start, is the first one
+// at or after the making of the new file (the open with O_TMPFILE, also
+// where it is refused); 0 where the write makes none.
+int Ordinal(const std::vector<std::string>& calls, const std::string& call) {
+  int count = 0;
+  bool writing = false;
+  for (const std::string& line : calls) {
+    writing = writing || line.find("O_TMPFILE") != std::string::npos;
+    if (line.find(" " + call + "(") == std::string::npos) continue;
+    ++count;
+    if (writing) return count;
+  }
+  return 0;
+}
+
+// Where the signal comes, and what the run leaves.
+struct Row {
+  const char* name;
+  bool unnamed_refused;  // as on a file system without unnamed files
+  const char* call;
+  int signal_number;
+  bool ctrl_z_first;  // stopped there by Ctrl-Z, the signal sent while it is stopped
+  bool renamed;       // the new object had taken the name: it stays
 };
 
-Stopped InterruptOnce(int stop_signal, int signal_number) {
-  ScratchDirectory scratch;
-  const std::string& directory = scratch.path();
-  EXPECT_FALSE(directory.empty()) << std::strerror(errno);
-  if (directory.empty()) return Stopped::kRenamedOrEnded;
-  WriteFile(directory + "/medical.exc", Source());
-  WriteFile(directory + "/medical.exs", kOldObject);
-
-  const int inotify_fd = ::inotify_init1(IN_CLOEXEC);
-  EXPECT_GE(inotify_fd, 0) << std::strerror(errno);
-  if (inotify_fd < 0) return Stopped::kRenamedOrEnded;
-  EXPECT_GE(::inotify_add_watch(inotify_fd, directory.c_str(), IN_CREATE), 0);
-
-  Child child(directory);
-  EXPECT_GT(child.pid(), 0);
-  if (child.pid() <= 0) {
-    ::close(inotify_fd);
-    return Stopped::kRenamedOrEnded;
+class InterruptedWrite {
+ public:
+  InterruptedWrite() {
+    WriteFile(directory() + "/medical.exc", Source());
+    WriteFile(directory() + "/medical.exs", kOldObject);
   }
-  const bool created = WaitForTemporary(inotify_fd);
-  ::close(inotify_fd);
-  EXPECT_TRUE(created) << "no temporary object file appeared";
-  ::kill(child.pid(), stop_signal);
-  int status = child.Wait(WUNTRACED);
-  Stopped stopped = Stopped::kRenamedOrEnded;
-  if (WIFSTOPPED(status)) {
-    // Stopped: nothing changes in the directory until it goes on.
-    if (HoldsBack(child.pid(), signal_number)) {
-      stopped = Stopped::kHeldBack;
-    } else if (!Temporaries(directory).empty()) {
-      stopped = Stopped::kWriting;
+
+  const std::string& directory() const { return scratch_.path(); }
+
+  std::string Read(const std::string& name) const { return ReadFile(directory() + "/" + name); }
+
+  // The traced calls of an uninterrupted run, one line each, and its wait status.
+  std::vector<std::string> Calls(const std::vector<std::string>& injections, int& status) {
+    Spawned run(directory(), Words("calls.txt", injections), "", "");
+    status = run.Wait(kLongestRun);
+    std::ifstream in(directory() + "/calls.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    WriteFile(directory() + "/medical.exs", kOldObject);
+    return lines;
+  }
+
+  // The run with a signal sent at the `when`-th call of `row.call`; its
+  // wait status.
+  int Interrupt(const Row& row, int when, int refused_when) {
+    std::vector<std::string> injections;
+    const bool at_refusal = row.unnamed_refused && std::string(row.call) == "openat";
+    if (row.unnamed_refused && !at_refusal) {
+      injections.push_back("inject=openat:error=EOPNOTSUPP:when=" + std::to_string(refused_when));
     }
-    ::kill(child.pid(), signal_number);
-    ::kill(child.pid(), SIGCONT);
-    status = child.Wait(0);
+    const int sent = row.ctrl_z_first ? SIGTSTP : row.signal_number;
+    injections.push_back("inject=" + std::string(row.call) +
+                         (at_refusal ? ":error=EOPNOTSUPP" : "") +
+                         ":signal=" + std::to_string(sent) + ":when=" + std::to_string(when));
+    if (row.ctrl_z_first) injections.push_back("signal=SIGTSTP");
+    Spawned run(directory(), Words(row.ctrl_z_first ? "stops.txt" : "/dev/null", injections),
+                "out.txt", "err.txt");
+    if (row.ctrl_z_first) {
+      const pid_t stopped = StoppedRun();
+      EXPECT_GT(stopped, 0) << "the run never stopped";
+      if (stopped > 0) {
+        ::kill(stopped, row.signal_number);
+        ::kill(stopped, SIGCONT);
+      }
+    }
+    return run.Wait(kLongestRun);
   }
 
-  EXPECT_EQ(Temporaries(directory), std::vector<std::string>{}) << "a temporary is left";
-  const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == signal_number;
-  const std::string object = Describe(ReadFile(directory + "/medical.exs"));
-  switch (stopped) {
-    case Stopped::kWriting:
-      EXPECT_TRUE(killed) << "status " << status;
-      EXPECT_EQ(object, "the old object");
-      break;
-    case Stopped::kHeldBack:
-      // The signal comes once the temporary is made (and is then removed)
-      // or once it has taken the old object's place.
-      EXPECT_TRUE(killed) << "status " << status;
-      EXPECT_TRUE(object == "the old object" || object == "the new object") << object;
-      break;
-    case Stopped::kRenamedOrEnded:
-      // It had renamed already: it completed, or died after the rename.
-      EXPECT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "status " << status;
-      EXPECT_EQ(object, "the new object");
-      break;
+ private:
+  std::vector<std::string> Words(const std::string& output,
+                                 const std::vector<std::string>& injections) const {
+    // A leak check at the end of a sanitized run cannot stop the run's
+    // threads while strace traces them, and would end it with status 1.
+    const char* sanitizer_options = std::getenv("ASAN_OPTIONS");
+    const std::string no_leak_check =
+        std::string(sanitizer_options == nullptr ? "" : sanitizer_options) + ":detect_leaks=0";
+    std::vector<std::string> words = {"strace", "-f",
+                                      "-o",     output,
+                                      "-E",     "ASAN_OPTIONS=" + no_leak_check,
+                                      "-e",     "trace=" + kWriteCalls};
+    for (const std::string& injection : injections) words.insert(words.end(), {"-e", injection});
+    words.insert(words.end(), {"--", COMPILE_PROGRAM, "medical.exc", "medical.exs"});
+    return words;
   }
-  EXPECT_EQ(Describe(ReadFile(directory + "/medical.exc")), Describe(Source()));
-  return stopped;
-}
+
+  // The run that strace saw stopped by Ctrl-Z, once it is; 0 if it never is.
+  pid_t StoppedRun() const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::ifstream in(directory() + "/stops.txt");
+      for (std::string line; std::getline(in, line);) {
+        if (line.find("--- stopped by SIGTSTP ---") != std::string::npos) {
+          return static_cast<pid_t>(std::stol(line));
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return 0;
+  }
+
+  ScratchDirectory scratch_;
+};
 
 TEST(Interrupt, ASignalWhileTheObjectIsWrittenLeavesTheOldObjectAndNoTemporary) {
-  // Attempts go on until a few of each kind of stop came while the
-  // temporary was being written; each takes some milliseconds.
-  constexpr int kMaxAttempts = 100;
-  constexpr int kWanted = 2;
-  int stopped_before_rename = 0;  // by SIGSTOP
-  int ctrl_z_before_rename = 0;   // by SIGTSTP
-  int held_back = 0;
-  int attempts = 0;
-  for (int i = 0; i < kMaxAttempts && !HasFailure() &&
-                  (stopped_before_rename < kWanted || ctrl_z_before_rename < kWanted);
-       ++i) {
-    ++attempts;
-    const int signal_number = i % 2 == 0 ? SIGTERM : SIGINT;
-    const int stop_signal = i / 2 % 2 == 0 ? SIGSTOP : SIGTSTP;
-    SCOPED_TRACE("attempt " + std::to_string(i) + " stopped by " + std::to_string(stop_signal) +
-                 ", then signal " + std::to_string(signal_number));
-    const Stopped stopped = InterruptOnce(stop_signal, signal_number);
-    if (stopped == Stopped::kWriting)
-      ++(stop_signal == SIGSTOP ? stopped_before_rename : ctrl_z_before_rename);
-    if (stopped == Stopped::kHeldBack) ++held_back;
-  }
-  RecordProperty("attempts", attempts);
-  RecordProperty("stopped_before_rename", stopped_before_rename);
-  RecordProperty("ctrl_z_before_rename", ctrl_z_before_rename);
-  RecordProperty("held_back", held_back);
-  // With unnamed new files the name appears only with signals held back,
-  // so those stops are the ones that try an interruption.
-  if (!HasFailure() && stopped_before_rename + ctrl_z_before_rename + held_back == 0) {
-    GTEST_SKIP() << "the program was never stopped while it wrote its object file, so no "
-                    "interruption of the writing was tried";
+  if (!StraceInjects()) GTEST_SKIP() << "strace cannot trace here";
+  const Row rows[] = {
+      {"making the unnamed file", false, "openat", SIGTERM, false, false},
+      {"writing the unnamed file", false, "pwrite64", SIGTERM, false, false},
+      {"syncing the unnamed file", false, "fsync", SIGINT, false, false},
+      {"naming it, signals held", false, "linkat", SIGHUP, false, false},
+      {"exchanging it with the old object, signals held", false, "renameat2", SIGTERM, false, true},
+      {"removing the old object's name", false, "unlinkat", SIGINT, false, true},
+      {"stopped by Ctrl-Z while writing the unnamed file", false, "pwrite64", SIGTERM, true, false},
+      {"finding no unnamed files", true, "openat", SIGTERM, false, false},
+      {"locking the named file, made with signals held", true, "flock", SIGHUP, false, false},
+      {"writing the named file", true, "pwrite64", SIGTERM, false, false},
+      {"syncing the named file", true, "fsync", SIGINT, false, false},
+      {"exchanging the named file, signals held", true, "renameat2", SIGHUP, false, true},
+      {"removing the old object's name after the named file", true, "unlinkat", SIGTERM, false,
+       true},
+      {"stopped by Ctrl-Z while writing the named file", true, "pwrite64", SIGINT, true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    InterruptedWrite run;
+    // Where each call stands is read off a run that is not interrupted.
+    int status = 0;
+    const std::vector<std::string> unnamed = run.Calls({}, status);
+    ASSERT_EQ(ShellStatus(status), 0) << run.Read("calls.txt");
+    const int refused_when = Ordinal(unnamed, "openat");
+    ASSERT_GT(refused_when, 0) << "the run made no unnamed file";
+    const std::vector<std::string> calls =
+        row.unnamed_refused
+            ? run.Calls({"inject=openat:error=EOPNOTSUPP:when=" + std::to_string(refused_when)},
+                        status)
+            : unnamed;
+    ASSERT_EQ(ShellStatus(status), 0);
+    const int when = Ordinal(calls, row.call);
+    ASSERT_GT(when, 0) << "the write makes no " << row.call << ":\n" << run.Read("calls.txt");
+
+    status = run.Interrupt(row, when, refused_when);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.signal_number)
+        << "status " << status << ", " << run.Read("err.txt");
+    EXPECT_EQ(Describe(run.Read("medical.exs")), row.renamed ? "the new object" : "the old object");
+    EXPECT_EQ(Temporaries(run.directory()), std::vector<std::string>{}) << "a temporary is left";
+    EXPECT_EQ(run.Read("out.txt"), ExpectedReport());
+    EXPECT_EQ(run.Read("err.txt"), "");
+    EXPECT_EQ(Describe(run.Read("medical.exc")), Describe(Source()));
   }
 }
 
@@ -304,7 +345,7 @@ TEST(Interrupt, AKillAtAnyMomentLeavesAWholeObjectAndNoTemporaryAfterTheNextRun)
   const auto start = std::chrono::steady_clock::now();
   {
     Child child(directory);
-    const int status = child.Wait(0);
+    const int status = child.Wait();
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   }
   const auto run_time = std::chrono::steady_clock::now() - start;
@@ -319,7 +360,7 @@ TEST(Interrupt, AKillAtAnyMomentLeavesAWholeObjectAndNoTemporaryAfterTheNextRun)
     Child child(directory);
     std::this_thread::sleep_for(std::chrono::nanoseconds(delay(random)));
     ::kill(child.pid(), SIGKILL);
-    const int status = child.Wait(0);
+    const int status = child.Wait();
     if (WIFSIGNALED(status)) ++killed;
     const std::vector<std::string> temporaries = Temporaries(directory);
     EXPECT_LE(temporaries.size(), 1u) << "a temporary outlived the next run";
@@ -329,7 +370,7 @@ TEST(Interrupt, AKillAtAnyMomentLeavesAWholeObjectAndNoTemporaryAfterTheNextRun)
     EXPECT_EQ(Describe(ReadFile(directory + "/medical.exc")), Describe(Source()));
   }
   Child last(directory);
-  last.Wait(0);
+  last.Wait();
   EXPECT_EQ(Temporaries(directory), std::vector<std::string>{});
   RecordProperty("killed", killed);
   RecordProperty("left_until_the_next_run", left);

@@ -72,13 +72,6 @@ TEST(TextDocument, ChangesReplaceTheirRange) {
   }
 }
 
-TEST(TextDocument, Utf8ReadsAndWritesCodePoints) {
-  EXPECT_EQ(DecodeUtf8("a\xc3\xa9\xf0\x9f\x98\x80"), U"a\u00e9\U0001F600");
-  // Invalid bytes, overlong forms and surrogates are each one U+FFFD.
-  EXPECT_EQ(DecodeUtf8("\xff\xc0\xaf\xed\xa0\x80"), U"\ufffd\ufffd\ufffd\ufffd\ufffd\ufffd");
-  EXPECT_EQ(EncodeUtf8(U"a\u00e9\U0001F600"), "a\xc3\xa9\xf0\x9f\x98\x80");
-}
-
 // A change finds only the lines round it again; after any run of changes
 // that make and break CR LF pairs at their edges, the lines must be those
 // of the same text read whole.

@@ -23,58 +23,44 @@
 #include <thread>
 #include <vector>
 
+#include "support/spawned.h"
+
+namespace syllabra {
 namespace {
 
 const std::string kProgram = COMPILE_PROGRAM;
 
 const std::string kSource = "(A)NODE=AE\r\n";
 
-bool Have(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
+// Longer than any run here takes, held calls included: a run still going
+// then is killed, and the row fails rather than hangs.
+constexpr std::chrono::seconds kLongestRun{60};
 
 // Under the sanitizers their runtime makes the calls that a row makes fail.
 bool StraceWorks() {
 #ifdef COMPILE_UNDER_SANITIZERS
   return false;
 #endif
-  return Have("strace") &&
-         std::system("strace -f -o /dev/null -e inject=fsync:error=EIO:when=1 true 2>/dev/null") ==
-             0;
+  return StraceInjects();
 }
 
 bool IsRoot() { return ::geteuid() == 0; }
 
-// The system call that the process `pid` is stopped in, as /proc shows it;
-// -1 while it runs, or once it has gone.
-long HeldCall(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-  long call = -1;
-  if (!(in >> call)) return -1;
-  return call;
-}
-
-// The process whose parent is `parent` and that runs `program`; 0 while
-// there is none (the tracer's child runs the tracer until it has exec'd).
-pid_t ChildRunning(pid_t parent, const std::string& program) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "stat");
+// Whether the process `pid` comes to sleep in an open (a FIFO's, for a
+// writer to come) within a few seconds: a reader of a FIFO counts as one
+// from then on.
+bool WaitsToOpen(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
-    std::getline(in, line);
-    // The parent is the second field after the command, which is in brackets.
-    std::istringstream rest(line.substr(line.rfind(')') + 1));
-    std::string state;
-    pid_t ppid = 0;
-    if (!(rest >> state >> ppid) || ppid != parent) continue;
-    std::error_code error;
-    if (std::filesystem::read_symlink(entry.path() / "exe", error) ==
-        std::filesystem::weakly_canonical(program, error)) {
-      return static_cast<pid_t>(std::stol(name));
-    }
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    const bool sleeping = close != std::string::npos && line.substr(close + 2, 1) == "S";
+    if (sleeping && HeldCall(pid) == SYS_openat) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return 0;
+  return false;
 }
 
 class Replacement : public testing::Test {
@@ -97,11 +83,14 @@ class Replacement : public testing::Test {
 
   // Runs `script` in the folder with $C naming the program; gives the
   // exit status, or 128 plus the signal that ended the shell's last command.
+  // A script still going after kLongestRun is killed with all it started
+  // in its process group (timeout's), and gives 124.
   int Sh(const std::string& script) {
+    ::setenv("COMPILE_TEST_SCRIPT", script.c_str(), 1);
     const std::string command =
-        "cd '" + dir_ + "' && C='" + kProgram + "' && export C && { " + script + "; }";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        "cd '" + dir_ + "' && C='" + kProgram + "' && export C && exec timeout -k 5 " +
+        std::to_string(kLongestRun.count()) + " sh -c \"$COMPILE_TEST_SCRIPT\"";
+    return ShellStatus(std::system(command.c_str()));
   }
 
   void Write(const std::string& name, const std::string& bytes) {
@@ -131,26 +120,13 @@ class Replacement : public testing::Test {
                  {"-e", "trace=" + traced, "-e",
                   std::string("inject=") + call + ":delay_enter=3000000:when=1", "--", kProgram});
     words.insert(words.end(), args.begin(), args.end());
-    const pid_t tracer = ::fork();
-    if (tracer == 0) {
-      const int out = ::open((dir_ + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int none = ::open("/dev/null", O_RDWR);
-      if (out < 0 || none < 0 || ::chdir(dir_.c_str()) != 0 || ::dup2(none, 0) < 0 ||
-          ::dup2(none, 1) < 0 || ::dup2(out, 2) < 0) {
-        ::_exit(126);
-      }
-      std::vector<char*> argv;
-      for (std::string& word : words) argv.push_back(word.data());
-      argv.push_back(nullptr);
-      ::execvp("strace", argv.data());
-      ::_exit(127);
-    }
+    Spawned tracer(dir_, words, "", "err.txt");
     // Polled, not slept on: the run is looked at until it is held.
     pid_t run = 0;
     bool held = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!held && std::chrono::steady_clock::now() < deadline) {
-      run = ChildRunning(tracer, kProgram);
+      run = ChildRunning(tracer.pid(), kProgram);
       held = run != 0 && HeldCall(run) == number;
       if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -159,9 +135,7 @@ class Replacement : public testing::Test {
       Sh(meanwhile);
       EXPECT_EQ(HeldCall(run), number) << "the run went on before the change was made";
     }
-    int status = 0;
-    ::waitpid(tracer, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return ShellStatus(tracer.Wait(kLongestRun));
   }
 
   std::set<std::string> Temporaries() const {
@@ -270,9 +244,10 @@ TEST_F(Replacement, ConcurrentRunsInPlaceLeaveOneRunsOutput) {
   }
   for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE(round);
-    ASSERT_EQ(Sh("for s in src long short; do \"$C\" $s.exc obj.exs </dev/null >/dev/null & "
-                 "done; wait"),
-              0);
+    ASSERT_EQ(
+        Sh("for s in src long short; do timeout 60 \"$C\" $s.exc obj.exs </dev/null >/dev/null & "
+           "done; wait"),
+        0);
     EXPECT_EQ(outputs.count(Read("copy.exs")), 1u);
   }
 }
@@ -319,24 +294,24 @@ TEST_F(Replacement, NoSourceIsWrittenThroughABindMount) {
 // Another user flips a name in a shared folder between a file and a link to
 // a file of root's: root's runs never write through that link.
 TEST_F(Replacement, ALinkSwappedInBySomeoneElseInASharedFolderIsNeverFollowed) {
-  if (!IsRoot() || !Have("setpriv")) GTEST_SKIP() << "needs root and setpriv for a second user";
+  if (!IsRoot() || !HaveTool("setpriv")) GTEST_SKIP() << "needs root and setpriv for a second user";
   Write("victim", "precious");
   ASSERT_EQ(Sh("mkdir -m 1777 shared"), 0);
-  const std::string flipper =
-      "setpriv --reuid=65534 --regid=65534 --clear-groups sh -c '"
-      "while [ ! -e stop ]; do echo x > shared/.r; mv -f shared/.r shared/evil.exs; "
-      "ln -sf " +
-      dir_ +
-      "/victim shared/.s; mv -f shared/.s shared/evil.exs; done' >flipper.log 2>&1 & "
-      "echo $! > flipper.pid";
-  ASSERT_EQ(Sh(flipper), 0);
+  const std::string flips =
+      "while [ ! -e stop ]; do echo x > shared/.r; "
+      "mv -f shared/.r shared/evil.exs; ln -sf " +
+      dir_ + "/victim shared/.s; mv -f shared/.s shared/evil.exs; done";
+  Spawned flipper(
+      dir_, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c", flips},
+      "flipper.log", "");
   // The name is the other user's before root's first run.
   Sh("for i in $(seq 100); do [ -e shared/evil.exs ] && break; sleep 0.02; done");
   int refused = 0;
   for (int round = 0; round < 200; ++round) {
     refused += Sh("\"$C\" src.exc shared/evil.exs </dev/null >/dev/null 2>&1") == 2;
   }
-  Sh("touch stop; wait $(cat flipper.pid) 2>/dev/null; sleep 0.2");
+  Sh("touch stop");
+  EXPECT_EQ(ShellStatus(flipper.Wait(kLongestRun)), 0);
   EXPECT_EQ(Read("victim"), "precious");
   EXPECT_GT(refused, 0) << "the link was seen and refused " << Read("flipper.log");
 }
@@ -347,12 +322,16 @@ TEST_F(Replacement, ALinkSwappedInBySomeoneElseInASharedFolderIsNeverFollowed) {
 // it is set back): the kernel's protections judge only files being
 // created, and these are opened as they stand.
 TEST_F(Replacement, RootWritesNoTrapInASharedFolder) {
-  if (!IsRoot() || !Have("setpriv")) GTEST_SKIP() << "needs root and setpriv for a second user";
+  if (!IsRoot() || !HaveTool("setpriv")) GTEST_SKIP() << "needs root and setpriv for a second user";
   const std::string nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
   Write("victim", "precious");
   ASSERT_EQ(Sh("chmod 600 victim && mkdir -m 1777 shared && ln victim shared/linked.exs"), 0);
   ASSERT_EQ(Sh(nobody + "sh -c 'echo theirs > shared/theirs.exs; mkfifo shared/pipe.exs'"), 0);
-  ASSERT_EQ(Sh(nobody + "sh -c 'cat shared/pipe.exs > shared/got' & echo $! > reader.pid"), 0);
+  Spawned reader(dir_,
+                 {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
+                  "exec cat shared/pipe.exs > shared/got"},
+                 "", "");
+  ASSERT_TRUE(WaitsToOpen(reader.pid())) << "the reader never opened the FIFO";
   for (const char* object : {"shared/linked.exs", "shared/theirs.exs", "shared/pipe.exs"}) {
     SCOPED_TRACE(object);
     EXPECT_EQ(
@@ -361,7 +340,8 @@ TEST_F(Replacement, RootWritesNoTrapInASharedFolder) {
     EXPECT_NE(Read("err.txt").find("in the shared folder"), std::string::npos) << Read("err.txt");
   }
   // The reader is let go by a writer of its own, once it reads.
-  Sh("timeout 10 sh -c 'echo done > shared/pipe.exs'; wait $(cat reader.pid) 2>/dev/null");
+  Sh("timeout 10 sh -c 'echo done > shared/pipe.exs'");
+  EXPECT_EQ(ShellStatus(reader.Wait(kLongestRun)), 0);
   EXPECT_EQ(Read("victim"), "precious");
   EXPECT_EQ(Read("shared/theirs.exs"), "theirs\n");
   EXPECT_EQ(Read("shared/got"), "done\n") << "nothing of root's reached the FIFO";
@@ -381,7 +361,8 @@ TEST_F(Replacement, RootWritesNoTrapInASharedFolder) {
 // The replaced file keeps its access control list and its extended
 // attributes; a new file gets the folder's default list.
 TEST_F(Replacement, AccessControlListsAndAttributesAreKept) {
-  if (!Have("setfacl") || !Have("getfacl") || !Have("setfattr") || !Have("getfattr")) {
+  if (!HaveTool("setfacl") || !HaveTool("getfacl") || !HaveTool("setfattr") ||
+      !HaveTool("getfattr")) {
     GTEST_SKIP() << "needs acl and attr";
   }
   Write("obj.exs", "old");
@@ -406,7 +387,7 @@ TEST_F(Replacement, AccessControlListsAndAttributesAreKept) {
 // The chattr flags of the replaced file are the new file's too; an
 // immutable or append-only file is refused with its flag named.
 TEST_F(Replacement, ChattrFlagsAreKeptAndImmutableFilesRefused) {
-  if (!Have("chattr") || !Have("lsattr")) GTEST_SKIP() << "needs chattr and lsattr";
+  if (!HaveTool("chattr") || !HaveTool("lsattr")) GTEST_SKIP() << "needs chattr and lsattr";
   Write("obj.exs", "old");
   if (Sh("chattr +d +A obj.exs 2>/dev/null") != 0) {
     GTEST_SKIP() << "this file system keeps no chattr flags";
@@ -497,7 +478,7 @@ TEST_F(Replacement, ANewFileWhereTheFileSystemNamesNoneWithoutReplacing) {
 // Leftovers of killed runs are removed; nothing that a live run holds, that
 // is another user's or that has a second link is touched, even by root.
 TEST_F(Replacement, CleanupRemovesOnlyAbandonedTemporariesOfItsOwn) {
-  if (!Have("flock")) GTEST_SKIP() << "needs flock";
+  if (!HaveTool("flock")) GTEST_SKIP() << "needs flock";
   Write("obj.exs", "old");
   Write(".compile-1-0", "left by a killed run");
   Write(".compile-999999999-0", "a name whose process number no system has");
@@ -508,7 +489,7 @@ TEST_F(Replacement, CleanupRemovesOnlyAbandonedTemporariesOfItsOwn) {
   const std::set<std::string> users = {".compile-notes.txt", ".compile-settings.json", ".compile-",
                                        ".compile-5", ".compile-6-0.bak"};
   for (const std::string& name : users) Write(name, "a user's file");
-  Sh("(flock .compile-2-0 sleep 3 &) ; sleep 0.3");
+  Sh("(flock .compile-2-0 sleep 3 >/dev/null 2>&1 &) ; sleep 0.3");
   std::set<std::string> expected = {".compile-2-0", ".compile-3-0"};
   expected.insert(users.begin(), users.end());
   if (IsRoot()) {
@@ -604,7 +585,8 @@ TEST_F(Replacement, AFormatterAndAFixerTogetherKeepBothChanges) {
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
     Write("src.exc", "(a)b=ae\r\n(c)d=ta\r\n");
-    EXPECT_EQ(Sh("\"$C\" --format src.exc 2>>err.txt & \"$C\" --check --fix src.exc 2>>err.txt & "
+    EXPECT_EQ(Sh("timeout 60 \"$C\" --format src.exc 2>>err.txt & "
+                 "timeout 60 \"$C\" --check --fix src.exc 2>>err.txt & "
                  "wait %1; a=$?; wait %2; b=$?; [ $a != 2 ] && [ $b != 2 ]"),
               0)
         << Read("err.txt");
@@ -625,9 +607,10 @@ TEST_F(Replacement, AFifoNeverHoldsARun) {
   }
   EXPECT_EQ(Sh("timeout 10 \"$C\" src.exc fifo.exs </dev/null >out.txt 2>err.txt"), 2);
   EXPECT_NE(Read("err.txt").find("no process reads"), std::string::npos) << Read("err.txt");
-  EXPECT_EQ(Sh("cat fifo.exs > got & timeout 10 \"$C\" src.exc fifo.exs </dev/null >/dev/null; "
-               "s=$?; wait; exit $s"),
-            0);
+  Spawned reader(dir_, {"cat", "fifo.exs"}, "got", "");
+  ASSERT_TRUE(WaitsToOpen(reader.pid())) << "the reader never opened the FIFO";
+  EXPECT_EQ(Sh("timeout 10 \"$C\" src.exc fifo.exs </dev/null >/dev/null"), 0);
+  EXPECT_EQ(ShellStatus(reader.Wait(kLongestRun)), 0);
   EXPECT_EQ(Read("got"), object_);
 }
 
@@ -649,3 +632,4 @@ TEST_F(Replacement, OutOfMemoryAtTheStartIsReported) {
 }
 
 }  // namespace
+}  // namespace syllabra

@@ -12,7 +12,11 @@
 namespace syllabra {
 
 std::string Shell(const std::filesystem::path& directory, const std::string& command, int& status) {
-  const std::string line = "cd '" + directory.string() + "' && " + command + " 2>&1";
+  // Bounded: a command still going after five minutes is killed with its
+  // process group, so that nothing can hold the pipe read here for ever.
+  ::setenv("COMPILE_TEST_COMMAND", command.c_str(), 1);
+  const std::string line = "cd '" + directory.string() +
+                           "' && exec timeout -k 5 300 sh -c \"$COMPILE_TEST_COMMAND\" 2>&1";
   FILE* pipe = ::popen(line.c_str(), "r");
   if (pipe == nullptr) {
     status = -1;

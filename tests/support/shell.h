@@ -8,7 +8,7 @@ namespace syllabra {
 
 // What `command`, run by the POSIX shell in `directory`, writes to
 // standard output and error together; `status` gets its exit status, -1
-// when it did not exit.
+// when it did not exit (124 when it was killed for taking five minutes).
 std::string Shell(const std::filesystem::path& directory, const std::string& command, int& status);
 
 // A new folder of the system's temporary folder, removed with all it

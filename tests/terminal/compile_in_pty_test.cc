@@ -29,7 +29,7 @@
 #include <system_error>
 #include <vector>
 
-#include "driver/banner.h"
+#include "support/expected_output.h"
 
 namespace syllabra {
 namespace {
@@ -286,6 +286,7 @@ class PtyRun {
   }
 
   ~PtyRun() {
+    KillJob();
     if (pid_ > 0 && !reaped_) {
       ::kill(pid_, SIGKILL);
       int ignored = 0;
@@ -361,6 +362,7 @@ class PtyRun {
     }
     if (reaped_) return status_;
     if (hung_) {
+      KillJob();
       ::kill(pid_, SIGKILL);
       ADD_FAILURE() << "the run sent nothing for " << kHangGuardMilliseconds
                     << " ms; the terminal got so far:\n"
@@ -400,6 +402,12 @@ class PtyRun {
   }
 
  private:
+  // The program's own process, where it is not the one forkpty made: it
+  // would outlive the shell-like parent that is killed.
+  void KillJob() const {
+    if (job_ > 0 && job_ != pid_) ::kill(job_, SIGKILL);
+  }
+
   // One chunk from the terminal; false once it is closed.
   bool ReadSome() {
     if (master_ < 0 || hung_) return false;
@@ -510,7 +518,7 @@ TEST_F(PosixPtyTest, ProgressLineIsRewrittenInPlaceAndCursorShownAtEnd) {
   for (const CursorMark& mark : CursorMarks(terminal)) hides += mark.shown ? 0 : 1;
   EXPECT_EQ(hides, 3);
   // Apart from the cursor work the terminal shows what a redirected run writes.
-  EXPECT_EQ(WithoutCursorWork(terminal), std::string(kBanner) + std::string(kThreeRulesReport));
+  EXPECT_EQ(WithoutCursorWork(terminal), Banner() + std::string(kThreeRulesReport));
   EXPECT_EQ(ReadFile(directory_ / "out.exs"), ThreeRulesObject());
   EXPECT_TRUE(TemporaryObjectFiles(directory_).empty());
 }
@@ -529,7 +537,7 @@ TEST_F(PosixPtyTest, RedirectedOutputLeavesTheTerminalAlone) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::string log =
         output == Output::kFile ? ReadFile(directory_ / "out.log") : run.DrainPipe();
-    EXPECT_EQ(log, std::string(kBanner) + std::string(kThreeRulesReport)) << PtyRun::Printable(log);
+    EXPECT_EQ(log, Banner() + std::string(kThreeRulesReport)) << PtyRun::Printable(log);
     EXPECT_EQ(PtyRun::Printable(run.terminal()), "");
     EXPECT_EQ(ReadFile(directory_ / "out.exs"), ThreeRulesObject());
   }
@@ -633,7 +641,7 @@ TEST_F(PosixPtyTest, ControlCharactersOfNamesAndRulesAreShownNotObeyed) {
 
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(plain, std::string(kBanner) + "Object file [s^[]0;owned^G.EXS]: " +
+  EXPECT_EQ(plain, Banner() + "Object file [s^[]0;owned^G.EXS]: " +
                        "\r\nCompiling S^[]0;OWNED^G.EXC...\r\n     50% complete." +
                        "\r\nINVALID SYNTAX\r\n\aException #2:  (A)B=TA^[[2J\\x9b\r\n" +
                        // Standard error is the terminal too: the same escapes, in colour.
@@ -665,8 +673,7 @@ TEST_F(PosixPtyTest, PromptShowsOnTheTerminalWhenOutputIsRedirected) {
   std::string report(kThreeRulesReport);
   report.replace(report.find("SRC.EXC"), 7, "S\x1b[1MRC.EXC");
   // No line end after the answer: the terminal moved to the next line.
-  EXPECT_EQ(ReadFile(directory_ / "out.log"),
-            std::string(kBanner) + "Object file [s\x1b[1mrc.EXS]: " + report);
+  EXPECT_EQ(ReadFile(directory_ / "out.log"), Banner() + "Object file [s\x1b[1mrc.EXS]: " + report);
   EXPECT_EQ(ReadFile(directory_ / "OUT.EXS"), ThreeRulesObject());
 }
 
@@ -808,7 +815,7 @@ TEST_F(PosixPtyTest, NamesAreEscapedByTheCharactersOfTheTerminalsLocale) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     std::string report(kThreeRulesReport);
     report.replace(report.find("SRC.EXC"), 7, row.shown);
-    EXPECT_EQ(WithoutCursorWork(run.terminal()), std::string(kBanner) + report)
+    EXPECT_EQ(WithoutCursorWork(run.terminal()), Banner() + report)
         << PtyRun::Printable(run.terminal());
     fs::remove(directory_ / row.source);
   }
@@ -908,7 +915,7 @@ TEST_F(PosixPtyTest, FgAtAPromptShowsThePromptAgain) {
     if (output == Output::kFile) {
       EXPECT_EQ(PtyRun::Printable(run.terminal()), PtyRun::Printable(prompt + prompt));
       EXPECT_EQ(ReadFile(directory_ / "out.log"),
-                std::string(kBanner) + prompt + std::string(kThreeRulesReport));
+                Banner() + prompt + std::string(kThreeRulesReport));
     }
     fs::remove(directory_ / "OUT.EXS");
   }

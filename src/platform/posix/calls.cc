@@ -31,10 +31,12 @@ EntryKind KindOf(mode_t mode) {
   return EntryKind::kDevice;
 }
 
+FileIdentity IdentityOf(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 FileState StateOf(const struct stat& info) {
-  return {{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)},
-          KindOf(info.st_mode),
-          static_cast<std::uint64_t>(info.st_nlink),
+  return {IdentityOf(info), KindOf(info.st_mode), static_cast<std::uint64_t>(info.st_nlink),
           static_cast<std::uint64_t>(info.st_size),
           static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
@@ -47,10 +49,11 @@ bool IsDirectory(const std::string& path) {
 }
 
 // ENOENT names a missing directory when the path's parent is not one.
-bool DirectoryMissing(int error, const std::string& path) {
-  if (error != ENOENT) return false;
+MissingEntry WhatIsMissing(int error, const std::string& path) {
+  if (error != ENOENT) return MissingEntry::kFile;
   const std::string_view parent = ParentOf(path);
-  return !parent.empty() && !IsDirectory(std::string(parent));
+  return !parent.empty() && !IsDirectory(std::string(parent)) ? MissingEntry::kDirectory
+                                                              : MissingEntry::kFile;
 }
 
 }  // namespace
@@ -58,13 +61,13 @@ bool DirectoryMissing(int error, const std::string& path) {
 [[noreturn]] void RaiseErrno(int error, HostOperation operation, const std::string& path) {
   // The host out of memory is the program out of memory.
   if (error == ENOMEM) throw std::bad_alloc();
-  throw PosixError(error, DirectoryMissing(error, path), operation, path);
+  throw PosixError(error, WhatIsMissing(error, path), operation, path);
 }
 
-[[noreturn]] void RaiseErrnoKnown(int error, bool directory_missing, HostOperation operation,
+[[noreturn]] void RaiseErrnoKnown(int error, MissingEntry missing, HostOperation operation,
                                   const std::string& path) {
   if (error == ENOMEM) throw std::bad_alloc();
-  throw PosixError(error, directory_missing, operation, path);
+  throw PosixError(error, missing, operation, path);
 }
 
 void LockExclusively(int fd, const std::string& path) {

@@ -9,6 +9,7 @@
 
 #include "errors/fatal_error.h"
 #include "platform/files.h"
+#include "platform/posix/error.h"
 
 namespace syllabra::posix {
 
@@ -19,15 +20,17 @@ std::string_view ParentOf(std::string_view path);
 // What a file's mode says it is.
 EntryKind KindOf(mode_t mode);
 
+// Which file `info` is of: its device and inode.
+FileIdentity IdentityOf(const struct stat& info);
+
 // What `info` says of a file.
 FileState StateOf(const struct stat& info);
 
 // Failure codes. This is the one place where errno becomes an error number.
 [[noreturn]] void RaiseErrno(int error, HostOperation operation, const std::string& path);
 
-// As RaiseErrno, where the caller knows whether ENOENT means a missing
-// directory or a missing file.
-[[noreturn]] void RaiseErrnoKnown(int error, bool directory_missing, HostOperation operation,
+// As RaiseErrno, where the caller knows what ENOENT says is missing.
+[[noreturn]] void RaiseErrnoKnown(int error, MissingEntry missing, HostOperation operation,
                                   const std::string& path);
 
 // Calls `call` again for as long as a signal interrupts it. Not for close:

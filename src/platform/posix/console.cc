@@ -70,7 +70,7 @@ PosixConsoleDevice::~PosixConsoleDevice() {
 std::optional<FatalError> PosixConsoleDevice::WriteOutput(std::string_view bytes) {
   const int error = WriteAll(STDOUT_FILENO, bytes);
   if (error == 0) return std::nullopt;
-  return PosixError(error, false, HostOperation::kWriteOutput, {});
+  return PosixError(error, MissingEntry::kFile, HostOperation::kWriteOutput, {});
 }
 
 void PosixConsoleDevice::WriteError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
@@ -87,7 +87,7 @@ bool StandardErrorJoinsOutput() {
   struct stat output {};
   struct stat error {};
   return ::fstat(STDOUT_FILENO, &output) == 0 && ::fstat(STDERR_FILENO, &error) == 0 &&
-         output.st_dev == error.st_dev && output.st_ino == error.st_ino;
+         IdentityOf(output) == IdentityOf(error);
 }
 
 bool PosixConsoleDevice::ErrorJoinsOutput() const {

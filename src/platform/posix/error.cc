@@ -8,10 +8,10 @@
 
 namespace syllabra {
 
-DosNumber DosNumberForErrno(int error, bool directory_missing) {
+DosNumber DosNumberForErrno(int error, MissingEntry missing) {
   switch (error) {
     case ENOENT:
-      return {directory_missing ? kPathNotFound : kFileNotFound, true};
+      return {missing == MissingEntry::kDirectory ? kPathNotFound : kFileNotFound, true};
     case ENOTDIR:
       return {kPathNotFound, true};
     case EACCES:
@@ -41,9 +41,8 @@ DosNumber DosNumberForErrno(int error, bool directory_missing) {
   }
 }
 
-FatalError PosixError(int error, bool directory_missing, HostOperation operation,
-                      std::string path) {
-  const DosNumber dos = DosNumberForErrno(error, directory_missing);
+FatalError PosixError(int error, MissingEntry missing, HostOperation operation, std::string path) {
+  const DosNumber dos = DosNumberForErrno(error, missing);
   // The program has one thread, so strerror's static buffer is safe here.
   std::string words = std::strerror(error);  // NOLINT(concurrency-mt-unsafe)
   return {dos.number, {error, dos.has_counterpart, operation, std::move(path), std::move(words)}};

@@ -9,14 +9,17 @@
 
 namespace syllabra {
 
-// The error number for the errno `error`. ENOENT has two DOS causes: a
-// missing file, or a missing directory on its path (`directory_missing`).
-DosNumber DosNumberForErrno(int error, bool directory_missing);
+// What ENOENT says is missing: it has two DOS causes, a missing file or a
+// missing directory on its path.
+enum class MissingEntry { kFile, kDirectory };
+
+// The error number for the errno `error`, ENOENT's as `missing` says.
+DosNumber DosNumberForErrno(int error, MissingEntry missing);
 
 // The whole failure of `operation` on `path` (empty for standard output and
 // the keyboard): its number, errno and strerror's words, kept together so
 // that a report can give the host's own words beside the program's.
-FatalError PosixError(int error, bool directory_missing, HostOperation operation, std::string path);
+FatalError PosixError(int error, MissingEntry missing, HostOperation operation, std::string path);
 
 }  // namespace syllabra
 

@@ -61,7 +61,7 @@ class PosixInputFile : public InputFile {
       RaiseErrno(errno, HostOperation::kOpen, path_);
     }
     if (S_ISDIR(info.st_mode)) RaiseErrno(EISDIR, HostOperation::kOpen, path_);
-    identity_ = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    identity_ = IdentityOf(info);
   }
 
  private:

@@ -29,8 +29,6 @@ constexpr int kFolderAccess = O_PATH;
 constexpr int kFolderAccess = O_RDONLY;
 #endif
 
-FileIdentity IdentityOf(const struct stat& info) { return StateOf(info).identity; }
-
 }  // namespace
 
 PosixFolder::PosixFolder(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
@@ -41,7 +39,7 @@ std::unique_ptr<Folder> PosixFolder::Open(int at, const std::string& path, std::
   const int fd = RetryOnInterrupt([&] {
     return ::openat(at, path.c_str(), kFolderAccess | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   });
-  if (fd < 0) RaiseErrnoKnown(errno, true, HostOperation::kCreate, shown);
+  if (fd < 0) RaiseErrnoKnown(errno, MissingEntry::kDirectory, HostOperation::kCreate, shown);
   return std::make_unique<PosixFolder>(fd, std::move(shown));
 }
 

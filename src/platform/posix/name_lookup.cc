@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "errors/fatal_error.h"
+#include "platform/path_syntax.h"
 #include "platform/posix/calls.h"
 #include "platform/posix/names.h"
+#include "text/upper_case.h"
 
 namespace syllabra::posix {
 namespace {
@@ -54,10 +56,10 @@ std::vector<NameLookup::Match> PosixNameLookup::Matches(const std::string& name)
   // A name whose spelling cannot be settled is reported by what opens it.
   try {
     const ResolvedName resolved = ResolveNameKnown(name);
-    const std::size_t part_start = name.find_last_of('/') + 1;
-    const std::string_view part = std::string_view(name).substr(part_start);
+    const std::string_view part =
+        std::string_view(name).substr(LastComponentStart(kPosixPathSyntax, name));
     const std::string_view resolved_part =
-        std::string_view(resolved.path).substr(resolved.path.find_last_of('/') + 1);
+        std::string_view(resolved.path).substr(LastComponentStart(kPosixPathSyntax, resolved.path));
     if (part.empty()) return {};
     if (resolved_part != part) {
       return CaseMatches(std::string(ParentOf(resolved.path)), part);

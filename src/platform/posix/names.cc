@@ -18,14 +18,6 @@ namespace syllabra::posix {
 
 namespace {
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperCase(a[i]) != UpperCase(b[i])) return false;
-  }
-  return true;
-}
-
 // Whether an entry of exactly this spelling exists. One that cannot be
 // looked at for want of rights, or with a file for a directory on its path,
 // is taken as spelled: what is done with it next reports that. Raises for
@@ -75,7 +67,7 @@ std::string MatchInDirectory(const std::string& directory, const std::string& na
       break;
     }
     const std::string_view candidate = entry->d_name;
-    if (EqualIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
+    if (SameButForCase(candidate, name) && (best.empty() || candidate < best)) {
       best = candidate;
     }
   }

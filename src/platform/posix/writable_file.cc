@@ -47,7 +47,7 @@ bool RenameRefused(int error) {
 // host's code: a temporary name removed meanwhile is no missing source.
 [[noreturn]] void RaiseNotPlaced(int error, HostOperation operation, const std::string& path) {
   if (error != ENOENT && error != ENOTDIR) RaiseErrno(error, operation, path);
-  FatalError failure = PosixError(error, false, operation, path);
+  FatalError failure = PosixError(error, MissingEntry::kFile, operation, path);
   throw FatalError(kAccessDenied, failure.host_failure());
 }
 
@@ -273,10 +273,7 @@ std::unique_ptr<PosixWritableFile> PosixWritableFile::CreateTemporary(int folder
   RaiseErrno(EEXIST, HostOperation::kCreate, shown);
 }
 
-FileIdentity PosixWritableFile::identity() {
-  const struct stat info = StatOf(fd_, shown_);
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}
+FileIdentity PosixWritableFile::identity() { return IdentityOf(StatOf(fd_, shown_)); }
 
 FileState PosixWritableFile::state() { return StateOf(StatOf(fd_, shown_)); }
 
@@ -431,8 +428,10 @@ bool PosixWritableFile::RenameOver(const std::string& name) {
     return true;
   }
   const int error = errno;
-  temporary_.reset();
+  // Refused, the new file stays under its temporary name, as it was, until
+  // the caller lets it go.
   if (RenameRefused(error)) return false;
+  temporary_.reset();
   RaiseNotPlaced(error, HostOperation::kRename, shown_);
 }
 
