@@ -35,7 +35,7 @@ int RunServerMode(Platform& platform, const ModeFlags& /*flags*/) {
     return !FixedRulesPastTheStore(original, fixed);
   };
   try {
-    return lsp::RunLanguageServer(console, services);
+    return lsp::RunLanguageServer(console, platform.path_syntax(), services);
   } catch (const FatalError& error) {
     // A client that went away, or a stream that failed.
     console.WriteDiagnostic(FatalErrorDiagnostic(error, {}, console.StyleOfDiagnostics()));

@@ -4,7 +4,7 @@
 
 namespace syllabra::lsp {
 
-std::optional<std::string> PathOfFileUri(std::string_view uri, bool windows) {
+std::optional<std::string> PathOfFileUri(std::string_view uri, const PathSyntax& syntax) {
   constexpr std::string_view kScheme = "file://";
   if (uri.size() < kScheme.size()) return std::nullopt;
   for (std::size_t i = 0; i < kScheme.size(); ++i) {
@@ -29,12 +29,13 @@ std::optional<std::string> PathOfFileUri(std::string_view uri, bool windows) {
   }
   // A NUL in a name would cut it short on the host.
   if (path.find('\0') != std::string::npos) return std::nullopt;
-  if (windows) {
-    // "/C:/dir/x.exc" is "C:\dir\x.exc".
-    if (path.size() >= 3 && path[0] == '/' && path[2] == ':') path.erase(0, 1);
-    for (char& c : path) {
-      if (c == '/') c = '\\';
-    }
+  if (syntax.drive_letters && path.size() >= 3 && path[0] == '/' && path[2] == ':') {
+    path.erase(0, 1);
+  }
+  // The host's own separator, its first, in place of the URI's "/".
+  const char separator = syntax.separators.front();
+  for (char& c : path) {
+    if (c == '/') c = separator;
   }
   return path;
 }

@@ -9,9 +9,10 @@
 
 namespace syllabra::lsp {
 
-// The local path that a "file:" URI names, spelled for Windows when
-// `windows`; nothing for any other URI, a file of another host among them.
-std::optional<std::string> PathOfFileUri(std::string_view uri, bool windows);
+// The local path that a "file:" URI names, spelled in `syntax`: on a host
+// of drive letters "/C:/dir/x.exc" is "C:\dir\x.exc". Nothing for any
+// other URI, a file of another host among them.
+std::optional<std::string> PathOfFileUri(std::string_view uri, const PathSyntax& syntax);
 
 // The path of the object file of the source at `path`: `extension` in
 // place of the extension of the last component, or added where it has

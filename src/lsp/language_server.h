@@ -1,64 +1,18 @@
 #ifndef COMPILE_LSP_LANGUAGE_SERVER_H_
 #define COMPILE_LSP_LANGUAGE_SERVER_H_
 
-#include <functional>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "check/check_source.h"
-#include "object/file_kinds.h"
+#include "lsp/server_services.h"
 #include "platform/console.h"
+#include "platform/path_syntax.h"
 
 namespace syllabra::lsp {
-
-// What the compile command asks for: the editor's text of the document at
-// `source_name`, as the synthesizer's bytes, loaded, compiled in `layout`
-// and written as the object `object_name`, a name the server settled.
-struct CompileRequest {
-  std::string source_name;
-  std::string object_name;
-  ObjectLayout layout;
-  std::string_view text;
-};
-
-// What the compile gave: whether the object was written, and, in UTF-8,
-// the message that says so, with its size, or why not, with the run's own
-// report of its error.
-struct CompileOutcome {
-  bool written = false;
-  std::string message;
-};
-
-using CompileRunner = std::function<CompileOutcome(const CompileRequest& request)>;
-
-// The canonical form of `text`, proved to compile to the same bytes;
-// nothing when the proof fails.
-using FormatRunner = std::function<std::optional<std::string>(std::string_view text)>;
-
-// What the check finds in `text`, the synthesizer's bytes of the source
-// named `name`.
-using CheckRunner = std::function<CheckedSource(const std::string& name, std::string_view text)>;
-
-// Whether `fixed`, the synthesizer's bytes `original` with fixes made, may
-// take its place: its rules still fit the text store as the check of
-// --fix judges it.
-using FixJudge = std::function<bool(std::string_view original, std::string_view fixed)>;
-
-// What the server asks of the rest of the program.
-struct ServerServices {
-  CheckRunner check;
-  CompileRunner compile;
-  FormatRunner format;
-  FixJudge fix_fits;
-};
 
 // Speaks the Language Server Protocol on standard input and output until
 // the client sends "exit" or goes away. Returns the exit status: 0 after a
 // "shutdown" request, 1 without one. Raises the error of a failed write to
-// standard output (a client that went away).
-int RunLanguageServer(Console& console, const ServerServices& services);
+// standard output (a client that went away). The paths of the documents'
+// file URIs are spelled in `paths`, the host's syntax.
+int RunLanguageServer(Console& console, const PathSyntax& paths, const ServerServices& services);
 
 }  // namespace syllabra::lsp
 

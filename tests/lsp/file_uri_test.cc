@@ -11,25 +11,28 @@ namespace {
 TEST(FileUri, GivesTheLocalPathOfAFileUriOnly) {
   struct Row {
     const char* uri;
-    bool windows;
+    const PathSyntax& syntax;
     std::optional<std::string> path;
   };
   const Row rows[] = {
-      {"file:///work/medical.exc", false, "/work/medical.exc"},
-      {"FILE://localhost/work/x.exc", false, "/work/x.exc"},
-      {"file:///work/my%20words%20(draft).exc", false, "/work/my words (draft).exc"},
-      {"file:///work/%D1%81%d0%BB.exc", false, "/work/\xD1\x81\xD0\xBB.exc"},
-      {"file:///work/100%.exc", false, "/work/100%.exc"},
-      {"file:///c%3A/dir/x.exc", true, "c:\\dir\\x.exc"},
-      {"file:///C:/dir/x.exc", true, "C:\\dir\\x.exc"},
-      {"file://server/share/x.exc", false, std::nullopt},
-      {"untitled:Untitled-1", false, std::nullopt},
-      {"file:", false, std::nullopt},
-      {"file:///work/a%00b.exc", false, std::nullopt},
+      {"file:///work/medical.exc", kPosixPathSyntax, "/work/medical.exc"},
+      {"FILE://localhost/work/x.exc", kPosixPathSyntax, "/work/x.exc"},
+      {"file:///work/my%20words%20(draft).exc", kPosixPathSyntax, "/work/my words (draft).exc"},
+      {"file:///work/%D1%81%d0%BB.exc", kPosixPathSyntax, "/work/\xD1\x81\xD0\xBB.exc"},
+      {"file:///work/100%.exc", kPosixPathSyntax, "/work/100%.exc"},
+      {"file:///c%3A/dir/x.exc", kWindowsPathSyntax, "c:\\dir\\x.exc"},
+      {"file:///C:/dir/x.exc", kWindowsPathSyntax, "C:\\dir\\x.exc"},
+      {"file:///C:/dir/x.exc", kPosixPathSyntax, "/C:/dir/x.exc"},
+      {"file:///work/a%5Cb.exc", kWindowsPathSyntax, "\\work\\a\\b.exc"},
+      {"file://server/share/x.exc", kPosixPathSyntax, std::nullopt},
+      {"file://server/share/x.exc", kWindowsPathSyntax, std::nullopt},
+      {"untitled:Untitled-1", kPosixPathSyntax, std::nullopt},
+      {"file:", kPosixPathSyntax, std::nullopt},
+      {"file:///work/a%00b.exc", kPosixPathSyntax, std::nullopt},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.uri);
-    EXPECT_EQ(PathOfFileUri(row.uri, row.windows), row.path);
+    EXPECT_EQ(PathOfFileUri(row.uri, row.syntax), row.path);
   }
 }
 

@@ -1,7 +1,8 @@
 // Protocol transcripts: each file under transcripts/ holds what a client
 // sends ("-->" a message, "==>" raw bytes) and what the server must answer
 // ("<--"), in order, the exit status ("exit N"), the folders and files that
-// exist on the in-memory host ("folder PATH", "given PATH BYTES"), and the
+// exist on the in-memory host ("folder PATH", "given PATH BYTES"), the
+// host's path syntax where it is not POSIX's ("paths windows"), and the
 // files it must hold at the end ("file PATH BYTES") or must not ("no-file
 // PATH"). Raw bytes and a file's bytes take the escapes \r \n \\ and \xNN.
 // An expected message matches when every field it names has that value;
@@ -105,6 +106,7 @@ TEST_P(Transcript, ServerAnswersAsWritten) {
   std::vector<std::pair<std::string, std::string>> given;
   std::vector<std::pair<std::string, std::optional<std::string>>> files;
   int status = 0;
+  bool windows_paths = false;
   std::string line;
   while (std::getline(file, line)) {
     if (line.starts_with("--> ")) {
@@ -115,6 +117,8 @@ TEST_P(Transcript, ServerAnswersAsWritten) {
       expected.push_back(Json::parse(line.substr(4)));
     } else if (line.starts_with("exit ")) {
       status = std::stoi(line.substr(5));
+    } else if (line == "paths windows") {
+      windows_paths = true;
     } else if (line.starts_with("folder ")) {
       folders.push_back(line.substr(7));
     } else if (line.starts_with("given ")) {
@@ -127,6 +131,7 @@ TEST_P(Transcript, ServerAnswersAsWritten) {
   }
   FakePlatform fake;
   fake.SetArguments({"--lsp"});
+  if (windows_paths) fake.SetPathSyntax(kWindowsPathSyntax);
   for (const std::string& folder : folders) fake.AddDirectory(folder);
   for (const auto& [path, bytes] : given) fake.AddFile(path, bytes);
   fake.QueueKeyboardInput(input);
