@@ -39,7 +39,7 @@ inline constexpr int kTestFailed = 1;   // an expectation failed
 inline constexpr int kTestTrouble = 2;  // a file could not be read, an expectation or a
                                         // source's rule does not compile, or a wrong flag
 
-// --lsp: 0 after a shutdown request, as the server itself returns it
+inline constexpr int kServerShutDown = 0;    // --lsp: the session ended after a shutdown request
 inline constexpr int kServerNoShutdown = 1;  // the session ended without a shutdown request
 inline constexpr int kServerWrongFlag = 2;   // a flag it does not take
 

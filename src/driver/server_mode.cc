@@ -35,7 +35,8 @@ int RunServerMode(Platform& platform, const ModeFlags& /*flags*/) {
     return !FixedRulesPastTheStore(original, fixed);
   };
   try {
-    return lsp::RunLanguageServer(console, platform.path_syntax(), services);
+    const lsp::SessionEnd end = lsp::RunLanguageServer(console, platform.path_syntax(), services);
+    return end == lsp::SessionEnd::kAfterShutdown ? kServerShutDown : kServerNoShutdown;
   } catch (const FatalError& error) {
     // A client that went away, or a stream that failed.
     console.WriteDiagnostic(FatalErrorDiagnostic(error, {}, console.StyleOfDiagnostics()));

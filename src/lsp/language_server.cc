@@ -30,7 +30,7 @@ class Server {
         channel_(console),
         sync_(channel_, documents_, paths, services.check) {}
 
-  int Run() {
+  SessionEnd Run() {
     while (const auto message = channel_.Next()) {
       if (message->method == "exit") return Ended();
       if (message->id) {
@@ -60,14 +60,14 @@ class Server {
   static const std::array<RequestRow, 13> kRequests;
   static const std::array<NotificationRow, 4> kNotifications;
 
-  // The exit status of a session that ends now: 1 without a shutdown,
-  // which standard error is told of, as the protocol's stream cannot be.
-  int Ended() {
-    if (shut_down_) return 0;
+  // How a session that ends now ended; one without a shutdown is told on
+  // standard error, as the protocol's stream cannot be.
+  SessionEnd Ended() {
+    if (shut_down_) return SessionEnd::kAfterShutdown;
     console_.WriteDiagnostic(DiagnosticLine(kProgramName, Severity::kError,
                                             "--lsp: the session ended without a shutdown request",
                                             console_.StyleOfDiagnostics()));
-    return 1;
+    return SessionEnd::kWithoutShutdown;
   }
 
   void Request(const RequestId& id, const std::string& method, const ParamsJson& params) {
@@ -252,7 +252,8 @@ const std::array<Server::NotificationRow, 4> Server::kNotifications = {{
 
 }  // namespace
 
-int RunLanguageServer(Console& console, const PathSyntax& paths, const ServerServices& services) {
+SessionEnd RunLanguageServer(Console& console, const PathSyntax& paths,
+                             const ServerServices& services) {
   return Server(console, paths, services).Run();
 }
 

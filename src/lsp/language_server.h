@@ -7,12 +7,17 @@
 
 namespace syllabra::lsp {
 
+// How a session ended: after a "shutdown" request, as the protocol has it,
+// or without one.
+enum class SessionEnd { kAfterShutdown, kWithoutShutdown };
+
 // Speaks the Language Server Protocol on standard input and output until
-// the client sends "exit" or goes away. Returns the exit status: 0 after a
-// "shutdown" request, 1 without one. Raises the error of a failed write to
-// standard output (a client that went away). The paths of the documents'
-// file URIs are spelled in `paths`, the host's syntax.
-int RunLanguageServer(Console& console, const PathSyntax& paths, const ServerServices& services);
+// the client sends "exit" or goes away, and says how the session ended.
+// Raises the error of a failed write to standard output (a client that went
+// away). The paths of the documents' file URIs are spelled in `paths`, the
+// host's syntax.
+SessionEnd RunLanguageServer(Console& console, const PathSyntax& paths,
+                             const ServerServices& services);
 
 }  // namespace syllabra::lsp
 
