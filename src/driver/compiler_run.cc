@@ -98,7 +98,7 @@ RuleSyntaxError ShownAs(const RuleSyntaxError& error, std::string_view shown) {
 }
 
 int RunAndReport(Platform& host, TextStore& store, OwnModeRunner own_modes,
-                 std::optional<RunFailure>* failure) {
+                 std::optional<std::string>* failure) {
   Tail tail = TailOf(host);
   // A quiet run's reports, like all its output, stay off standard output.
   QuietPlatform quiet_host(host);
@@ -116,13 +116,13 @@ int RunAndReport(Platform& host, TextStore& store, OwnModeRunner own_modes,
     // shown, not obeyed.
     const DiagnosticStyle style = console.StyleOfDiagnostics();
     const RuleSyntaxError echoed = ShownAs(error, console.Echoed(error.rule()));
-    if (failure != nullptr) *failure = RunFailure{0, SyntaxErrorSentence(echoed)};
+    if (failure != nullptr) *failure = SyntaxErrorSentence(echoed);
     const std::string on_output = SyntaxErrorReport(echoed);
     const std::string on_error = SyntaxErrorReport(ShownAs(error, Shown(error.rule(), style)));
     return Report(console, {on_output, on_error}, SyntaxErrorDiagnostic(error, style),
                   kExitSyntaxError);
   } catch (const FatalError& error) {
-    if (failure != nullptr) *failure = RunFailure{error.number(), FatalErrorSentence(error)};
+    if (failure != nullptr) *failure = FatalErrorSentence(error);
     const DiagnosticStyle style = console.StyleOfDiagnostics();
     const std::string report = FatalErrorReport(error);
     std::string diagnostic = FatalErrorDiagnostic(error, context.place, style);
@@ -133,11 +133,10 @@ int RunAndReport(Platform& host, TextStore& store, OwnModeRunner own_modes,
     return Report(console, {report, report}, diagnostic, kExitFatalError);
   } catch (const std::bad_alloc&) {
     if (failure != nullptr) {
-      failure->emplace().fatal_error = kOutOfMemory;
       try {
-        (*failure)->sentence = FatalErrorSentence(FatalError(kOutOfMemory));
+        *failure = FatalErrorSentence(FatalError(kOutOfMemory));
       } catch (const std::bad_alloc&) {
-        // The sentence stays untold; the number is enough.
+        failure->emplace();  // memory stays short: an error ended the run, untold
       }
     }
     // Unwinding has given back the memory of the run and removed any
@@ -150,7 +149,7 @@ int RunAndReport(Platform& host, TextStore& store, OwnModeRunner own_modes,
 }  // namespace
 
 int RunCompiler(Platform& platform, TextStore& store, OwnModeRunner own_modes,
-                std::optional<RunFailure>* failure) {
+                std::optional<std::string>* failure) {
   const int status = RunAndReport(platform, store, own_modes, failure);
   platform.console().RestoreCursor();
   return status;

@@ -14,21 +14,16 @@ namespace syllabra {
 // or immediate mode.
 using OwnModeRunner = std::optional<int> (*)(Platform& platform);
 
-// What ended a run that failed, taken from the error itself, for a run made
-// inside the program that tells of it in its own words.
-struct RunFailure {
-  int fatal_error = 0;   // the fatal error's number; 0 for a rule's syntax error
-  std::string sentence;  // the report's own line: "Fatal error 75: Could not ..."
-};
-
 // One whole run of the compiler on `platform`, its texts charged to
 // `store`, which must be new (a store larger than the synthesizer's
 // measures what the run needs): a mode of its own where `own_modes` runs
 // one, else the banner, then immediate mode when the command tail holds a
-// "(", else file mode. Every error of the run ends here with its report,
-// and is told in `failure` when one is given. Returns the exit status.
+// "(", else file mode. Every error of the run ends here with its report;
+// where `failure` is given, it gets the report's own sentence ("Fatal error
+// 75: Could not ..."), taken from the error itself, for a run made inside
+// the program that tells of it in its own words. Returns the exit status.
 int RunCompiler(Platform& platform, TextStore& store, OwnModeRunner own_modes = nullptr,
-                std::optional<RunFailure>* failure = nullptr);
+                std::optional<std::string>* failure = nullptr);
 
 }  // namespace syllabra
 

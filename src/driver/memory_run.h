@@ -8,17 +8,16 @@
 #include <vector>
 
 #include "base/text_store.h"
-#include "driver/compiler_run.h"
 
 namespace syllabra {
 
 // What a whole run of the program in memory gave.
 struct MemoryRun {
   int status = 0;
-  std::string report;                 // what standard output received
-  std::optional<std::string> object;  // the object file put in place, if any
-  std::size_t store_high_water = 0;   // the most of the text store held at once
-  std::optional<RunFailure> failure;  // what ended the run, when an error did
+  std::string report;                  // what standard output received
+  std::optional<std::string> object;   // the object file put in place, if any
+  std::size_t store_high_water = 0;    // the most of the text store held at once
+  std::optional<std::string> failure;  // the report's sentence of the error that ended it
 };
 
 // A store that never runs out, for a run that is to be measured whole: it

@@ -29,7 +29,7 @@ RebuildResult RebuildFromListing(const RebuildCommand& command, std::string_view
   } else if (status == 0) {
     result.failure = "compiling the listing gives other bytes than the file holds";
   } else {
-    result.failure = "compiling the listing fails: " + (run.failure ? run.failure->sentence : "");
+    result.failure = "compiling the listing fails: " + run.failure.value_or("");
   }
   return result;
 }
