@@ -8,10 +8,6 @@
 namespace syllabra {
 namespace {
 
-// What is kept of a line once the table takes no more: enough to tell
-// that it would not have fitted.
-constexpr std::size_t kPastTheTable = TextStore::kCapacity + 1;
-
 // One load: the table takes lines until a limit closes it.
 class Load final : public LineOverflow {
  public:
@@ -28,7 +24,7 @@ class Load final : public LineOverflow {
   std::size_t Overflowed(std::size_t kept) override {
     if (!open_) return kept;
     Close(kOutOfTextStore, number_);
-    return kPastTheTable;
+    return kLineKeptPastTheTable;
   }
 
  private:
@@ -58,7 +54,7 @@ void LoadLines(InputFile& file, ExceptionTable& table, TextStore& store, LoadSin
       slot = &table.slot(table.count());
       if (!slot->empty()) slot->Assign({});
     }
-    reader.ReadLine(line, load.open() ? store.LongestFittingText() : kPastTheTable, load);
+    reader.ReadLine(line, load.open() ? store.LongestFittingText() : kLineKeptPastTheTable, load);
     const bool is_rule = IsRuleLine(line);
     sink.LineRead(line_number, line, is_rule);
     if (slot == nullptr || !load.open()) continue;

@@ -12,6 +12,10 @@
 
 namespace syllabra {
 
+// What is kept of a line once the table takes no more, or of a line that
+// the store cannot hold: enough to tell that it would not have fitted.
+inline constexpr std::size_t kLineKeptPastTheTable = TextStore::kCapacity + 1;
+
 // What a load does at each line, and where the table or the store has no
 // room for one: a compile run ends there, a check notes it and reads on.
 class LoadSink {
@@ -22,7 +26,7 @@ class LoadSink {
   // the end, with the table left as it stands: nothing further is stored.
   virtual void LimitReached(int error, std::size_t number) = 0;
   // Every line as read, before the table takes it; a line past a limit is
-  // cut to TextStore::kCapacity + 1 bytes.
+  // cut to kLineKeptPastTheTable bytes.
   virtual void LineRead(std::size_t number, const std::string& line, bool is_rule) = 0;
 };
 

@@ -1,0 +1,63 @@
+#ifndef COMPILE_CHECK_FINDING_LIST_H_
+#define COMPILE_CHECK_FINDING_LIST_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/finding.h"
+#include "check/kept_rule.h"
+#include "compiler/rule_syntax_error.h"
+
+namespace syllabra {
+
+// What one check finds, as it finds it, each kind of warning given only
+// where it is turned on, with the counts of errors and warnings.
+class FindingList {
+ public:
+  FindingList(std::string_view file, const WarningSwitches& switches)
+      : file_(file), switches_(switches) {}
+
+  // A warning of the whole file.
+  void Warn(WarningKind kind, std::string message);
+  // Line 1, `line`, when it begins with a UTF-8 byte order mark.
+  void ByteOrderMark(std::string_view line);
+  // The limit `error` reached at line `at_line`, which reads `line`.
+  void Limit(int error, std::size_t at_line, std::string_view line);
+  void SyntaxError(RuleSyntaxError error);
+  // The source has `count` rules: room for a finding for each, once many
+  // are found.
+  void ExpectRules(std::size_t count) { rules_ = count; }
+  // `rule` compiles to the pattern part of `first`, an earlier rule.
+  void Repeated(const KeptRule& rule, const KeptRule& first);
+  // Gives the warning of a byte order mark its fix, once every rule is
+  // known.
+  void FixByteOrderMark(const std::vector<const KeptRule*>& rules);
+
+  // What was found, in line order; the order of finding stands among the
+  // findings of one line.
+  std::vector<Finding> Take();
+
+  std::string_view file() const { return file_; }
+  int errors() const { return errors_; }
+  int warnings() const { return warnings_; }
+
+ private:
+  void Warning(WarningKind kind, Finding finding);
+
+  std::string_view file_;
+  const WarningSwitches& switches_;
+  std::vector<Finding> findings_;
+  int errors_ = 0;
+  int warnings_ = 0;
+  std::size_t rules_ = 0;
+  // The warning of a byte order mark, while it waits for its fix.
+  std::optional<std::size_t> byte_order_mark_;
+  std::string first_line_;  // line 1 as written, when it begins with the mark
+};
+
+}  // namespace syllabra
+
+#endif  // COMPILE_CHECK_FINDING_LIST_H_

@@ -1,0 +1,85 @@
+#include "check/kept_check.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "check/finding_list.h"
+#include "check/source_tally.h"
+#include "compiler/rule_grammar.h"
+#include "source/load_source.h"
+
+namespace syllabra {
+namespace {
+
+// A Ctrl-Z ends the source wherever it stands.
+constexpr char kCtrlZ = '\x1A';
+
+}  // namespace
+
+KeptCheck::KeptCheck(std::string file, std::size_t used, std::size_t capacity)
+    : file_(std::move(file)), used_(used), capacity_(capacity) {}
+
+KeptCheck::KeptLine KeptCheck::Kept(const std::string& line, std::size_t number) {
+  KeptLine kept;
+  std::string_view text = line;
+  const std::size_t ctrl_z = text.find(kCtrlZ);
+  kept.ends_source = ctrl_z != std::string_view::npos;
+  text = text.substr(0, ctrl_z);
+  kept.length = std::min(text.size(), kLineKeptPastTheTable + 1);
+  kept.text = text.substr(0, kLineKeptPastTheTable);
+  if (IsRuleLine(kept.text)) {
+    kept.rule = std::make_unique<KeptRule>();
+    kept.rule->line = number;
+    kept.rule->text = kept.text;
+    kept.rule->outcome = CompileRuleAlone(kept.rule->text, buffer_);
+  }
+  return kept;
+}
+
+void KeptCheck::Replace(std::size_t first, std::size_t removed,
+                        const std::vector<std::string>& lines, std::size_t added) {
+  const auto at = lines_.begin() + static_cast<std::ptrdiff_t>(first);
+  const auto end = at + static_cast<std::ptrdiff_t>(removed);
+  for (auto line = at; line != end; ++line) {
+    if (line->rule) groups_.Remove(*line->rule);
+  }
+  std::vector<KeptLine> made;
+  made.reserve(added);
+  for (std::size_t i = first; i < first + added; ++i) made.push_back(Kept(lines.at(i), i + 1));
+  const auto placed = lines_.erase(at, end);
+  lines_.insert(placed, std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+  // The lines after the change moved; their order did not.
+  if (added != removed) {
+    for (std::size_t i = first + added; i < lines_.size(); ++i) {
+      if (lines_[i].rule) lines_[i].rule->line = i + 1;
+    }
+  }
+  for (std::size_t i = first; i < first + added; ++i) {
+    KeptRule* rule = lines_[i].rule.get();
+    if (rule != nullptr && rule->outcome.did_compile()) groups_.Add(*rule);
+  }
+}
+
+CheckedSource KeptCheck::Check() {
+  FindingList findings(file_, switches_);
+  SourceTally tally(findings, used_, capacity_);
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const KeptLine& line = lines_[i];
+    // Nothing follows the last line end, or a Ctrl-Z begins the line: the
+    // loader reads no line more.
+    if (line.text.empty() && (line.ends_source || i + 1 == lines_.size())) break;
+    tally.Line(i + 1, line.length, line.text, line.rule.get());
+    if (line.ends_source) break;
+  }
+  tally.CompileRules();
+  findings.FixByteOrderMark(tally.rules());
+  CheckedSource checked;
+  checked.findings = findings.Take();
+  checked.rules = tally.rules().size();
+  checked.store_used = tally.store_used();
+  checked.ram_used = tally.ram_used();
+  return checked;
+}
+
+}  // namespace syllabra

@@ -1,0 +1,41 @@
+#ifndef COMPILE_CHECK_LOAD_TALLY_H_
+#define COMPILE_CHECK_LOAD_TALLY_H_
+
+#include <cstddef>
+#include <optional>
+
+namespace syllabra {
+
+// The text store's account of a load, kept as figures rather than texts:
+// what the loader charges for each line, and the line where the table or
+// the store closes it. A compile run's load charges exactly this; the
+// check reads on past the close, as the run would not.
+class LoadTally {
+ public:
+  // `used` bytes of a store of `capacity` are in use before the table's
+  // slot list is made; the caller has made sure that the list fits.
+  LoadTally(std::size_t used, std::size_t capacity);
+
+  // The next line read, `length` bytes long before any cut, and whether
+  // it is a rule. Gives the error the load closes with at this line, if
+  // it does.
+  std::optional<int> Line(std::size_t length, bool is_rule);
+
+  bool open() const { return open_; }
+  std::size_t rules_in_table() const { return rules_; }
+  std::size_t used() const { return used_; }
+  std::size_t capacity() const { return capacity_; }
+
+ private:
+  std::size_t used_;
+  std::size_t capacity_;
+  std::size_t rules_ = 0;
+  // A comment or empty line is left in the next slot until the line after
+  // it replaces it, and charged meanwhile.
+  std::size_t left_in_next_slot_ = 0;
+  bool open_ = true;
+};
+
+}  // namespace syllabra
+
+#endif  // COMPILE_CHECK_LOAD_TALLY_H_

@@ -1,0 +1,57 @@
+#include "check/source_tally.h"
+
+#include "base/text_store.h"
+#include "check/pattern_groups.h"
+#include "errors/error_numbers.h"
+#include "source/compile_all.h"
+
+namespace syllabra {
+
+SourceTally::SourceTally(FindingList& findings, std::size_t used, std::size_t capacity)
+    : findings_(findings), load_(used, capacity) {}
+
+void SourceTally::Line(std::size_t number, std::size_t length, std::string_view text,
+                       const KeptRule* rule) {
+  const std::optional<int> limit = load_.Line(length, rule != nullptr);
+  if (number == 1) findings_.ByteOrderMark(text);
+  if (limit) findings_.Limit(*limit, number, text);
+  if (rule != nullptr) rules_.push_back(rule);
+}
+
+void SourceTally::CompileRules() {
+  findings_.ExpectRules(rules_.size());
+  used_ = load_.used();
+  // A load that closed leaves every rule to be compiled alone.
+  bool in_table = load_.open();
+  CompileContext context;
+  context.place.file = findings_.file();
+  for (std::size_t k = 0; k < rules_.size(); ++k) {
+    const KeptRule& rule = *rules_[k];
+    const RuleOutcome& outcome = rule.outcome;
+    if (in_table) {
+      // The rule's working copy and the copy its report needs are held
+      // while it compiles, beside its slot.
+      const std::size_t cost = TextStore::CostOfText(rule.text.size());
+      if (2 * cost > load_.capacity() - used_) {
+        // Every rule was loaded, so the store ran out for the table as a
+        // whole: it is too large where it ends, at its last rule.
+        const KeptRule& last = *rules_.back();
+        findings_.Limit(kOutOfTextStore, last.line, last.text);
+        in_table = false;
+      } else if (outcome.did_compile()) {
+        used_ = used_ - cost + TextStore::CostOfText(outcome.compiled.size());
+      }
+    }
+    if (outcome.fault) {
+      context.current_exception_index = static_cast<int>(k);
+      context.place.line = rule.line;
+      findings_.SyntaxError(SyntaxErrorOf(rule.text, *outcome.fault, context));
+    }
+    if (!outcome.did_compile()) continue;
+    ram_used_ += RamCost(outcome.compiled.size());
+    const KeptRule& first = PatternGroups::FirstOf(rule);
+    if (&first != &rule) findings_.Repeated(rule, first);
+  }
+}
+
+}  // namespace syllabra
