@@ -36,6 +36,20 @@
 namespace syllabra {
 namespace {
 
+// The arguments and names of the run "compile NAME" with every prompt
+// answered with Enter, charged to `store` as that run charges them while
+// this is held.
+struct RunNames {
+  RunNames(Platform& platform, TextStore& store, const std::string& argument)
+      : arguments(store),
+        names((arguments.Add(argument, IsRootedPath(platform.path_syntax(), argument)),
+               SettleFileNames(arguments, kPlainExtension, platform.path_syntax(),
+                               platform.name_lookup(), silent, store))) {}
+  ArgumentList arguments;
+  UnattendedConsole silent;
+  FileNames names;
+};
+
 struct Tally {
   int errors = 0;
   int warnings = 0;
@@ -68,14 +82,8 @@ class SourceCheck {
   // given and not looked up on disk: its text is given back as fixed.
   std::string Check(const std::string& argument,
                     std::optional<std::string_view> text = std::nullopt) {
-    ArgumentList arguments(store_);
-    arguments.Add(argument, IsRootedPath(platform_.path_syntax(), argument));
-    // Every prompt answered with Enter, so that the names take the room
-    // they take in a compile run that asks for nothing.
-    UnattendedConsole silent;
-    const FileNames names = SettleFileNames(arguments, kPlainExtension, platform_.path_syntax(),
-                                            platform_.name_lookup(), silent, store_);
-    const std::string& source = names.source.value();
+    const RunNames run(platform_, store_, argument);
+    const std::string& source = run.names.source.value();
     if (text) {
       // Charged as that name would be in a compile run, all the same.
       file_ = argument;
@@ -239,6 +247,19 @@ CheckedSource CheckText(Platform& platform, const std::string& name, std::string
   } catch (const FatalError&) {  // NOLINT(bugprone-empty-catch): a name no store holds
   }
   return check.TakeResult();
+}
+
+std::unique_ptr<KeptCheck> StartKeptCheck(Platform& platform, const std::string& name) {
+  TextStore store;
+  try {
+    const RunNames run(platform, store, name);
+    // The table's slot list, which the check of the text makes beside the
+    // names.
+    { const TextCharge slot_list(store, TextStore::CostOfSlotList(ExceptionTable::kSlotCount)); }
+    return std::make_unique<KeptCheck>(name, store.used(), TextStore::kCapacity);
+  } catch (const FatalError&) {  // a name no store holds: checked whole, to say so
+    return nullptr;
+  }
 }
 
 int RunCheckMode(Platform& platform, const ModeFlags& flags) {

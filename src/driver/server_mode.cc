@@ -19,9 +19,13 @@ namespace syllabra {
 int RunServerMode(Platform& platform, const ModeFlags& /*flags*/) {
   Console& console = platform.console();
   lsp::ServerServices services;
-  services.check = [&platform](const std::string& name, std::string_view text) {
+  services.check.whole = [&platform](const std::string& name, std::string_view text) {
     if (IsExpectationFileName(name)) return CheckExpectationText(platform, name, text);
     return CheckText(platform, name, text);
+  };
+  services.check.kept = [&platform](const std::string& name) -> std::unique_ptr<KeptCheck> {
+    if (IsExpectationFileName(name)) return nullptr;
+    return StartKeptCheck(platform, name);
   };
   services.compile = [&platform](const lsp::CompileRequest& request) {
     return CompileDocument(platform.files(), request);

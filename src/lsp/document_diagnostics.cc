@@ -37,14 +37,22 @@ Diagnostic NotAByte(const ClientPositions& positions, std::size_t offset) {
 
 PublishedDiagnostics CheckDocument(const std::string& uri, OpenDocument& document,
                                    PositionEncoding encoding, const PathSyntax& paths,
-                                   const CheckRunner& check) {
+                                   const DocumentChecks& check) {
   const ClientPositions positions(document, encoding);
   PublishedDiagnostics published{uri, document.version, {}};
   for (const std::size_t offset : document.not_bytes) {
     published.diagnostics.push_back(NotAByte(positions, offset));
   }
-  const auto path = PathOfFileUri(uri, paths);
-  document.checked = check(path.value_or(uri), document.bytes);
+  const std::string name = PathOfFileUri(uri, paths).value_or(uri);
+  if (!document.kept_started) {
+    document.kept_started = true;
+    document.kept = check.kept(name);
+    if (document.kept) document.kept->Replace(0, 0, document.lines, document.lines.size());
+  } else if (document.kept) {
+    const LineSpan& span = document.refreshed;
+    document.kept->Replace(span.first, span.removed, document.lines, span.added);
+  }
+  document.checked = document.kept ? document.kept->Check() : check.whole(name, document.bytes);
   std::erase_if(document.checked.findings, [&document](const Finding& finding) {
     return ComparesAStandIn(document.text, finding);
   });

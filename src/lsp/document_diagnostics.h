@@ -18,7 +18,7 @@ namespace syllabra::lsp {
 // a file, spelled in `paths`.
 PublishedDiagnostics CheckDocument(const std::string& uri, OpenDocument& document,
                                    PositionEncoding encoding, const PathSyntax& paths,
-                                   const CheckRunner& check);
+                                   const DocumentChecks& check);
 
 // A finding of the check as the protocol's diagnostic: its range, its
 // kind's name as the code, its notes as related places and, for clients

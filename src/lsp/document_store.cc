@@ -15,9 +15,10 @@ constexpr std::size_t kMostDocuments = 64;
 constexpr std::size_t kMostCharacters = std::size_t{1} << 20;
 
 // The document's text as the synthesizer's bytes, whole and by line; a
-// code point that is no byte of its character set stands as "?".
+// code point that is no byte of its character set stands as "?". Only the
+// lines changed since the last refresh are made again.
 void MakeBytes(OpenDocument& document) {
-  const TextDocument& text = document.text;
+  TextDocument& text = document.text;
   const std::u32string& code_points = text.text();
   // Built in place: the strings keep their room from one change to the
   // next, so that a change of one letter allocates next to nothing.
@@ -35,9 +36,14 @@ void MakeBytes(OpenDocument& document) {
     bytes[i] = '?';
     document.not_bytes.push_back(i);
   }
-  document.lines.resize(text.line_count());
-  for (std::size_t line = 0; line < text.line_count(); ++line) {
-    document.lines[line].assign(bytes, text.LineStart(line), text.Line(line).size());
+  const LineSpan span = text.TakeChangedLines();
+  document.refreshed = span;
+  std::vector<std::string>& lines = document.lines;
+  const auto first = lines.begin() + static_cast<std::ptrdiff_t>(span.first);
+  const auto placed = lines.erase(first, first + static_cast<std::ptrdiff_t>(span.removed));
+  lines.insert(placed, span.added, std::string());
+  for (std::size_t line = span.first; line < span.first + span.added; ++line) {
+    lines[line].assign(bytes, text.LineStart(line), text.Line(line).size());
   }
 }
 

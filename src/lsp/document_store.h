@@ -3,12 +3,14 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "check/check_source.h"
+#include "check/kept_check.h"
 #include "lsp/text_document.h"
 
 namespace syllabra::lsp {
@@ -24,7 +26,13 @@ struct OpenDocument {
   std::vector<std::string> lines;
   // The offsets of the code points that stand as "?".
   std::vector<std::size_t> not_bytes;
+  // The lines that the last refresh made anew.
+  LineSpan refreshed;
   CheckedSource checked;  // the text as it stands, checked
+  // The check kept from one change to the next, once started; nothing
+  // for a file that is checked whole each time.
+  std::unique_ptr<KeptCheck> kept;
+  bool kept_started = false;
 };
 
 // Why the server lets a document go: it holds nothing of it from then on.

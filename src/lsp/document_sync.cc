@@ -8,7 +8,7 @@
 namespace syllabra::lsp {
 
 DocumentSync::DocumentSync(ProtocolChannel& channel, DocumentStore& documents,
-                           const PathSyntax& paths, const CheckRunner& check)
+                           const PathSyntax& paths, const DocumentChecks& check)
     : channel_(channel), documents_(documents), paths_(paths), check_(check) {}
 
 void DocumentSync::Open(const ParamsJson& params) {

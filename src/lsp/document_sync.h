@@ -17,7 +17,7 @@ namespace syllabra::lsp {
 class DocumentSync {
  public:
   DocumentSync(ProtocolChannel& channel, DocumentStore& documents, const PathSyntax& paths,
-               const CheckRunner& check);
+               const DocumentChecks& check);
 
   // The encoding of the positions of the changes, as initialize agreed.
   void UseEncoding(PositionEncoding encoding) { encoding_ = encoding; }
@@ -40,7 +40,7 @@ class DocumentSync {
   ProtocolChannel& channel_;
   DocumentStore& documents_;
   const PathSyntax& paths_;
-  const CheckRunner& check_;
+  const DocumentChecks& check_;
   PositionEncoding encoding_ = PositionEncoding::kUtf16;
 };
 

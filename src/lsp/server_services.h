@@ -2,11 +2,13 @@
 #define COMPILE_LSP_SERVER_SERVICES_H_
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "check/check_source.h"
+#include "check/kept_check.h"
 #include "object/file_kinds.h"
 
 namespace syllabra::lsp {
@@ -39,6 +41,17 @@ using FormatRunner = std::function<std::optional<std::string>(std::string_view t
 // named `name`.
 using CheckRunner = std::function<CheckedSource(const std::string& name, std::string_view text)>;
 
+// A check of the source `name` to keep from one change to the next, which
+// gives what CheckRunner gives of the same text; nothing for a file that
+// is checked whole each time.
+using KeptCheckStarter = std::function<std::unique_ptr<KeptCheck>(const std::string& name)>;
+
+// How a document is checked: kept where that can be, else whole.
+struct DocumentChecks {
+  CheckRunner whole;
+  KeptCheckStarter kept;
+};
+
 // Whether `fixed`, the synthesizer's bytes `original` with fixes made, may
 // take its place: its rules still fit the text store as the check of
 // --fix judges it.
@@ -46,7 +59,7 @@ using FixJudge = std::function<bool(std::string_view original, std::string_view 
 
 // What the server asks of the rest of the program.
 struct ServerServices {
-  CheckRunner check;
+  DocumentChecks check;
   CompileRunner compile;
   FormatRunner format;
   FixJudge fix_fits;

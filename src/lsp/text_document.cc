@@ -20,6 +20,7 @@ std::size_t UnitsOf(char32_t code_point, PositionEncoding encoding) {
 TextDocument::TextDocument(std::u32string text) : text_(std::move(text)) { FindLines(); }
 
 void TextDocument::Replace(std::u32string text) {
+  NoteChanged(0, 0);
   text_ = std::move(text);
   FindLines();
 }
@@ -36,6 +37,7 @@ void TextDocument::Change(Position start, Position end, std::u32string_view text
   const std::size_t first_line = from == 0 ? 0 : LineOf(from - 1);
   const auto moved = std::upper_bound(line_starts_.begin(), line_starts_.end(), to + 1);
   const auto moved_from = static_cast<std::ptrdiff_t>(moved - line_starts_.begin());
+  NoteChanged(first_line, line_starts_.size() - static_cast<std::size_t>(moved_from));
   for (auto start = moved; start != line_starts_.end(); ++start)
     *start = *start - to + from + text.size();
   text_.replace(from, to - from, text);
@@ -48,6 +50,29 @@ void TextDocument::Change(Position start, Position end, std::u32string_view text
   const auto first_dropped = line_starts_.begin() + static_cast<std::ptrdiff_t>(first_line) + 1;
   const auto kept = line_starts_.erase(first_dropped, line_starts_.begin() + moved_from);
   line_starts_.insert(kept, found.begin(), found.end());
+}
+
+void TextDocument::NoteChanged(std::size_t first, std::size_t kept_after) {
+  if (!changed_) {
+    changed_ = true;
+    changed_first_ = first;
+    unchanged_after_ = kept_after;
+    return;
+  }
+  changed_first_ = std::min(changed_first_, first);
+  unchanged_after_ = std::min(unchanged_after_, kept_after);
+}
+
+LineSpan TextDocument::TakeChangedLines() {
+  const std::size_t lines_now = line_count();
+  LineSpan span{lines_now, 0, 0};
+  if (changed_) {
+    span = {changed_first_, lines_then_ - changed_first_ - unchanged_after_,
+            lines_now - changed_first_ - unchanged_after_};
+  }
+  changed_ = false;
+  lines_then_ = lines_now;
+  return span;
 }
 
 std::size_t TextDocument::LineOf(std::size_t offset) const {

@@ -21,6 +21,14 @@ struct Position {
   friend bool operator==(const Position&, const Position&) = default;
 };
 
+// Lines changed: lines [first, first + removed) of the text as it was are
+// lines [first, first + added) of the text as it is.
+struct LineSpan {
+  std::size_t first = 0;
+  std::size_t removed = 0;
+  std::size_t added = 0;
+};
+
 // A document as the editor holds it, as code points. CR LF, LF and CR each
 // end a line, as the source loader reads them. This is the one place where
 // the client's positions and the program's code point offsets meet.
@@ -51,13 +59,26 @@ class TextDocument {
   // Where line `line` begins in the text.
   std::size_t LineStart(std::size_t line) const { return line_starts_.at(line); }
 
+  // The lines changed since the last call, or since the document was made.
+  LineSpan TakeChangedLines();
+
  private:
   void FindLines();
+  // Lines [first, line_count() - kept_after) changed, before the change
+  // of that span is made: `kept_after` lines at the end stand.
+  void NoteChanged(std::size_t first, std::size_t kept_after);
   // The line that the code point at `offset` stands in.
   std::size_t LineOf(std::size_t offset) const;
 
   std::u32string text_;
   std::vector<std::size_t> line_starts_;
+  // The lines changed since the last TakeChangedLines, as the first
+  // changed and the count of unchanged lines after them, and the count of
+  // lines then.
+  bool changed_ = true;
+  std::size_t changed_first_ = 0;
+  std::size_t unchanged_after_ = 0;
+  std::size_t lines_then_ = 0;
 };
 
 // The units that `code_point` takes in `encoding`.
