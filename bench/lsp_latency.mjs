@@ -14,6 +14,7 @@
 // COMPILE defaults to build/bench/src/compile, LSP_FLOOR to bench/lsp_floor
 // of COMPILE's build tree, CHANGES (to each document) to 2000.
 import { spawn } from 'node:child_process';
+import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
@@ -21,6 +22,14 @@ const program = process.argv[2] ?? 'build/bench/src/compile';
 const floorProgram = process.argv[3] ?? path.join(path.dirname(path.dirname(program)), 'bench', 'lsp_floor');
 const changes = Number(process.argv[4] ?? 2000);
 const opens = Math.min(200, changes);
+for (const needed of [program, floorProgram]) {
+  try {
+    fs.accessSync(needed, fs.constants.X_OK);
+  } catch {
+    console.error(`lsp_latency.mjs: no ${needed}; build the bench preset or give its path`);
+    process.exit(2);
+  }
+}
 
 // One server over its standard input and output. Each framed message is
 // cut out once its last byte is in, and only then parsed.
@@ -32,6 +41,9 @@ class Server {
     this.end = -1; // of the message that has begun, once its header is in
     this.waiting = null;
     this.child.stdout.on('data', (chunk) => this.receive(process.hrtime.bigint(), chunk));
+    this.child.on('exit', (status) => {
+      this.waiting?.reject(new Error(`${command} ended (status ${status}) before its answer`));
+    });
   }
 
   receive(now, chunk) {
@@ -69,8 +81,8 @@ class Server {
   }
 
   until(match) {
-    return new Promise((resolve) => {
-      this.waiting = { match, resolve };
+    return new Promise((resolve, reject) => {
+      this.waiting = { match, resolve, reject };
     });
   }
 
