@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/resize_span.h"
 #include "check/finding_list.h"
 #include "check/source_tally.h"
 #include "compiler/rule_grammar.h"
@@ -39,16 +40,11 @@ KeptCheck::KeptLine KeptCheck::Kept(const std::string& line, std::size_t number)
 
 void KeptCheck::Replace(std::size_t first, std::size_t removed,
                         const std::vector<std::string>& lines, std::size_t added) {
-  const auto at = lines_.begin() + static_cast<std::ptrdiff_t>(first);
-  const auto end = at + static_cast<std::ptrdiff_t>(removed);
-  for (auto line = at; line != end; ++line) {
-    if (line->rule) groups_.Remove(*line->rule);
+  for (std::size_t i = first; i < first + removed; ++i) {
+    if (lines_[i].rule) groups_.Remove(*lines_[i].rule);
   }
-  std::vector<KeptLine> made;
-  made.reserve(added);
-  for (std::size_t i = first; i < first + added; ++i) made.push_back(Kept(lines.at(i), i + 1));
-  const auto placed = lines_.erase(at, end);
-  lines_.insert(placed, std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+  ResizeSpan(lines_, first, removed, added);
+  for (std::size_t i = first; i < first + added; ++i) lines_[i] = Kept(lines.at(i), i + 1);
   // The lines after the change moved; their order did not.
   if (added != removed) {
     for (std::size_t i = first + added; i < lines_.size(); ++i) {
@@ -64,6 +60,7 @@ void KeptCheck::Replace(std::size_t first, std::size_t removed,
 CheckedSource KeptCheck::Check() {
   FindingList findings(file_, switches_);
   SourceTally tally(findings, used_, capacity_);
+  tally.ExpectLines(lines_.size());
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const KeptLine& line = lines_[i];
     // Nothing follows the last line end, or a Ctrl-Z begins the line: the

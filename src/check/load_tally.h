@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <optional>
 
+#include "base/text_store.h"
+#include "errors/error_numbers.h"
+#include "source/exception_table.h"
+
 namespace syllabra {
 
 // The text store's account of a load, kept as figures rather than texts:
@@ -19,7 +23,21 @@ class LoadTally {
   // The next line read, `length` bytes long before any cut, and whether
   // it is a rule. Gives the error the load closes with at this line, if
   // it does.
-  std::optional<int> Line(std::size_t length, bool is_rule);
+  std::optional<int> Line(std::size_t length, bool is_rule) {
+    if (!open_) return std::nullopt;
+    if (rules_ == ExceptionTable::kSlotCount) return Close(kExceptionLimitExceeded);
+    used_ -= left_in_next_slot_;
+    left_in_next_slot_ = 0;
+    const std::size_t cost = TextStore::CostOfText(length);
+    if (cost > capacity_ - used_) return Close(kOutOfTextStore);
+    used_ += cost;
+    if (is_rule) {
+      ++rules_;
+    } else {
+      left_in_next_slot_ = cost;
+    }
+    return std::nullopt;
+  }
 
   bool open() const { return open_; }
   std::size_t rules_in_table() const { return rules_; }
@@ -27,6 +45,11 @@ class LoadTally {
   std::size_t capacity() const { return capacity_; }
 
  private:
+  std::optional<int> Close(int error) {
+    open_ = false;
+    return error;
+  }
+
   std::size_t used_;
   std::size_t capacity_;
   std::size_t rules_ = 0;

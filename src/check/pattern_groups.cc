@@ -17,12 +17,10 @@ void PatternGroup::Leave(const KeptRule& rule) {
   if (first_ == &rule) first_ = nullptr;
 }
 
-const KeptRule& PatternGroup::first() {
-  if (first_ == nullptr) {
-    first_ =
-        *std::min_element(members_.begin(), members_.end(),
-                          [](const KeptRule* a, const KeptRule* b) { return a->line < b->line; });
-  }
+const KeptRule& PatternGroup::FindFirst() {
+  first_ =
+      *std::min_element(members_.begin(), members_.end(),
+                        [](const KeptRule* a, const KeptRule* b) { return a->line < b->line; });
   return *first_;
 }
 
@@ -40,7 +38,5 @@ void PatternGroups::Remove(KeptRule& rule) {
   if (rule.group->empty()) groups_.erase(groups_.find(rule.outcome.pattern()));
   rule.group = nullptr;
 }
-
-const KeptRule& PatternGroups::FirstOf(const KeptRule& rule) { return rule.group->first(); }
 
 }  // namespace syllabra

@@ -20,9 +20,11 @@ class PatternGroup {
   void Join(const KeptRule& rule);
   void Leave(const KeptRule& rule);
   bool empty() const { return members_.empty(); }
-  const KeptRule& first();
+  const KeptRule& first() { return first_ != nullptr ? *first_ : FindFirst(); }
 
  private:
+  const KeptRule& FindFirst();
+
   std::vector<const KeptRule*> members_;
   const KeptRule* first_ = nullptr;  // nothing while it is to be found again
 };
@@ -38,7 +40,7 @@ class PatternGroups {
   void Remove(KeptRule& rule);
 
   // The first rule by line of the group of `rule`, which is in one.
-  static const KeptRule& FirstOf(const KeptRule& rule);
+  static const KeptRule& FirstOf(const KeptRule& rule) { return rule.group->first(); }
 
  private:
   // Looked up by a view of the pattern: a text is made only for a pattern

@@ -10,14 +10,6 @@ namespace syllabra {
 SourceTally::SourceTally(FindingList& findings, std::size_t used, std::size_t capacity)
     : findings_(findings), load_(used, capacity) {}
 
-void SourceTally::Line(std::size_t number, std::size_t length, std::string_view text,
-                       const KeptRule* rule) {
-  const std::optional<int> limit = load_.Line(length, rule != nullptr);
-  if (number == 1) findings_.ByteOrderMark(text);
-  if (limit) findings_.Limit(*limit, number, text);
-  if (rule != nullptr) rules_.push_back(rule);
-}
-
 void SourceTally::CompileRules() {
   findings_.ExpectRules(rules_.size());
   used_ = load_.used();

@@ -2,6 +2,7 @@
 #define COMPILE_CHECK_SOURCE_TALLY_H_
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -23,7 +24,15 @@ class SourceTally {
 
   // Line `number`, `length` bytes long as the loader measures it, read as
   // `text`; `rule` is what is kept of it when it is a rule.
-  void Line(std::size_t number, std::size_t length, std::string_view text, const KeptRule* rule);
+  void Line(std::size_t number, std::size_t length, std::string_view text, const KeptRule* rule) {
+    const std::optional<int> limit = load_.Line(length, rule != nullptr);
+    if (number == 1) findings_.ByteOrderMark(text);
+    if (limit) findings_.Limit(*limit, number, text);
+    if (rule != nullptr) rules_.push_back(rule);
+  }
+
+  // Room for the rules of `count` lines.
+  void ExpectLines(std::size_t count) { rules_.reserve(count); }
 
   // After the last line: the rules compiled as the run compiles them, in
   // the table up to the first limit and alone after it.

@@ -1,14 +1,27 @@
 #include "lsp/document_positions.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace syllabra::lsp {
 
 Range ClientPositions::Between(std::size_t from, std::size_t to) const {
   return {document_.text.PositionOf(from, encoding_), document_.text.PositionOf(to, encoding_)};
 }
 
+// Counted along the line itself, which the range is known to stand in.
 Range ClientPositions::OnLine(std::size_t line, std::size_t from, std::size_t to) const {
-  const std::size_t start = document_.text.LineStart(line);
-  return Between(start + from, start + to);
+  const std::u32string_view text = document_.text.Line(line);
+  std::size_t units = 0;
+  std::size_t column = 0;
+  const auto units_to = [&](std::size_t end) {
+    for (end = std::min(end, text.size()); column < end; ++column) {
+      units += UnitsOf(text[column], encoding_);
+    }
+    return units;
+  };
+  const std::size_t start = units_to(from);
+  return {{line, start}, {line, units_to(std::max(from, to))}};
 }
 
 Location ClientPositions::WholeLine(const std::string& uri, std::size_t line) const {

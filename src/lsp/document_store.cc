@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/resize_span.h"
 #include "text/utf8.h"
 
 namespace syllabra::lsp {
@@ -14,36 +15,58 @@ namespace {
 constexpr std::size_t kMostDocuments = 64;
 constexpr std::size_t kMostCharacters = std::size_t{1} << 20;
 
-// The document's text as the synthesizer's bytes, whole and by line; a
-// code point that is no byte of its character set stands as "?". Only the
-// lines changed since the last refresh are made again.
+// The code points [from, to) of `text` as the synthesizer's bytes; a code
+// point that is no byte of its character set stands as "?", its offset
+// added to `not_bytes`.
+std::string BytesOf(const std::u32string& text, std::size_t from, std::size_t to,
+                    std::vector<std::size_t>& not_bytes) {
+  std::string bytes(to - from, '\0');
+  // Cut to bytes in one plain pass, then the rare character that is none
+  // set to "?".
+  std::transform(text.begin() + static_cast<std::ptrdiff_t>(from),
+                 text.begin() + static_cast<std::ptrdiff_t>(to), bytes.begin(),
+                 [](char32_t c) { return static_cast<char>(c); });
+  const auto is_no_byte = [](char32_t c) { return c > 0xFF; };
+  const auto end = text.begin() + static_cast<std::ptrdiff_t>(to);
+  for (auto at = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(from), end, is_no_byte);
+       at != end; at = std::find_if(at + 1, end, is_no_byte)) {
+    const auto i = static_cast<std::size_t>(at - text.begin());
+    bytes[i - from] = '?';
+    not_bytes.push_back(i);
+  }
+  return bytes;
+}
+
+// The document's bytes, whole and by line, made again where its lines
+// changed since the last refresh: the text before and after them stands,
+// only moved.
 void MakeBytes(OpenDocument& document) {
   TextDocument& text = document.text;
   const std::u32string& code_points = text.text();
-  // Built in place: the strings keep their room from one change to the
-  // next, so that a change of one letter allocates next to nothing.
-  std::string& bytes = document.bytes;
-  bytes.resize(code_points.size());
-  // Cut to bytes in one plain pass, then the rare character that is none
-  // set to "?".
-  std::transform(code_points.begin(), code_points.end(), bytes.begin(),
-                 [](char32_t c) { return static_cast<char>(c); });
-  document.not_bytes.clear();
-  const auto is_no_byte = [](char32_t c) { return c > 0xFF; };
-  for (auto at = std::find_if(code_points.begin(), code_points.end(), is_no_byte);
-       at != code_points.end(); at = std::find_if(at + 1, code_points.end(), is_no_byte)) {
-    const auto i = static_cast<std::size_t>(at - code_points.begin());
-    bytes[i] = '?';
-    document.not_bytes.push_back(i);
-  }
   const LineSpan span = text.TakeChangedLines();
   document.refreshed = span;
+  const std::size_t after = span.first + span.added;
+  const std::size_t from =
+      span.first < text.line_count() ? text.LineStart(span.first) : code_points.size();
+  const std::size_t to = after < text.line_count() ? text.LineStart(after) : code_points.size();
+  // The bytes that stood for the changed lines: all but what stands
+  // before and after them.
+  const std::size_t was = document.bytes.size() - from - (code_points.size() - to);
+  const std::ptrdiff_t moved =
+      static_cast<std::ptrdiff_t>(to - from) - static_cast<std::ptrdiff_t>(was);
+  std::vector<std::size_t>& not_bytes = document.not_bytes;
+  const auto cut_from = std::lower_bound(not_bytes.begin(), not_bytes.end(), from);
+  const auto cut_to = std::lower_bound(cut_from, not_bytes.end(), from + was);
+  for (auto i = cut_to; i != not_bytes.end(); ++i)
+    *i = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(*i) + moved);
+  std::vector<std::size_t> found;
+  document.bytes.replace(from, was, BytesOf(code_points, from, to, found));
+  not_bytes.insert(not_bytes.erase(cut_from, cut_to), found.begin(), found.end());
+
   std::vector<std::string>& lines = document.lines;
-  const auto first = lines.begin() + static_cast<std::ptrdiff_t>(span.first);
-  const auto placed = lines.erase(first, first + static_cast<std::ptrdiff_t>(span.removed));
-  lines.insert(placed, span.added, std::string());
-  for (std::size_t line = span.first; line < span.first + span.added; ++line) {
-    lines[line].assign(bytes, text.LineStart(line), text.Line(line).size());
+  ResizeSpan(lines, span.first, span.removed, span.added);
+  for (std::size_t line = span.first; line < after; ++line) {
+    lines[line].assign(document.bytes, text.LineStart(line), text.Line(line).size());
   }
 }
 

@@ -94,12 +94,15 @@ bool ProtocolChannel::AnsweredAsInvalid() {
 
 namespace {
 
+void SendBody(Console& console, const std::string& body) {
+  console.Write("Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  console.Flush();
+}
+
 void Send(Console& console, const Json& message) {
   // Every string is built from code points, so nothing is replaced here;
   // the handler only keeps a stray byte from ending the server.
-  const std::string body = message.dump(-1, ' ', false, Json::error_handler_t::replace);
-  console.Write("Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
-  console.Flush();
+  SendBody(console, message.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 void SendResult(Console& console, const RequestId& id, Json result) {
@@ -174,7 +177,7 @@ void ProtocolChannel::ReplyError(const std::optional<RequestId>& id, ErrorCode c
 }
 
 void ProtocolChannel::Publish(const PublishedDiagnostics& published) {
-  SendNotification(console_, "textDocument/publishDiagnostics", ToJson(published));
+  SendBody(console_, PublishMessage(published));
 }
 
 void ProtocolChannel::ShowMessage(MessageType type, const std::string& message) {

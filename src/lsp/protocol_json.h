@@ -34,7 +34,9 @@ Json ToJson(const Range& range);
 Json ToJson(const Location& location);
 Json ToJson(const TextEdit& edit);
 Json ToJson(const Diagnostic& diagnostic);
-Json ToJson(const PublishedDiagnostics& published);
+// The whole publishDiagnostics notification of `published`, as the bytes
+// that its JSON value, made of ToJson(Diagnostic), dumps to.
+std::string PublishMessage(const PublishedDiagnostics& published);
 Json ToJson(const CompletionItem& item);
 Json ToJson(const DocumentSymbol& symbol);
 Json ToJson(const CodeAction& action);

@@ -42,12 +42,6 @@ Json ToJson(const Diagnostic& diagnostic) {
   return json;
 }
 
-Json ToJson(const PublishedDiagnostics& published) {
-  Json json = {{"uri", published.uri}, {"diagnostics", ArrayOf(published.diagnostics)}};
-  if (published.version) json["version"] = *published.version;
-  return json;
-}
-
 Json ToJson(const CompletionItem& item) {
   return {{"label", item.label},
           {"kind", static_cast<int>(item.kind)},

@@ -36,11 +36,6 @@ std::optional<SyntaxFault> CompileSlotOrFault(StoredText& slot, std::string& buf
 
 }  // namespace
 
-int RamCost(std::size_t compiled_length) {
-  const int length = static_cast<int>(compiled_length);
-  return length > 2 ? length - 2 : length;
-}
-
 void CompileRule(ExceptionTable& table, std::size_t index, std::string& buffer,
                  CompileContext& context, TextStore& store) {
   CompileSlot(table.slot(index), buffer, context, store);

@@ -23,7 +23,10 @@ struct CompileReportNames {
 // synthesizer, as "Total RAM used" adds it up: its text less the two bytes
 // that the separator mark and the terminator stand for; the untranslated
 // "C;" counts whole.
-int RamCost(std::size_t compiled_length);
+inline int RamCost(std::size_t compiled_length) {
+  const int length = static_cast<int>(compiled_length);
+  return length > 2 ? length - 2 : length;
+}
 
 // The progress figure: the percentage right-aligned in 7 characters and
 // "% complete.", 18 characters in all.

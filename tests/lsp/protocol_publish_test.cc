@@ -1,0 +1,52 @@
+// The publish notification written straight into bytes, against the same
+// notification made of JSON values and dumped.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lsp/protocol_json.h"
+
+namespace syllabra::lsp {
+namespace {
+
+std::string Dumped(const PublishedDiagnostics& published) {
+  Json diagnostics = Json::array();
+  for (const Diagnostic& diagnostic : published.diagnostics) {
+    diagnostics.push_back(ToJson(diagnostic));
+  }
+  Json params = {{"uri", published.uri}, {"diagnostics", diagnostics}};
+  if (published.version) params["version"] = *published.version;
+  const Json message = {
+      {"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", params}};
+  return message.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+TEST(PublishMessage, IsTheBytesOfItsJsonValue) {
+  const Range range{{3, 0}, {3, 12}};
+  Diagnostic plain{range, DiagnosticSeverity::kError, "unknown-phoneme", "no such name", {}, false};
+  Diagnostic noted{{{0, 5}, {0, 6}},
+                   DiagnosticSeverity::kWarning,
+                   "duplicate-rule",
+                   "the same rule as on line 1\nnote: first written here",
+                   {{{"file:///a%20b.exc", {{0, 0}, {0, 9}}}, "first written here"},
+                    {{"file:///c.exc", {{7, 1}, {7, 2}}}, "second"}},
+                   true};
+  // Every byte that JSON escapes, and characters beyond ASCII.
+  Diagnostic escaped{range, DiagnosticSeverity::kError, "c", "", {}, false};
+  for (int byte = 0; byte < 0x20; ++byte) escaped.message += static_cast<char>(byte);
+  escaped.message += "\"\\/\x7F \xC3\x89 \xE2\x82\xAC \xF0\x9F\x98\x80";
+  const std::vector<PublishedDiagnostics> rows = {
+      {"file:///a.exc", 7, {}},
+      {"file:///a.exc", std::nullopt, {}},
+      {"file:///\"q\".exc", 123456789012LL, {plain}},
+      {"untitled:Untitled-1", 2, {plain, noted, escaped}},
+  };
+  for (const PublishedDiagnostics& row : rows) {
+    SCOPED_TRACE(row.uri);
+    EXPECT_EQ(PublishMessage(row), Dumped(row));
+  }
+}
+
+}  // namespace
+}  // namespace syllabra::lsp
