@@ -16,7 +16,6 @@ Finding SyntaxErrorFinding(RuleSyntaxError error) {
     finding.notes.push_back({error.place().line, error.column(), std::move(note), {}, {}});
   }
   finding.fix = SyntaxErrorFix(error);
-  finding.syntax = std::move(error);
   return finding;
 }
 

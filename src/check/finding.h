@@ -54,9 +54,7 @@ struct Finding {
   // else it changes: "Remove the UTF-8 byte order mark; the object ...".
   std::string fix_title;
   bool exact_duplicate = false;  // a rule that changes nothing
-  // For a syntax error, the error itself, which its diagnostic is made of.
-  std::optional<RuleSyntaxError> syntax;
-  std::optional<int> limit;  // for a limit: its error number
+  std::optional<int> limit;      // for a limit: its error number
 };
 
 // A malformed rule as a finding: its kind, place, range, note and fix.

@@ -45,12 +45,23 @@ void FindingList::Limit(int error, std::size_t at_line, std::string_view line) {
 }
 
 void FindingList::SyntaxError(RuleSyntaxError error) {
+  AddError(SyntaxErrorFinding(std::move(error)));
+}
+
+void FindingList::SyntaxErrorAt(const Finding& made, std::size_t line) {
+  Finding& finding = AddError(made);
+  finding.line = line;
+  // Every note of a syntax error stands at its rule.
+  for (FindingNote& note : finding.notes) note.line = line;
+}
+
+Finding& FindingList::AddError(Finding finding) {
   ++errors_;
   // A text with many errors has one in most rules: room for one a rule
   // then, so that no finding, which is large, is moved again.
   constexpr std::size_t kManyErrors = 64;
   if (findings_.size() == kManyErrors) findings_.reserve(findings_.size() + rules_);
-  findings_.push_back(SyntaxErrorFinding(std::move(error)));
+  return findings_.emplace_back(std::move(finding));
 }
 
 // A rule given before, or a pattern given before with another

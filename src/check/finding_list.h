@@ -27,6 +27,8 @@ class FindingList {
   // The limit `error` reached at line `at_line`, which reads `line`.
   void Limit(int error, std::size_t at_line, std::string_view line);
   void SyntaxError(RuleSyntaxError error);
+  // The syntax error `made` for its rule at another line, now at `line`.
+  void SyntaxErrorAt(const Finding& made, std::size_t line);
   // The source has `count` rules: room for a finding for each, once many
   // are found.
   void ExpectRules(std::size_t count) { rules_ = count; }
@@ -46,6 +48,7 @@ class FindingList {
 
  private:
   void Warning(WarningKind kind, Finding finding);
+  Finding& AddError(Finding finding);
 
   std::string_view file_;
   const WarningSwitches& switches_;

@@ -34,6 +34,12 @@ KeptCheck::KeptLine KeptCheck::Kept(const std::string& line, std::size_t number)
     kept.rule->line = number;
     kept.rule->text = kept.text;
     kept.rule->outcome = CompileRuleAlone(kept.rule->text, buffer_);
+    if (const std::optional<SyntaxFault>& fault = kept.rule->outcome.fault) {
+      CompileContext context;
+      context.place = {file_, number};
+      kept.rule->syntax_finding =
+          SyntaxErrorFinding(SyntaxErrorOf(kept.rule->text, *fault, context));
+    }
   }
   return kept;
 }

@@ -2,8 +2,10 @@
 #define COMPILE_CHECK_KEPT_RULE_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
+#include "check/finding.h"
 #include "check/rule_outcome.h"
 
 namespace syllabra {
@@ -16,6 +18,9 @@ struct KeptRule {
   std::size_t line = 0;  // 1-based
   std::string text;
   RuleOutcome outcome;
+  // The finding of its syntax error, made once where the rule is kept from
+  // one change to the next: at `line` as it was then.
+  std::optional<Finding> syntax_finding;
   // The rules that compile to its pattern part, when it compiles.
   PatternGroup* group = nullptr;
 };

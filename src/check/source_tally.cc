@@ -15,29 +15,39 @@ void SourceTally::CompileRules() {
   used_ = load_.used();
   // A load that closed leaves every rule to be compiled alone.
   bool in_table = load_.open();
+  bool out_of_store = false;
   CompileContext context;
   context.place.file = findings_.file();
   for (std::size_t k = 0; k < rules_.size(); ++k) {
     const KeptRule& rule = *rules_[k];
     const RuleOutcome& outcome = rule.outcome;
+    const bool last = k + 1 == rules_.size();
     if (in_table) {
       // The rule's working copy and the copy its report needs are held
       // while it compiles, beside its slot.
       const std::size_t cost = TextStore::CostOfText(rule.text.size());
       if (2 * cost > load_.capacity() - used_) {
         // Every rule was loaded, so the store ran out for the table as a
-        // whole: it is too large where it ends, at its last rule.
-        const KeptRule& last = *rules_.back();
-        findings_.Limit(kOutOfTextStore, last.line, last.text);
+        // whole: it is too large where it ends, at its last rule, where
+        // it is told, before that rule's own findings.
+        out_of_store = true;
         in_table = false;
       } else if (outcome.did_compile()) {
         used_ = used_ - cost + TextStore::CostOfText(outcome.compiled.size());
       }
     }
+    if (last && out_of_store) findings_.Limit(kOutOfTextStore, rule.line, rule.text);
     if (outcome.fault) {
-      context.current_exception_index = static_cast<int>(k);
-      context.place.line = rule.line;
-      findings_.SyntaxError(SyntaxErrorOf(rule.text, *outcome.fault, context));
+      // A finding made before stands, but for its line; line 1 is told
+      // apart, where a byte order mark makes the rule.
+      const std::optional<Finding>& made = rule.syntax_finding;
+      if (made && (made->line == 1) == (rule.line == 1)) {
+        findings_.SyntaxErrorAt(*made, rule.line);
+      } else {
+        context.current_exception_index = static_cast<int>(k);
+        context.place.line = rule.line;
+        findings_.SyntaxError(SyntaxErrorOf(rule.text, *outcome.fault, context));
+      }
     }
     if (!outcome.did_compile()) continue;
     ram_used_ += RamCost(outcome.compiled.size());

@@ -146,7 +146,6 @@ CheckedSource CheckExpectationText(Platform& platform, const std::string& name,
       finding.range = {0, std::string_view::npos};
       finding.notes.clear();
       finding.fix.reset();
-      finding.syntax.reset();
       finding.source_line.clear();
     }
     for (FindingNote& note : finding.notes) {

@@ -1,8 +1,11 @@
 #include "lsp/document_diagnostics.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 #include "lsp/file_uri.h"
+#include "lsp/protocol_channel.h"
 #include "text/latin1.h"
 
 namespace syllabra::lsp {
@@ -33,6 +36,44 @@ Diagnostic NotAByte(const ClientPositions& positions, std::size_t offset) {
           false};
 }
 
+// What the diagnostic of `finding` is made of, as a key: every field that
+// DiagnosticOf reads, and the lines whose positions it gives.
+void WrittenKey(std::string& key, const OpenDocument& document, PositionEncoding encoding,
+                const Finding& finding) {
+  constexpr char kApart = '\x1F';  // stands in no message
+  const auto add_number = [&key](std::size_t number) {
+    key += std::to_string(number);
+    key += kApart;
+  };
+  // A line 0, of the whole file, is shown at the first.
+  const auto add_line = [&](std::size_t line) {
+    const std::size_t index = line == 0 ? 0 : line - 1;
+    if (index < document.lines.size()) {
+      key += '+';
+      key += document.lines[index];
+    }
+    key += kApart;
+  };
+  key.clear();
+  key += encoding == PositionEncoding::kUtf8 ? '8' : '6';
+  key += finding.severity == Severity::kError ? 'E' : 'W';
+  key += finding.exact_duplicate ? 'D' : '-';
+  key += finding.code;
+  key += kApart;
+  key += finding.message;
+  key += kApart;
+  add_number(finding.line);
+  add_number(finding.range.start);
+  add_number(finding.range.end);
+  add_line(finding.line);
+  for (const FindingNote& note : finding.notes) {
+    key += note.message;
+    key += kApart;
+    add_number(note.line);
+    if (note.line != finding.line) add_line(note.line);
+  }
+}
+
 }  // namespace
 
 PublishedDiagnostics CheckDocument(const std::string& uri, OpenDocument& document,
@@ -41,7 +82,7 @@ PublishedDiagnostics CheckDocument(const std::string& uri, OpenDocument& documen
   const ClientPositions positions(document, encoding);
   PublishedDiagnostics published{uri, document.version, {}};
   for (const std::size_t offset : document.not_bytes) {
-    published.diagnostics.push_back(NotAByte(positions, offset));
+    published.Add(DiagnosticJson(NotAByte(positions, offset)));
   }
   const std::string name = PathOfFileUri(uri, paths).value_or(uri);
   if (!document.kept_started) {
@@ -56,9 +97,29 @@ PublishedDiagnostics CheckDocument(const std::string& uri, OpenDocument& documen
   std::erase_if(document.checked.findings, [&document](const Finding& finding) {
     return ComparesAStandIn(document.text, finding);
   });
+  // Where every character is a byte, a finding's diagnostic is made of
+  // the finding and the lines it names alone, so one that stands as it
+  // stood is written as it was; the others are let go.
+  const bool keeps_written = document.not_bytes.empty();
+  const unsigned publish = ++document.publishes;
+  std::string key;
   for (const Finding& finding : document.checked.findings) {
-    published.diagnostics.push_back(DiagnosticOf(uri, document, positions, finding));
+    if (!keeps_written) {
+      published.Add(DiagnosticJson(DiagnosticOf(uri, document, positions, finding)));
+      continue;
+    }
+    WrittenKey(key, document, encoding, finding);
+    auto found = document.written.find(key);
+    if (found == document.written.end()) {
+      found = document.written
+                  .try_emplace(key, DiagnosticJson(DiagnosticOf(uri, document, positions, finding)))
+                  .first;
+    }
+    found->second.publish = publish;
+    published.Add(found->second.json);
   }
+  std::erase_if(document.written,
+                [publish](const auto& entry) { return entry.second.publish != publish; });
   return published;
 }
 

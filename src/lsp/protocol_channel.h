@@ -13,6 +13,9 @@
 
 namespace syllabra::lsp {
 
+// The JSON text of `diagnostic` as it is published.
+std::string DiagnosticJson(const Diagnostic& diagnostic);
+
 // A request, which has an id and is answered, or a notification.
 struct Incoming {
   std::string method;

@@ -35,7 +35,7 @@ Json ToJson(const Location& location);
 Json ToJson(const TextEdit& edit);
 Json ToJson(const Diagnostic& diagnostic);
 // The whole publishDiagnostics notification of `published`, as the bytes
-// that its JSON value, made of ToJson(Diagnostic), dumps to.
+// that its JSON value dumps to, each diagnostic made of ToJson(Diagnostic).
 std::string PublishMessage(const PublishedDiagnostics& published);
 Json ToJson(const CompletionItem& item);
 Json ToJson(const DocumentSymbol& symbol);

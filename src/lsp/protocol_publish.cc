@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "lsp/protocol_channel.h"
 #include "lsp/protocol_json.h"
 
 namespace syllabra::lsp {
@@ -111,13 +112,16 @@ void AppendDiagnostic(std::string& out, const Diagnostic& diagnostic) {
 
 }  // namespace
 
+std::string DiagnosticJson(const Diagnostic& diagnostic) {
+  std::string json;
+  AppendDiagnostic(json, diagnostic);
+  return json;
+}
+
 std::string PublishMessage(const PublishedDiagnostics& published) {
   std::string out = "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\",";
   out += "\"params\":{\"diagnostics\":[";
-  for (std::size_t i = 0; i < published.diagnostics.size(); ++i) {
-    if (i > 0) out += ',';
-    AppendDiagnostic(out, published.diagnostics[i]);
-  }
+  out += published.diagnostics;
   out += "],\"uri\":";
   AppendString(out, published.uri);
   if (published.version) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -54,7 +55,15 @@ struct Diagnostic {
 struct PublishedDiagnostics {
   std::string uri;
   std::optional<long long> version;
-  std::vector<Diagnostic> diagnostics;
+  // The diagnostics as the protocol's JSON texts, each as DiagnosticJson
+  // writes it, between commas: a diagnostic that stands from one change to
+  // the next is written once and copied.
+  std::string diagnostics;
+
+  void Add(std::string_view diagnostic_json) {
+    if (!diagnostics.empty()) diagnostics += ',';
+    diagnostics += diagnostic_json;
+  }
 };
 
 // The protocol's CompletionItemKind: Constant for a name that stands for

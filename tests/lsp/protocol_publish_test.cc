@@ -5,18 +5,31 @@
 #include <string>
 #include <vector>
 
+#include "lsp/protocol_channel.h"
 #include "lsp/protocol_json.h"
 
 namespace syllabra::lsp {
 namespace {
 
-std::string Dumped(const PublishedDiagnostics& published) {
-  Json diagnostics = Json::array();
-  for (const Diagnostic& diagnostic : published.diagnostics) {
-    diagnostics.push_back(ToJson(diagnostic));
+struct Row {
+  std::string uri;
+  std::optional<long long> version;
+  std::vector<Diagnostic> diagnostics;
+};
+
+std::string Written(const Row& row) {
+  PublishedDiagnostics published{row.uri, row.version, {}};
+  for (const Diagnostic& diagnostic : row.diagnostics) {
+    published.Add(DiagnosticJson(diagnostic));
   }
-  Json params = {{"uri", published.uri}, {"diagnostics", diagnostics}};
-  if (published.version) params["version"] = *published.version;
+  return PublishMessage(published);
+}
+
+std::string Dumped(const Row& row) {
+  Json diagnostics = Json::array();
+  for (const Diagnostic& diagnostic : row.diagnostics) diagnostics.push_back(ToJson(diagnostic));
+  Json params = {{"uri", row.uri}, {"diagnostics", diagnostics}};
+  if (row.version) params["version"] = *row.version;
   const Json message = {
       {"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", params}};
   return message.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -36,15 +49,15 @@ TEST(PublishMessage, IsTheBytesOfItsJsonValue) {
   Diagnostic escaped{range, DiagnosticSeverity::kError, "c", "", {}, false};
   for (int byte = 0; byte < 0x20; ++byte) escaped.message += static_cast<char>(byte);
   escaped.message += "\"\\/\x7F \xC3\x89 \xE2\x82\xAC \xF0\x9F\x98\x80";
-  const std::vector<PublishedDiagnostics> rows = {
+  const std::vector<Row> rows = {
       {"file:///a.exc", 7, {}},
       {"file:///a.exc", std::nullopt, {}},
       {"file:///\"q\".exc", 123456789012LL, {plain}},
       {"untitled:Untitled-1", 2, {plain, noted, escaped}},
   };
-  for (const PublishedDiagnostics& row : rows) {
+  for (const Row& row : rows) {
     SCOPED_TRACE(row.uri);
-    EXPECT_EQ(PublishMessage(row), Dumped(row));
+    EXPECT_EQ(Written(row), Dumped(row));
   }
 }
 
