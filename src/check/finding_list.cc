@@ -33,12 +33,12 @@ void FindingList::ByteOrderMark(std::string_view line) {
   }
 }
 
-void FindingList::Limit(int error, std::size_t at_line, std::string_view line) {
+void FindingList::Limit(int error, std::size_t at_line, std::size_t line_size) {
   ++errors_;
   Finding finding;
   finding.code = error == kExceptionLimitExceeded ? "rule-limit" : "text-store";
   finding.line = at_line;
-  finding.range = {0, line.size()};
+  finding.range = {0, line_size};
   finding.message = LimitMessage(error, {std::string(file_), at_line});
   finding.limit = error;
   findings_.push_back(std::move(finding));

@@ -24,8 +24,9 @@ class FindingList {
   void Warn(WarningKind kind, std::string message);
   // Line 1, `line`, when it begins with a UTF-8 byte order mark.
   void ByteOrderMark(std::string_view line);
-  // The limit `error` reached at line `at_line`, which reads `line`.
-  void Limit(int error, std::size_t at_line, std::string_view line);
+  // The limit `error` reached at line `at_line`, of `line_size` bytes as
+  // read.
+  void Limit(int error, std::size_t at_line, std::size_t line_size);
   void SyntaxError(RuleSyntaxError error);
   // The syntax error `made` for its rule at another line, now at `line`.
   void SyntaxErrorAt(const Finding& made, std::size_t line);

@@ -36,7 +36,9 @@ void SourceTally::CompileRules() {
         used_ = used_ - cost + TextStore::CostOfText(outcome.compiled.size());
       }
     }
-    if (last && out_of_store) findings_.Limit(kOutOfTextStore, rule.line, rule.text);
+    // The load's limit is told in line order among the rules' findings.
+    if (load_limit_ && load_limit_->line <= rule.line) TellLoadLimit();
+    if (last && out_of_store) findings_.Limit(kOutOfTextStore, rule.line, rule.text.size());
     if (outcome.fault) {
       // A finding made before stands, but for its line; line 1 is told
       // apart, where a byte order mark makes the rule.
@@ -54,6 +56,12 @@ void SourceTally::CompileRules() {
     const KeptRule& first = PatternGroups::FirstOf(rule);
     if (&first != &rule) findings_.Repeated(rule, first);
   }
+  if (load_limit_) TellLoadLimit();
+}
+
+void SourceTally::TellLoadLimit() {
+  findings_.Limit(load_limit_->error, load_limit_->line, load_limit_->size);
+  load_limit_.reset();
 }
 
 }  // namespace syllabra

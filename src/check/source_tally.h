@@ -27,7 +27,7 @@ class SourceTally {
   void Line(std::size_t number, std::size_t length, std::string_view text, const KeptRule* rule) {
     const std::optional<int> limit = load_.Line(length, rule != nullptr);
     if (number == 1) findings_.ByteOrderMark(text);
-    if (limit) findings_.Limit(*limit, number, text);
+    if (limit) load_limit_ = {*limit, number, text.size()};
     if (rule != nullptr) rules_.push_back(rule);
   }
 
@@ -45,7 +45,16 @@ class SourceTally {
   int ram_used() const { return ram_used_; }
 
  private:
+  // A limit the load reached, and where: one at most.
+  struct LoadLimit {
+    int error;
+    std::size_t line;
+    std::size_t size;  // of the line as read
+  };
+  void TellLoadLimit();
+
   FindingList& findings_;
+  std::optional<LoadLimit> load_limit_;
   LoadTally load_;
   std::vector<const KeptRule*> rules_;
   std::size_t used_ = 0;

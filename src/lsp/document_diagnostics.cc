@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "lsp/file_uri.h"
 #include "lsp/protocol_channel.h"
@@ -99,27 +100,37 @@ PublishedDiagnostics CheckDocument(const std::string& uri, OpenDocument& documen
   });
   // Where every character is a byte, a finding's diagnostic is made of
   // the finding and the lines it names alone, so one that stands as it
-  // stood is written as it was; the others are let go.
+  // stood is written as it was. A change leaves them in order, but for
+  // those of its own lines: each is looked for where the last one found
+  // was, and one further.
   const bool keeps_written = document.not_bytes.empty();
-  const unsigned publish = ++document.publishes;
+  std::vector<OpenDocument::WrittenDiagnostic> last = std::exchange(document.written, {});
+  std::size_t next = 0;
   std::string key;
+  published.diagnostics.reserve(document.published_size);
   for (const Finding& finding : document.checked.findings) {
     if (!keeps_written) {
       published.Add(DiagnosticJson(DiagnosticOf(uri, document, positions, finding)));
       continue;
     }
     WrittenKey(key, document, encoding, finding);
-    auto found = document.written.find(key);
-    if (found == document.written.end()) {
-      found = document.written
-                  .try_emplace(key, DiagnosticJson(DiagnosticOf(uri, document, positions, finding)))
-                  .first;
+    OpenDocument::WrittenDiagnostic* found = nullptr;
+    for (std::size_t at = next; at < last.size() && at < next + 2; ++at) {
+      if (last[at].key == key) {
+        found = &last[at];
+        next = at + 1;
+        break;
+      }
     }
-    found->second.publish = publish;
-    published.Add(found->second.json);
+    if (found != nullptr) {
+      document.written.push_back(std::move(*found));
+    } else {
+      document.written.push_back(
+          {key, DiagnosticJson(DiagnosticOf(uri, document, positions, finding))});
+    }
+    published.Add(document.written.back().json);
   }
-  std::erase_if(document.written,
-                [publish](const auto& entry) { return entry.second.publish != publish; });
+  document.published_size = published.diagnostics.size();
   return published;
 }
 

@@ -7,8 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "check/check_source.h"
@@ -31,15 +29,14 @@ struct OpenDocument {
   // The lines that the last refresh made anew.
   LineSpan refreshed;
   CheckedSource checked;  // the text as it stands, checked
-  // The diagnostics of the last publish as written, by what each is made
-  // of, and the publish that last sent each.
+  // The diagnostics of the last publish as written, in order, each with
+  // what it is made of.
   struct WrittenDiagnostic {
-    WrittenDiagnostic(std::string text) : json(std::move(text)) {}  // NOLINT: made in place
+    std::string key;
     std::string json;
-    unsigned publish = 0;
   };
-  std::unordered_map<std::string, WrittenDiagnostic> written;
-  unsigned publishes = 0;
+  std::vector<WrittenDiagnostic> written;
+  std::size_t published_size = 0;  // of the diagnostics' text, for its room
   // The check kept from one change to the next, once started; nothing
   // for a file that is checked whole each time.
   std::unique_ptr<KeptCheck> kept;

@@ -177,7 +177,12 @@ void ProtocolChannel::ReplyError(const std::optional<RequestId>& id, ErrorCode c
 }
 
 void ProtocolChannel::Publish(const PublishedDiagnostics& published) {
-  SendBody(console_, PublishMessage(published));
+  const PublishParts parts = PublishPartsOf(published);
+  const std::size_t size = parts.head.size() + parts.diagnostics.size() + parts.tail.size();
+  console_.Write("Content-Length: " + std::to_string(size) + "\r\n\r\n" + parts.head);
+  console_.Write(parts.diagnostics);
+  console_.Write(parts.tail);
+  console_.Flush();
 }
 
 void ProtocolChannel::ShowMessage(MessageType type, const std::string& message) {

@@ -37,6 +37,14 @@ Json ToJson(const Diagnostic& diagnostic);
 // The whole publishDiagnostics notification of `published`, as the bytes
 // that its JSON value dumps to, each diagnostic made of ToJson(Diagnostic).
 std::string PublishMessage(const PublishedDiagnostics& published);
+// The same in three parts, the diagnostics between the others, so that
+// they are never copied to be sent.
+struct PublishParts {
+  std::string head;
+  std::string_view diagnostics;
+  std::string tail;
+};
+PublishParts PublishPartsOf(const PublishedDiagnostics& published);
 Json ToJson(const CompletionItem& item);
 Json ToJson(const DocumentSymbol& symbol);
 Json ToJson(const CodeAction& action);

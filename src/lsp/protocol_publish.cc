@@ -118,18 +118,27 @@ std::string DiagnosticJson(const Diagnostic& diagnostic) {
   return json;
 }
 
-std::string PublishMessage(const PublishedDiagnostics& published) {
-  std::string out = "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\",";
-  out += "\"params\":{\"diagnostics\":[";
-  out += published.diagnostics;
-  out += "],\"uri\":";
-  AppendString(out, published.uri);
+PublishParts PublishPartsOf(const PublishedDiagnostics& published) {
+  PublishParts parts;
+  parts.head = "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\",";
+  parts.head += "\"params\":{\"diagnostics\":[";
+  parts.diagnostics = published.diagnostics;
+  parts.tail = "],\"uri\":";
+  AppendString(parts.tail, published.uri);
   if (published.version) {
-    out += ",\"version\":";
-    AppendNumber(out, *published.version);
+    parts.tail += ",\"version\":";
+    AppendNumber(parts.tail, *published.version);
   }
-  out += "}}";
-  return out;
+  parts.tail += "}}";
+  return parts;
+}
+
+std::string PublishMessage(const PublishedDiagnostics& published) {
+  const PublishParts parts = PublishPartsOf(published);
+  std::string message = parts.head;
+  message += parts.diagnostics;
+  message += parts.tail;
+  return message;
 }
 
 }  // namespace syllabra::lsp
