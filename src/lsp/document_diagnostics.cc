@@ -28,13 +28,10 @@ bool ComparesAStandIn(const TextDocument& text, const Finding& finding) {
                      [&](const FindingNote& note) { return stands_in(note.line); });
 }
 
-Diagnostic NotAByte(const ClientPositions& positions, std::size_t offset) {
-  return {positions.Between(offset, offset + 1),
-          DiagnosticSeverity::kError,
-          "not-a-byte",
-          "this character is no byte of the synthesizer's character set",
-          {},
-          false};
+Diagnostic NotAByte(const Range& range) {
+  return {range,        DiagnosticSeverity::kError,
+          "not-a-byte", "this character is no byte of the synthesizer's character set",
+          {},           false};
 }
 
 // What the diagnostic of `finding` is made of, as a key: every field that
@@ -82,8 +79,8 @@ PublishedDiagnostics CheckDocument(const std::string& uri, OpenDocument& documen
                                    const DocumentChecks& check) {
   const ClientPositions positions(document, encoding);
   PublishedDiagnostics published{uri, document.version, {}};
-  for (const std::size_t offset : document.not_bytes) {
-    published.Add(DiagnosticJson(NotAByte(positions, offset)));
+  for (const Range& range : positions.CharacterRanges(document.not_bytes)) {
+    published.Add(DiagnosticJson(NotAByte(range)));
   }
   const std::string name = PathOfFileUri(uri, paths).value_or(uri);
   if (!document.kept_started) {

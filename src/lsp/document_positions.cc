@@ -9,6 +9,24 @@ Range ClientPositions::Between(std::size_t from, std::size_t to) const {
   return {document_.text.PositionOf(from, encoding_), document_.text.PositionOf(to, encoding_)};
 }
 
+std::vector<Range> ClientPositions::CharacterRanges(const std::vector<std::size_t>& offsets) const {
+  const TextDocument& text = document_.text;
+  std::vector<Range> ranges;
+  ranges.reserve(offsets.size());
+  std::size_t line = 0;
+  std::size_t at = 0;  // of the text, where `units` stands
+  std::size_t units = 0;
+  for (const std::size_t offset : offsets) {
+    while (line + 1 < text.line_count() && text.LineStart(line + 1) <= offset) {
+      at = text.LineStart(++line);
+      units = 0;
+    }
+    for (; at < offset; ++at) units += UnitsOf(text.text()[at], encoding_);
+    ranges.push_back({{line, units}, {line, units + UnitsOf(text.text()[offset], encoding_)}});
+  }
+  return ranges;
+}
+
 // Counted along the line itself, which the range is known to stand in.
 Range ClientPositions::OnLine(std::size_t line, std::size_t from, std::size_t to) const {
   const std::u32string_view text = document_.text.Line(line);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lsp/document_store.h"
 #include "lsp/protocol_types.h"
@@ -25,6 +26,9 @@ class ClientPositions {
 
   // The range of the code points from `from` to `to` of the text.
   Range Between(std::size_t from, std::size_t to) const;
+  // The ranges of the characters at `offsets`, in ascending order, none a
+  // line end: found in one pass over the text, however many there are.
+  std::vector<Range> CharacterRanges(const std::vector<std::size_t>& offsets) const;
   // The range of bytes `from` to `to` of line `line`.
   Range OnLine(std::size_t line, std::size_t from, std::size_t to) const;
   // Line `line` without its line end, in the document `uri`.

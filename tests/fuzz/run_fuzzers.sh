@@ -26,7 +26,7 @@ shift $((OPTIND - 1))
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(check_fuzzer compile_exception_fuzzer run_fuzzer source_reader_fuzzer list_fuzzer lsp_fuzzer format_fuzzer
-    diff_fuzzer test_fuzzer)
+    diff_fuzzer test_fuzzer kept_check_fuzzer)
 fi
 
 work=$(mktemp -d)
