@@ -1,6 +1,7 @@
 #include "check/check_source.h"
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <utility>
 
@@ -44,7 +45,7 @@ void SourceChecker::Check(InputFile& input) {
   // the names leave no room for it.
   { const TextCharge slot_list(store_, TextStore::CostOfSlotList(ExceptionTable::kSlotCount)); }
   SourceTally tally(*findings_, store_.used(), store_.used() + store_.free());
-  std::vector<std::unique_ptr<KeptRule>> rules;
+  std::deque<KeptRule> rules;  // which stay where they are as more come
   PatternGroups groups;
   std::string buffer;
   SourceLineReader reader(input);
@@ -55,8 +56,7 @@ void SourceChecker::Check(InputFile& input) {
     const std::size_t length = cut.longer ? kLineKeptPastTheTable + 1 : line.size();
     KeptRule* rule = nullptr;
     if (IsRuleLine(line)) {
-      rules.push_back(std::make_unique<KeptRule>());
-      rule = rules.back().get();
+      rule = &rules.emplace_back();
       rule->line = number;
       rule->text = line;
       rule->outcome = CompileRuleAlone(line, buffer);
@@ -65,7 +65,7 @@ void SourceChecker::Check(InputFile& input) {
     tally.Line(number, length, line, rule);
   }
   input.Close();
-  tally.CompileRules();
+  tally.CompileRules(groups);
   findings_->FixByteOrderMark(tally.rules());
   rule_count_ = rules.size();
   store_used_ = tally.store_used();

@@ -37,8 +37,8 @@ KeptCheck::KeptLine KeptCheck::Kept(const std::string& line, std::size_t number)
     if (const std::optional<SyntaxFault>& fault = kept.rule->outcome.fault) {
       CompileContext context;
       context.place = {file_, number};
-      kept.rule->syntax_finding =
-          SyntaxErrorFinding(SyntaxErrorOf(kept.rule->text, *fault, context));
+      kept.rule->syntax_finding = std::make_unique<const Finding>(
+          SyntaxErrorFinding(SyntaxErrorOf(kept.rule->text, *fault, context)));
     }
   }
   return kept;
@@ -75,7 +75,7 @@ CheckedSource KeptCheck::Check() {
     tally.Line(i + 1, line.length, line.text, line.rule.get());
     if (line.ends_source) break;
   }
-  tally.CompileRules();
+  tally.CompileRules(groups_);
   findings.FixByteOrderMark(tally.rules());
   CheckedSource checked;
   checked.findings = findings.Take();

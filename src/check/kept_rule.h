@@ -2,15 +2,14 @@
 #define COMPILE_CHECK_KEPT_RULE_H_
 
 #include <cstddef>
-#include <optional>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "check/finding.h"
 #include "check/rule_outcome.h"
 
 namespace syllabra {
-
-class PatternGroup;
 
 // A rule of the source as the check keeps it: where it stands, its text as
 // the loader reads it and what it compiles to on its own.
@@ -20,9 +19,11 @@ struct KeptRule {
   RuleOutcome outcome;
   // The finding of its syntax error, made once where the rule is kept from
   // one change to the next: at `line` as it was then.
-  std::optional<Finding> syntax_finding;
-  // The rules that compile to its pattern part, when it compiles.
-  PatternGroup* group = nullptr;
+  std::unique_ptr<const Finding> syntax_finding;
+  // The number of the group of rules that compile to its pattern part,
+  // when it compiles, in the index of patterns.
+  static constexpr std::uint32_t kNoGroup = ~std::uint32_t{0};
+  std::uint32_t group = kNoGroup;
 };
 
 }  // namespace syllabra

@@ -2,10 +2,9 @@
 #define COMPILE_CHECK_PATTERN_GROUPS_H_
 
 #include <cstddef>
-#include <functional>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "check/kept_rule.h"
@@ -19,39 +18,57 @@ class PatternGroup {
  public:
   void Join(const KeptRule& rule);
   void Leave(const KeptRule& rule);
-  bool empty() const { return members_.empty(); }
+  bool empty() const { return one_ == nullptr; }
   const KeptRule& first() { return first_ != nullptr ? *first_ : FindFirst(); }
 
  private:
   const KeptRule& FindFirst();
 
-  std::vector<const KeptRule*> members_;
+  // Most patterns stand in one rule: it is held here, without a list.
+  const KeptRule* one_ = nullptr;
+  std::vector<const KeptRule*> more_;
   const KeptRule* first_ = nullptr;  // nothing while it is to be found again
 };
 
 // The compiled rules of a source by pattern part, kept as rules come and
 // go, so that a changed line costs the look-up of its own pattern and no
-// more. The rules must stay where they are while they are held.
+// more. The check asks once for every rule of a source, so a look-up is a
+// probe of an open-addressed table of a power of two slots, and a group
+// once made is used again: no allocation for most rules. The rules must
+// stay where they are while they are held.
 class PatternGroups {
  public:
+  PatternGroups();
+
   // `rule`, which compiled, joins the group of its pattern part.
   void Add(KeptRule& rule);
   // `rule` leaves its group, if it is in one.
   void Remove(KeptRule& rule);
 
   // The first rule by line of the group of `rule`, which is in one.
-  static const KeptRule& FirstOf(const KeptRule& rule) { return rule.group->first(); }
+  const KeptRule& FirstOf(const KeptRule& rule) { return groups_[rule.group].members.first(); }
 
  private:
-  // Looked up by a view of the pattern: a text is made only for a pattern
-  // not seen before.
-  struct PatternHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view pattern) const {
-      return std::hash<std::string_view>{}(pattern);
-    }
+  struct Group {
+    std::string pattern;
+    PatternGroup members;
   };
-  std::unordered_map<std::string, PatternGroup, PatternHash, std::equal_to<>> groups_;
+  // A slot: its group's number plus one, 0 for none, and the pattern's
+  // hash, so that moving it asks for no hash again.
+  struct Slot {
+    std::uint32_t group = 0;
+    std::uint32_t hash = 0;
+  };
+
+  static std::uint32_t HashOf(std::string_view pattern);
+  // The slot of `pattern`, or the empty slot where it would go.
+  std::size_t SlotOf(std::string_view pattern, std::uint32_t hash) const;
+  void Grow();
+
+  std::vector<Group> groups_;
+  std::vector<std::uint32_t> unused_;  // groups that no rule is in
+  std::vector<Slot> slots_;
+  std::size_t held_ = 0;  // slots in use
 };
 
 }  // namespace syllabra

@@ -10,7 +10,7 @@ namespace syllabra {
 SourceTally::SourceTally(FindingList& findings, std::size_t used, std::size_t capacity)
     : findings_(findings), load_(used, capacity) {}
 
-void SourceTally::CompileRules() {
+void SourceTally::CompileRules(PatternGroups& groups) {
   findings_.ExpectRules(rules_.size());
   used_ = load_.used();
   // A load that closed leaves every rule to be compiled alone.
@@ -42,8 +42,8 @@ void SourceTally::CompileRules() {
     if (outcome.fault) {
       // A finding made before stands, but for its line; line 1 is told
       // apart, where a byte order mark makes the rule.
-      const std::optional<Finding>& made = rule.syntax_finding;
-      if (made && (made->line == 1) == (rule.line == 1)) {
+      const Finding* made = rule.syntax_finding.get();
+      if (made != nullptr && (made->line == 1) == (rule.line == 1)) {
         findings_.SyntaxErrorAt(*made, rule.line);
       } else {
         context.current_exception_index = static_cast<int>(k);
@@ -53,7 +53,7 @@ void SourceTally::CompileRules() {
     }
     if (!outcome.did_compile()) continue;
     ram_used_ += RamCost(outcome.compiled.size());
-    const KeptRule& first = PatternGroups::FirstOf(rule);
+    const KeptRule& first = groups.FirstOf(rule);
     if (&first != &rule) findings_.Repeated(rule, first);
   }
   if (load_limit_) TellLoadLimit();

@@ -9,6 +9,7 @@
 #include "check/finding_list.h"
 #include "check/kept_rule.h"
 #include "check/load_tally.h"
+#include "check/pattern_groups.h"
 
 namespace syllabra {
 
@@ -36,7 +37,7 @@ class SourceTally {
 
   // After the last line: the rules compiled as the run compiles them, in
   // the table up to the first limit and alone after it.
-  void CompileRules();
+  void CompileRules(PatternGroups& groups);
 
   const std::vector<const KeptRule*>& rules() const { return rules_; }
   // The bytes of the store in use once the rules were compiled.
