@@ -133,6 +133,7 @@ class MemoryFile : public InputFile {
   // No file of the host's: nothing to tell of it, and nobody to lock out.
   std::optional<FileState> state() override { return std::nullopt; }
   void Lock() override {}
+  void KeepWritersOut(bool /*kept_out*/) override {}
 
  private:
   std::string_view content_;

@@ -52,7 +52,7 @@ class FindingList {
   Finding& AddError(Finding finding);
 
   std::string_view file_;
-  const WarningSwitches& switches_;
+  const WarningSwitches switches_;  // a copy: a few flags, and no lifetime to keep
   std::vector<Finding> findings_;
   int errors_ = 0;
   int warnings_ = 0;

@@ -72,9 +72,13 @@ SourceRewrite::SourceRewrite(Files& files, std::string name)
     }
   }
   original_ = HoldSource(*file_, name_);
+  file_->KeepWritersOut(true);
 }
 
 void SourceRewrite::Replace(std::string_view replacement) {
+  // Let in again for the replacement's own writes; from here to the
+  // replacement the look at it finds another writer's change.
+  file_->KeepWritersOut(false);
   ReplacementRules rules;
   rules.rewrite = true;
   rules.before = [&](const ReplacementTarget& target) {

@@ -17,7 +17,8 @@ std::string ReadWhole(InputFile& file);
 // A source read to be written again in a new form (formatted, or fixed),
 // held open and locked from the read to the replacement: the program's own
 // runs on one source follow one another, each reading what the one before
-// it wrote.
+// it wrote. Where the host can, other writers are kept out from the read
+// until the replacement begins.
 class SourceRewrite {
  public:
   // Opens, locks and reads the source `name`. Only a regular file that

@@ -119,6 +119,15 @@ class InputFile {
   // another. A file system without locks keeps no run out. Raises the error
   // of a failure.
   virtual void Lock() = 0;
+
+  // With `kept_out`, other programs cannot open the file for writing until
+  // this is called again without: an editor that would save into it
+  // meanwhile is told it cannot. Only where the host has share modes
+  // (Windows), and where no writer has it open already; elsewhere, and
+  // then, nothing is kept out, and the look at the replacement finds a
+  // change. This program's own replacement of the file must come after
+  // the writers are let in again.
+  virtual void KeepWritersOut(bool kept_out) = 0;
 };
 
 // A file opened to be written: an existing one, written in place, or a new

@@ -205,5 +205,34 @@ TEST(SourceRewrite, LocksTheSourceOnceBeforeReadingIt) {
   }
 }
 
+// Where the host has share modes, another program cannot open the source
+// for writing from its read until the replacement begins, and the
+// replacement itself, by rename or in place, still writes it.
+TEST(SourceRewrite, KeepsOtherWritersOutUntilTheReplacement) {
+  const auto writable = [](FakePlatform& fake) {
+    std::string_view rest;
+    const auto folder = fake.files().OpenStart("s.exc", rest);
+    try {
+      folder->OpenExisting(rest, EntryKind::kRegular);
+      return true;
+    } catch (const FatalError&) {
+      return false;
+    }
+  };
+  for (const bool second_link : {false, true}) {
+    SCOPED_TRACE(second_link);
+    FakePlatform fake;
+    fake.AddFile("s.exc", kOld);
+    if (second_link) fake.AddHardLink("s.exc", "link.exc");
+    {
+      SourceRewrite rewrite(fake.files(), "s.exc");
+      EXPECT_FALSE(writable(fake));
+      rewrite.Replace(Rewritten(rewrite.original()));
+    }
+    EXPECT_EQ(fake.file("s.exc"), Rewritten(kOld));
+    EXPECT_TRUE(writable(fake));
+  }
+}
+
 }  // namespace
 }  // namespace syllabra

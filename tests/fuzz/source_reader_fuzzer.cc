@@ -35,6 +35,7 @@ class ChunkedFile : public InputFile {
   void Close() override {}
   std::optional<FileState> state() override { return std::nullopt; }
   void Lock() override {}
+  void KeepWritersOut(bool /*kept_out*/) override {}
 
  private:
   std::string_view content_;

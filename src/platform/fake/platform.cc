@@ -142,6 +142,10 @@ class FakePlatform::FakeInputFile : public InputFile {
 
   void Lock() override { platform_.Perform(Operation::kLock, name_); }
 
+  // As Windows' share modes: while kept out, the file opens for no writing,
+  // this program's own included.
+  void KeepWritersOut(bool kept_out) override { node_->writers_kept_out = kept_out; }
+
  private:
   FakePlatform& platform_;
   std::string name_;
@@ -325,7 +329,8 @@ class FakePlatform::FakeFolder : public Folder {
         RaisePlatformFailure(kCodeAccessDenied, HostOperation::kCreate, path);
       }
     }
-    if (!node || node->kind == EntryKind::kSocket || node->kind == EntryKind::kSymbolicLink) {
+    if (!node || node->kind == EntryKind::kSocket || node->kind == EntryKind::kSymbolicLink ||
+        node->writers_kept_out) {
       RaisePlatformFailure(kCodeAccessDenied, HostOperation::kCreate, path);
     }
     return std::make_unique<FakeWritableFile>(platform_, std::move(node), path, std::string());

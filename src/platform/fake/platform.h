@@ -158,7 +158,8 @@ class FakePlatform : public Platform, private ConsoleDevice, private Files, priv
     int owner = kRunner;
     bool kept_only_in_place = false;
     bool locked = false;
-    std::uint64_t version = 0;  // counts the changes of its content
+    bool writers_kept_out = false;  // by a reader, as Windows' share modes do
+    std::uint64_t version = 0;      // counts the changes of its content
   };
   using NodeRef = std::shared_ptr<Node>;
 

@@ -31,6 +31,7 @@ class TextInputFile : public InputFile {
   std::optional<FileIdentity> identity() override { return identity_; }
   std::optional<FileState> state() override { return std::nullopt; }
   void Lock() override {}
+  void KeepWritersOut(bool /*kept_out*/) override {}
 
  private:
   std::string_view text_;

@@ -54,6 +54,10 @@ class PosixInputFile : public InputFile {
 
   void Lock() override { LockExclusively(fd_, path_); }
 
+  // No share modes: the lock orders this program's runs, and the exchange
+  // finds an editor's save.
+  void KeepWritersOut(bool /*kept_out*/) override {}
+
   // Looks at the file once: a directory is refused, and its identity kept.
   void Settle() {
     struct stat info {};

@@ -18,6 +18,7 @@ class WindowsInputFile : public InputFile {
  public:
   WindowsInputFile(HANDLE handle, std::string name) : handle_(handle), name_(std::move(name)) {}
   ~WindowsInputFile() override {
+    KeepWritersOut(false);
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
   WindowsInputFile(const WindowsInputFile&) = delete;
@@ -56,8 +57,22 @@ class WindowsInputFile : public InputFile {
     RaiseWindowsError(error, HostOperation::kLock, name_);
   }
 
+  // A second handle to the same file that shares reading and deleting but
+  // no writing: while it is open, another program's open for writing fails
+  // with a sharing violation, and a rename over the file still works. It
+  // cannot be had while a writer has the file open, and then none is kept.
+  void KeepWritersOut(bool kept_out) override {
+    if (!kept_out) {
+      if (guard_ != INVALID_HANDLE_VALUE) CloseHandle(std::exchange(guard_, INVALID_HANDLE_VALUE));
+      return;
+    }
+    if (guard_ != INVALID_HANDLE_VALUE || handle_ == INVALID_HANDLE_VALUE) return;
+    guard_ = ReOpenFile(handle_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, 0);
+  }
+
  private:
   HANDLE handle_;
+  HANDLE guard_ = INVALID_HANDLE_VALUE;
   std::string name_;
 };
 
