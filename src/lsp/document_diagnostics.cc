@@ -1,6 +1,8 @@
 #include "lsp/document_diagnostics.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,7 +42,9 @@ void WrittenKey(std::string& key, const OpenDocument& document, PositionEncoding
                 const Finding& finding) {
   constexpr char kApart = '\x1F';  // stands in no message
   const auto add_number = [&key](std::size_t number) {
-    key += std::to_string(number);
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), number);
+    key.append(digits, written.ptr);
     key += kApart;
   };
   // A line 0, of the whole file, is shown at the first.

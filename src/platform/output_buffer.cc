@@ -17,6 +17,13 @@ void OutputBuffer::Write(std::string_view bytes) {
     Send(bytes);
     return;
   }
+  // Bytes that would fill the buffer on their own go out as they stand,
+  // after what is held: copied in, they would only be sent at once.
+  if (bytes.size() >= kLimit) {
+    Flush();
+    Send(bytes);
+    return;
+  }
   held_ += bytes;
   if (held_.size() >= kLimit) Flush();
 }
