@@ -78,6 +78,10 @@ struct CheckedSource {
   // False for a file that is checked but never compiled, such as a file of
   // expectations.
   bool is_source = true;
+  // Where the check was given the findings of the one before: for each
+  // finding, the number of the same finding among those, used again, or
+  // kNoEarlierFinding; empty where none were given.
+  std::vector<std::size_t> earlier;
 };
 
 // A certain fix as it was made in a source.

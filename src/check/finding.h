@@ -37,6 +37,8 @@ struct FindingNote {
   // The file the note is in, when it is not the finding's: a line 0 there
   // is the whole file.
   std::string file;
+
+  friend bool operator==(const FindingNote&, const FindingNote&) = default;
 };
 
 // One problem of a source, as the check finds it.
@@ -55,7 +57,13 @@ struct Finding {
   std::string fix_title;
   bool exact_duplicate = false;  // a rule that changes nothing
   std::optional<int> limit;      // for a limit: its error number
+
+  friend bool operator==(const Finding&, const Finding&) = default;
 };
+
+// No finding of the check before, where a check is told which one each
+// of its findings is.
+inline constexpr std::size_t kNoEarlierFinding = ~std::size_t{0};
 
 // A malformed rule as a finding: its kind, place, range, note and fix.
 Finding SyntaxErrorFinding(RuleSyntaxError error);

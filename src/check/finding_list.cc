@@ -41,18 +41,23 @@ void FindingList::Limit(int error, std::size_t at_line, std::size_t line_size) {
   finding.range = {0, line_size};
   finding.message = LimitMessage(error, {std::string(file_), at_line});
   finding.limit = error;
-  findings_.push_back(std::move(finding));
+  Add(std::move(finding));
 }
 
 void FindingList::SyntaxError(RuleSyntaxError error) {
   AddError(SyntaxErrorFinding(std::move(error)));
 }
 
-void FindingList::SyntaxErrorAt(const Finding& made, std::size_t line) {
-  Finding& finding = AddError(made);
-  finding.line = line;
-  // Every note of a syntax error stands at its rule.
-  for (FindingNote& note : finding.notes) note.line = line;
+void FindingList::SyntaxErrorMade(const Finding& made) {
+  for (std::size_t at = next_earlier_; at < earlier_.size() && at < next_earlier_ + 2; ++at) {
+    if (earlier_[at] == made) {
+      next_earlier_ = at + 1;
+      AddError(std::move(earlier_[at]));
+      earlier_of_.back() = at;
+      return;
+    }
+  }
+  AddError(made);
 }
 
 Finding& FindingList::AddError(Finding finding) {
@@ -61,7 +66,7 @@ Finding& FindingList::AddError(Finding finding) {
   // then, so that no finding, which is large, is moved again.
   constexpr std::size_t kManyErrors = 64;
   if (findings_.size() == kManyErrors) findings_.reserve(findings_.size() + rules_);
-  return findings_.emplace_back(std::move(finding));
+  return Add(std::move(finding));
 }
 
 // A rule given before, or a pattern given before with another
@@ -131,8 +136,14 @@ std::vector<Finding> FindingList::Take() {
     sorted.reserve(findings_.size());
     for (const std::size_t i : order) sorted.push_back(std::move(findings_[i]));
     findings_ = std::move(sorted);
+    earlier_of_.clear();  // which earlier finding each is no longer stands
   }
   return std::exchange(findings_, {});
+}
+
+Finding& FindingList::Add(Finding finding) {
+  if (!earlier_.empty()) earlier_of_.push_back(kNoEarlierFinding);
+  return findings_.emplace_back(std::move(finding));
 }
 
 // Nothing when that kind is turned off.
@@ -141,7 +152,7 @@ void FindingList::Warning(WarningKind kind, Finding finding) {
   ++warnings_;
   finding.severity = Severity::kWarning;
   finding.code = NameOf(kind);
-  findings_.push_back(std::move(finding));
+  Add(std::move(finding));
 }
 
 }  // namespace syllabra

@@ -28,8 +28,13 @@ class FindingList {
   // read.
   void Limit(int error, std::size_t at_line, std::size_t line_size);
   void SyntaxError(RuleSyntaxError error);
-  // The syntax error `made` for its rule at another line, now at `line`.
-  void SyntaxErrorAt(const Finding& made, std::size_t line);
+  // The syntax error `made` before: the same finding of the findings to
+  // use again, where it stands among them, else a copy.
+  void SyntaxErrorMade(const Finding& made);
+  // The findings of the check before this one, to be moved here where
+  // they stand again rather than copied. They are looked for in order,
+  // each where the last one found was, and one further.
+  void UseAgain(std::vector<Finding> findings) { earlier_ = std::move(findings); }
   // The source has `count` rules: room for a finding for each, once many
   // are found.
   void ExpectRules(std::size_t count) { rules_ = count; }
@@ -42,6 +47,9 @@ class FindingList {
   // What was found, in line order; the order of finding stands among the
   // findings of one line.
   std::vector<Finding> Take();
+  // For each finding Take gave, in its order, the number of the earlier
+  // finding it is, or kNoEarlierFinding; empty where none were given.
+  std::vector<std::size_t> TakeEarlier() { return std::exchange(earlier_of_, {}); }
 
   std::string_view file() const { return file_; }
   int errors() const { return errors_; }
@@ -50,6 +58,7 @@ class FindingList {
  private:
   void Warning(WarningKind kind, Finding finding);
   Finding& AddError(Finding finding);
+  Finding& Add(Finding finding);
 
   std::string_view file_;
   const WarningSwitches switches_;  // a copy: a few flags, and no lifetime to keep
@@ -57,6 +66,9 @@ class FindingList {
   int errors_ = 0;
   int warnings_ = 0;
   std::size_t rules_ = 0;
+  std::vector<Finding> earlier_;
+  std::size_t next_earlier_ = 0;
+  std::vector<std::size_t> earlier_of_;  // for each finding, while earlier_ is given
   // The warning of a byte order mark, while it waits for its fix.
   std::optional<std::size_t> byte_order_mark_;
   std::string first_line_;  // line 1 as written, when it begins with the mark

@@ -37,7 +37,7 @@ KeptCheck::KeptLine KeptCheck::Kept(const std::string& line, std::size_t number)
     if (const std::optional<SyntaxFault>& fault = kept.rule->outcome.fault) {
       CompileContext context;
       context.place = {file_, number};
-      kept.rule->syntax_finding = std::make_unique<const Finding>(
+      kept.rule->syntax_finding = std::make_unique<Finding>(
           SyntaxErrorFinding(SyntaxErrorOf(kept.rule->text, *fault, context)));
     }
   }
@@ -63,8 +63,9 @@ void KeptCheck::Replace(std::size_t first, std::size_t removed,
   }
 }
 
-CheckedSource KeptCheck::Check() {
+CheckedSource KeptCheck::Check(std::vector<Finding> earlier) {
   FindingList findings(file_, switches_);
+  findings.UseAgain(std::move(earlier));
   SourceTally tally(findings, used_, capacity_);
   tally.ExpectLines(lines_.size());
   for (std::size_t i = 0; i < lines_.size(); ++i) {
@@ -79,6 +80,7 @@ CheckedSource KeptCheck::Check() {
   findings.FixByteOrderMark(tally.rules());
   CheckedSource checked;
   checked.findings = findings.Take();
+  checked.earlier = findings.TakeEarlier();
   checked.rules = tally.rules().size();
   checked.store_used = tally.store_used();
   checked.ram_used = tally.ram_used();

@@ -33,8 +33,10 @@ class KeptCheck {
   // The names' share of the store, when the names changed.
   void SetNamesShare(std::size_t used) { used_ = used; }
 
-  // The text as it stands, checked, every kind of warning given.
-  CheckedSource Check();
+  // The text as it stands, checked, every kind of warning given; the
+  // findings of the check before, if given, are used again where they
+  // stand.
+  CheckedSource Check(std::vector<Finding> earlier = {});
 
  private:
   struct KeptLine {

@@ -18,8 +18,8 @@ struct KeptRule {
   std::string text;
   RuleOutcome outcome;
   // The finding of its syntax error, made once where the rule is kept from
-  // one change to the next: at `line` as it was then.
-  std::unique_ptr<const Finding> syntax_finding;
+  // one change to the next, and moved to the rule's line when it is given.
+  mutable std::unique_ptr<Finding> syntax_finding;
   // The number of the group of rules that compile to its pattern part,
   // when it compiles, in the index of patterns.
   static constexpr std::uint32_t kNoGroup = ~std::uint32_t{0};

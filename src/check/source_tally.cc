@@ -42,9 +42,12 @@ void SourceTally::CompileRules(PatternGroups& groups) {
     if (outcome.fault) {
       // A finding made before stands, but for its line; line 1 is told
       // apart, where a byte order mark makes the rule.
-      const Finding* made = rule.syntax_finding.get();
+      Finding* made = rule.syntax_finding.get();
       if (made != nullptr && (made->line == 1) == (rule.line == 1)) {
-        findings_.SyntaxErrorAt(*made, rule.line);
+        // Every note of a syntax error stands at its rule.
+        made->line = rule.line;
+        for (FindingNote& note : made->notes) note.line = rule.line;
+        findings_.SyntaxErrorMade(*made);
       } else {
         context.current_exception_index = static_cast<int>(k);
         context.place.line = rule.line;

@@ -69,6 +69,8 @@ std::string_view SyntaxErrorCode(SyntaxReason reason);
 struct ByteRange {
   std::size_t start = 0;
   std::size_t end = 0;
+
+  friend bool operator==(const ByteRange&, const ByteRange&) = default;
 };
 ByteRange SyntaxErrorRange(const RuleSyntaxError& error);
 // The edit that fixes the rule where the note is certain of it: two letters
@@ -76,6 +78,8 @@ ByteRange SyntaxErrorRange(const RuleSyntaxError& error);
 struct SyntaxFix {
   ByteRange range;
   std::string text;
+
+  friend bool operator==(const SyntaxFix&, const SyntaxFix&) = default;
 };
 std::optional<SyntaxFix> SyntaxErrorFix(const RuleSyntaxError& error);
 

@@ -36,6 +36,37 @@ Diagnostic NotAByte(const Range& range) {
           {},           false};
 }
 
+// Takes out the findings that compare a rule holding a character that is
+// no byte, with what says which earlier finding each is.
+void DropStandInComparisons(OpenDocument& document) {
+  std::vector<Finding>& findings = document.checked.findings;
+  std::vector<std::size_t>& earlier = document.checked.earlier;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < findings.size(); ++i) {
+    if (ComparesAStandIn(document.text, findings[i])) continue;
+    if (kept != i) {
+      findings[kept] = std::move(findings[i]);
+      if (i < earlier.size()) earlier[kept] = earlier[i];
+    }
+    ++kept;
+  }
+  findings.resize(kept);
+  if (earlier.size() > kept) earlier.resize(kept);
+}
+
+// Whether every line that the diagnostic of `finding` names stands as it
+// stood at the last publish, unmoved: none of the lines made again.
+bool LinesStand(const OpenDocument& document, const Finding& finding) {
+  const LineSpan& span = document.refreshed;
+  const auto stands = [&](std::size_t line) {
+    const std::size_t index = line == 0 ? 0 : line - 1;
+    return index < span.first || (index >= span.first + span.added && span.removed == span.added);
+  };
+  return stands(finding.line) &&
+         std::all_of(finding.notes.begin(), finding.notes.end(),
+                     [&](const FindingNote& note) { return note.line == 0 || stands(note.line); });
+}
+
 // What the diagnostic of `finding` is made of, as a key: every field that
 // DiagnosticOf reads, and the lines whose positions it gives.
 void WrittenKey(std::string& key, const OpenDocument& document, PositionEncoding encoding,
@@ -95,29 +126,43 @@ PublishedDiagnostics CheckDocument(const std::string& uri, OpenDocument& documen
     const LineSpan& span = document.refreshed;
     document.kept->Replace(span.first, span.removed, document.lines, span.added);
   }
-  document.checked = document.kept ? document.kept->Check() : check.whole(name, document.bytes);
-  std::erase_if(document.checked.findings, [&document](const Finding& finding) {
-    return ComparesAStandIn(document.text, finding);
-  });
+  // The findings given back, to be used again where they stand: as many
+  // as were written last time where each was.
+  std::vector<OpenDocument::WrittenDiagnostic> last = std::exchange(document.written, {});
+  const bool last_aligned = last.size() == document.checked.findings.size();
+  document.checked = document.kept ? document.kept->Check(std::move(document.checked.findings))
+                                   : check.whole(name, document.bytes);
+  DropStandInComparisons(document);
   // Where every character is a byte, a finding's diagnostic is made of
   // the finding and the lines it names alone, so one that stands as it
-  // stood is written as it was. A change leaves them in order, but for
-  // those of its own lines: each is looked for where the last one found
-  // was, and one further.
+  // stood is written as it was: the very finding of the last check, where
+  // the check used it again and its lines are not the change's, else one
+  // made of the same. A change leaves them in order, but for those of its
+  // own lines: each is looked for where the last one found was, and one
+  // further.
   const bool keeps_written = document.not_bytes.empty();
-  std::vector<OpenDocument::WrittenDiagnostic> last = std::exchange(document.written, {});
+  const std::vector<std::size_t>& earlier = document.checked.earlier;
   std::size_t next = 0;
   std::string key;
   published.diagnostics.reserve(document.published_size);
-  for (const Finding& finding : document.checked.findings) {
+  for (std::size_t i = 0; i < document.checked.findings.size(); ++i) {
+    const Finding& finding = document.checked.findings[i];
     if (!keeps_written) {
       published.Add(DiagnosticJson(DiagnosticOf(uri, document, positions, finding)));
+      continue;
+    }
+    const std::size_t was = i < earlier.size() ? earlier[i] : kNoEarlierFinding;
+    if (last_aligned && was != kNoEarlierFinding && !last[was].json.empty() &&
+        LinesStand(document, finding)) {
+      next = was + 1;
+      document.written.push_back(std::move(last[was]));
+      published.Add(document.written.back().json);
       continue;
     }
     WrittenKey(key, document, encoding, finding);
     OpenDocument::WrittenDiagnostic* found = nullptr;
     for (std::size_t at = next; at < last.size() && at < next + 2; ++at) {
-      if (last[at].key == key) {
+      if (!last[at].json.empty() && last[at].key == key) {
         found = &last[at];
         next = at + 1;
         break;

@@ -73,5 +73,36 @@ TEST(CheckDocument, AfterEveryChangeEqualsTheDocumentOpenedAnewAndCheckedWhole) 
   }
 }
 
+// Rows where a diagnostic stands as it stood but for what it shows of its
+// line: the line's text after a Ctrl-Z, which the check never reads, as it
+// changes, or as another line takes its place.
+TEST(CheckDocument, ADiagnosticIsWrittenAgainWhereItsLineChanged) {
+  struct Row {
+    const char* name;
+    const char* text;
+    Position from;
+    Position to;
+    std::u32string inserted;
+  };
+  const Row rows[] = {
+      // The note's place is the whole line, which grows.
+      {"behind a Ctrl-Z", " ;x\x1Axyz\r\n(C)D=AE\r\n", {0, 6}, {0, 6}, U"longer"},
+      {"a line moved up",
+       " ;x\x1A"
+       "a\r\n ;x\x1A"
+       "bcd\r\n",
+       {0, 0},
+       {1, 0},
+       U""},
+  };
+  FakePlatform fake;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ReplayedDocument replayed(fake, row.text, PositionEncoding::kUtf16);
+    EXPECT_EQ(replayed.Change({0, 0}, {0, 0}, U""), "");
+    EXPECT_EQ(replayed.Change(row.from, row.to, row.inserted), "");
+  }
+}
+
 }  // namespace
 }  // namespace syllabra::lsp
