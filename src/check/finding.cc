@@ -4,7 +4,7 @@
 
 namespace syllabra {
 
-Finding SyntaxErrorFinding(RuleSyntaxError error) {
+Finding SyntaxErrorFinding(const RuleSyntaxError& error) {
   Finding finding;
   finding.code = SyntaxErrorCode(error.reason());
   finding.line = error.place().line;

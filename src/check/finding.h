@@ -66,7 +66,7 @@ struct Finding {
 inline constexpr std::size_t kNoEarlierFinding = ~std::size_t{0};
 
 // A malformed rule as a finding: its kind, place, range, note and fix.
-Finding SyntaxErrorFinding(RuleSyntaxError error);
+Finding SyntaxErrorFinding(const RuleSyntaxError& error);
 
 }  // namespace syllabra
 

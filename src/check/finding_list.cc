@@ -44,9 +44,7 @@ void FindingList::Limit(int error, std::size_t at_line, std::size_t line_size) {
   Add(std::move(finding));
 }
 
-void FindingList::SyntaxError(RuleSyntaxError error) {
-  AddError(SyntaxErrorFinding(std::move(error)));
-}
+void FindingList::SyntaxError(const RuleSyntaxError& error) { AddError(SyntaxErrorFinding(error)); }
 
 void FindingList::SyntaxErrorMade(const Finding& made) {
   for (std::size_t at = next_earlier_; at < earlier_.size() && at < next_earlier_ + 2; ++at) {

@@ -27,7 +27,7 @@ class FindingList {
   // The limit `error` reached at line `at_line`, of `line_size` bytes as
   // read.
   void Limit(int error, std::size_t at_line, std::size_t line_size);
-  void SyntaxError(RuleSyntaxError error);
+  void SyntaxError(const RuleSyntaxError& error);
   // The syntax error `made` before: the same finding of the findings to
   // use again, where it stands among them, else a copy.
   void SyntaxErrorMade(const Finding& made);

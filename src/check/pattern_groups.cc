@@ -39,8 +39,10 @@ const KeptRule& PatternGroup::FindFirst() {
 
 // Room for a full table's patterns at most half full, so that a source
 // never makes the table again.
-PatternGroups::PatternGroups() : slots_(std::size_t{4} * 1024) {
-  static_assert(ExceptionTable::kSlotCount * 2 <= 4 * 1024);
+constexpr std::size_t kFirstSlots = 4096;
+static_assert(ExceptionTable::kSlotCount * 2 <= kFirstSlots);
+
+PatternGroups::PatternGroups() : slots_(kFirstSlots) {
   groups_.reserve(ExceptionTable::kSlotCount);
 }
 
