@@ -41,9 +41,7 @@ SourceChecker::~SourceChecker() = default;
 // Read line by line, as the loader reads: of a rule its text and what it
 // compiles to are kept, of any other line nothing.
 void SourceChecker::Check(InputFile& input) {
-  // The table's slot list, which raises error 14 as the run would where
-  // the names leave no room for it.
-  { const TextCharge slot_list(store_, TextStore::CostOfSlotList(ExceptionTable::kSlotCount)); }
+  LoadTally::RequireRoomForTheTable(store_);
   SourceTally tally(*findings_, store_.used(), store_.used() + store_.free());
   std::deque<KeptRule> rules;  // which stay where they are as more come
   PatternGroups groups;

@@ -1,22 +1,16 @@
 #ifndef COMPILE_CHECK_CHECK_SOURCE_H_
 #define COMPILE_CHECK_CHECK_SOURCE_H_
 
-#include <array>
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "base/text_store.h"
 #include "check/finding.h"
-#include "compiler/compile_exception.h"
-#include "compiler/rule_syntax_error.h"
 #include "errors/diagnostic.h"
 #include "platform/files.h"
-#include "source/exception_table.h"
 
 namespace syllabra {
 

@@ -6,6 +6,7 @@
 
 #include "base/resize_span.h"
 #include "check/finding_list.h"
+#include "check/load_tally.h"
 #include "check/source_tally.h"
 #include "compiler/rule_grammar.h"
 #include "source/load_source.h"
@@ -18,8 +19,10 @@ constexpr char kCtrlZ = '\x1A';
 
 }  // namespace
 
-KeptCheck::KeptCheck(std::string file, std::size_t used, std::size_t capacity)
-    : file_(std::move(file)), used_(used), capacity_(capacity) {}
+KeptCheck::KeptCheck(std::string file, TextStore& store)
+    : file_(std::move(file)), used_(store.used()), capacity_(store.used() + store.free()) {
+  LoadTally::RequireRoomForTheTable(store);
+}
 
 KeptCheck::KeptLine KeptCheck::Kept(const std::string& line, std::size_t number) {
   KeptLine kept;

@@ -18,10 +18,10 @@ namespace syllabra {
 // passes as a check from scratch, which it always equals.
 class KeptCheck {
  public:
-  // `file` names the source in the findings; `used` bytes of a store of
-  // `capacity` are what its run's arguments and names take, and the
-  // table's slot list fits beside them.
-  KeptCheck(std::string file, std::size_t used, std::size_t capacity);
+  // `file` names the source in the findings; what `store` holds is what
+  // its run's arguments and names take. Raises error 14, as the run would,
+  // where the table's slot list does not fit beside them.
+  KeptCheck(std::string file, TextStore& store);
 
   // Lines [first, first + removed) of the text as it was are now
   // `lines[first]` to `lines[first + added - 1]`. `lines` are the text's
@@ -29,9 +29,6 @@ class KeptCheck {
   // is what follows the last line end, empty when the text ends with one.
   void Replace(std::size_t first, std::size_t removed, const std::vector<std::string>& lines,
                std::size_t added);
-
-  // The names' share of the store, when the names changed.
-  void SetNamesShare(std::size_t used) { used_ = used; }
 
   // The text as it stands, checked, every kind of warning given; the
   // findings of the check before, if given, are used again where they

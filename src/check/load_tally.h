@@ -20,6 +20,12 @@ class LoadTally {
   // slot list is made; the caller has made sure that the list fits.
   LoadTally(std::size_t used, std::size_t capacity);
 
+  // Raises error 14, as the run's table would, where `store` has no room
+  // left for the table's slot list.
+  static void RequireRoomForTheTable(TextStore& store) {
+    const TextCharge slot_list(store, TextStore::CostOfSlotList(ExceptionTable::kSlotCount));
+  }
+
   // The next line read, `length` bytes long before any cut, and whether
   // it is a rule. Gives the error the load closes with at this line, if
   // it does.
@@ -40,7 +46,6 @@ class LoadTally {
   }
 
   bool open() const { return open_; }
-  std::size_t rules_in_table() const { return rules_; }
   std::size_t used() const { return used_; }
   std::size_t capacity() const { return capacity_; }
 

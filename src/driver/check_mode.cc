@@ -253,10 +253,7 @@ std::unique_ptr<KeptCheck> StartKeptCheck(Platform& platform, const std::string&
   TextStore store;
   try {
     const RunNames run(platform, store, name);
-    // The table's slot list, which the check of the text makes beside the
-    // names.
-    { const TextCharge slot_list(store, TextStore::CostOfSlotList(ExceptionTable::kSlotCount)); }
-    return std::make_unique<KeptCheck>(name, store.used(), TextStore::kCapacity);
+    return std::make_unique<KeptCheck>(name, store);
   } catch (const FatalError&) {  // a name no store holds: checked whole, to say so
     return nullptr;
   }

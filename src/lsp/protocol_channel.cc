@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string_view>
 #include <utility>
 
 #include "lsp/message_reader.h"
@@ -94,8 +95,18 @@ bool ProtocolChannel::AnsweredAsInvalid() {
 
 namespace {
 
-void SendBody(Console& console, const std::string& body) {
-  console.Write("Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+// A message of the bytes `head`, `middle` and `tail`, framed: written in
+// parts, so that a large middle is never copied into one message.
+void SendBody(Console& console, std::string_view head, std::string_view middle = {},
+              std::string_view tail = {}) {
+  // Built in steps: g++ 12 at -O3 warns falsely of a chain of "+".
+  std::string header = "Content-Length: ";
+  header += std::to_string(head.size() + middle.size() + tail.size());
+  header += "\r\n\r\n";
+  header += head;
+  console.Write(header);
+  console.Write(middle);
+  console.Write(tail);
   console.Flush();
 }
 
@@ -178,11 +189,7 @@ void ProtocolChannel::ReplyError(const std::optional<RequestId>& id, ErrorCode c
 
 void ProtocolChannel::Publish(const PublishedDiagnostics& published) {
   const PublishParts parts = PublishPartsOf(published);
-  const std::size_t size = parts.head.size() + parts.diagnostics.size() + parts.tail.size();
-  console_.Write("Content-Length: " + std::to_string(size) + "\r\n\r\n" + parts.head);
-  console_.Write(parts.diagnostics);
-  console_.Write(parts.tail);
-  console_.Flush();
+  SendBody(console_, parts.head, parts.diagnostics, parts.tail);
 }
 
 void ProtocolChannel::ShowMessage(MessageType type, const std::string& message) {

@@ -34,11 +34,10 @@ Json ToJson(const Range& range);
 Json ToJson(const Location& location);
 Json ToJson(const TextEdit& edit);
 Json ToJson(const Diagnostic& diagnostic);
-// The whole publishDiagnostics notification of `published`, as the bytes
-// that its JSON value dumps to, each diagnostic made of ToJson(Diagnostic).
-std::string PublishMessage(const PublishedDiagnostics& published);
-// The same in three parts, the diagnostics between the others, so that
-// they are never copied to be sent.
+// The publishDiagnostics notification of `published`, as the bytes that
+// its JSON value dumps to, each diagnostic made of ToJson(Diagnostic): in
+// three parts, the diagnostics between the others, so that they are never
+// copied to be sent.
 struct PublishParts {
   std::string head;
   std::string_view diagnostics;

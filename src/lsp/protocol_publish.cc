@@ -133,12 +133,4 @@ PublishParts PublishPartsOf(const PublishedDiagnostics& published) {
   return parts;
 }
 
-std::string PublishMessage(const PublishedDiagnostics& published) {
-  const PublishParts parts = PublishPartsOf(published);
-  std::string message = parts.head;
-  message += parts.diagnostics;
-  message += parts.tail;
-  return message;
-}
-
 }  // namespace syllabra::lsp

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/utf8.h"
+
 namespace syllabra {
 
 // The synthesizer's bytes as UTF-8 text, byte b as U+00b, so that every
@@ -20,8 +22,7 @@ inline std::string Latin1AsUtf8(std::string_view bytes) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
     if (byte < 0x80) continue;
     text.append(bytes, plain, i - plain);
-    text += static_cast<char>(0xC0 | (byte >> 6));
-    text += static_cast<char>(0x80 | (byte & 0x3F));
+    AppendUtf8(text, byte);
     plain = i + 1;
   }
   text.append(bytes, plain, bytes.size() - plain);

@@ -72,7 +72,8 @@ class EditedText {
       : text_(std::move(text)),
         lines_(LinesOf(text_)),
         used_(used),
-        kept_("t.exc", used, TextStore::kCapacity) {
+        names_(store_, used),
+        kept_("t.exc", store_) {
     kept_.Replace(0, 0, lines_, lines_.size());
   }
 
@@ -98,6 +99,8 @@ class EditedText {
   std::string text_;
   std::vector<std::string> lines_;
   std::size_t used_;
+  TextStore store_;
+  TextCharge names_;  // as the run's names take the store
   KeptCheck kept_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "lsp/protocol_channel.h"
@@ -22,7 +23,8 @@ std::string Written(const Row& row) {
   for (const Diagnostic& diagnostic : row.diagnostics) {
     published.Add(DiagnosticJson(diagnostic));
   }
-  return PublishMessage(published);
+  const PublishParts parts = PublishPartsOf(published);
+  return parts.head + std::string(parts.diagnostics) + parts.tail;
 }
 
 std::string Dumped(const Row& row) {
@@ -35,16 +37,25 @@ std::string Dumped(const Row& row) {
   return message.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-TEST(PublishMessage, IsTheBytesOfItsJsonValue) {
+TEST(PublishParts, AreTheBytesOfTheJsonValue) {
   const Range range{{3, 0}, {3, 12}};
   Diagnostic plain{range, DiagnosticSeverity::kError, "unknown-phoneme", "no such name", {}, false};
-  Diagnostic noted{{{0, 5}, {0, 6}},
-                   DiagnosticSeverity::kWarning,
-                   "duplicate-rule",
-                   "the same rule as on line 1\nnote: first written here",
-                   {{{"file:///a%20b.exc", {{0, 0}, {0, 9}}}, "first written here"},
-                    {{"file:///c.exc", {{7, 1}, {7, 2}}}, "second"}},
-                   true};
+  // Built field by field: g++ 12 at -O3 warns falsely of nested lists.
+  Diagnostic noted;
+  noted.range = {{0, 5}, {0, 6}};
+  noted.severity = DiagnosticSeverity::kWarning;
+  noted.code = "duplicate-rule";
+  noted.message = "the same rule as on line 1\nnote: first written here";
+  noted.unnecessary = true;
+  for (const auto& [uri, line, message] : {std::tuple{"file:///a%20b.exc", 0, "first written here"},
+                                           std::tuple{"file:///c.exc", 7, "second"}}) {
+    RelatedInformation note;
+    note.location.uri = uri;
+    note.location.range = {{static_cast<std::size_t>(line), 0},
+                           {static_cast<std::size_t>(line), 9}};
+    note.message = message;
+    noted.related.push_back(note);
+  }
   // Every byte that JSON escapes, and characters beyond ASCII.
   Diagnostic escaped{range, DiagnosticSeverity::kError, "c", "", {}, false};
   for (int byte = 0; byte < 0x20; ++byte) escaped.message += static_cast<char>(byte);
